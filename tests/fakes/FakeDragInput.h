@@ -1,0 +1,59 @@
+// FakePointer, FakeMouseUpMonitor, FakeOverlay: drag input and preview under a test's control.
+#pragma once
+
+#include "platform/MouseUpMonitor.h"
+#include "platform/OverlayView.h"
+#include "platform/PointerLocator.h"
+
+#include <optional>
+#include <vector>
+
+class FakePointer : public PointerLocator {
+public:
+    Point pointerLocation() const override { return location; }
+    Point location;
+};
+
+class FakeMouseUpMonitor : public MouseUpMonitor {
+public:
+    class Handle : public MouseUpMonitorHandle {
+    public:
+        explicit Handle(FakeMouseUpMonitor& owner) : owner(owner) {}
+        ~Handle() override { owner.handler = nullptr; }
+        FakeMouseUpMonitor& owner;
+    };
+    std::unique_ptr<MouseUpMonitorHandle> install(std::function<void()> onLeftMouseUp) override {
+        handler = std::move(onLeftMouseUp);
+        ++installs;
+        return std::make_unique<Handle>(*this);
+    }
+    // Simulates a left-button release anywhere.
+    void release() {
+        if (auto h = handler)
+            h();
+    }
+    bool installed() const { return static_cast<bool>(handler); }
+
+    std::function<void()> handler;
+    int installs = 0;
+};
+
+class FakeOverlay : public OverlayView {
+public:
+    struct Log {
+        std::vector<Rect> shown;
+        int closes = 0;
+        bool visible = false;
+        int created = 0;
+    };
+    explicit FakeOverlay(Log& log) : log(log) { ++log.created; }
+    void showAt(const Rect& r) override {
+        log.shown.push_back(r);
+        log.visible = true;
+    }
+    void close() override {
+        ++log.closes;
+        log.visible = false;
+    }
+    Log& log;
+};
