@@ -3,13 +3,20 @@
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
 
+#include "RecordingUsageReporter.h"
 #include "commands/KeyEquivalentText.h"
 #include "commands/SettingsShortcutBinder.h"
 #include "commands/ShortcutManager.h"
+#include "commands/StatusMenuController.h"
 #include "commands/VirtualKeyCodes.h"
+#include "core/WindowManager.h"
 #include "platform/X11Connection.h"
 #include "platform/X11HotkeyGrabber.h"
 #include "platform/X11KeyboardLayout.h"
+#include "platform/X11MouseUpMonitor.h"
+#include "platform/X11PointerLocator.h"
+#include "platform/X11WindowRef.h"
+#include "platform/X11WindowSystem.h"
 #include "platform/XcbReply.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +27,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// One desktop for the whole program.
 RigDesktop* rigDesktop = nullptr;
+
+class RigEnvironment : public testing::Environment {
+public:
+    void SetUp() override { rigDesktop = new RigDesktop(); }
+    void TearDown() override {
+        delete rigDesktop;
+        rigDesktop = nullptr;
+    }
+};
+const auto* const kRig = testing::AddGlobalTestEnvironment(new RigEnvironment);
 
 const char* const kAllKeys[] = {"fullScreen", "topLeft",  "bottomLeft", "left",     "left1_3",
                                 "center",     "top",      "bottom",     "topRight", "bottomRight",
@@ -30,12 +48,6 @@ const char* const kAllKeys[] = {"fullScreen", "topLeft",  "bottomLeft", "left", 
 
 class ShortcutBinderTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { rigDesktop = new RigDesktop(); }
-    static void TearDownTestSuite() {
-        delete rigDesktop;
-        rigDesktop = nullptr;
-    }
-
     void SetUp() override {
         auto opened = X11Connection::open(trace);
         ASSERT_TRUE(opened) << opened.error().description;
@@ -236,4 +248,124 @@ TEST_F(ShortcutBinderTest, NumLockIsFoundOnWhicheverModifierCarriesIt) {
     ASSERT_TRUE(pumpUntil([&] { return grabber->modifierMapping().numLock() == XCB_MOD_MASK_2; }))
         << grabber->modifierMapping().describe();
     pressRuns("ctrl+alt+Left", "left");
+}
+
+// The whole road: shortcut, binder, window manager, window system, window manager of the desktop.
+class ShortcutPlacementTest : public testing::Test {
+protected:
+    void SetUp() override {
+        auto opened = X11Connection::open(trace);
+        ASSERT_TRUE(opened) << opened.error().description;
+        connection = std::move(opened.value());
+        windowSystem = std::make_unique<X11WindowSystem>(connection.get(), "", trace);
+        pointer = std::make_unique<X11PointerLocator>(connection.get(), *windowSystem);
+        mouseUp = std::make_unique<X11MouseUpMonitor>(connection.get());
+        manager = std::make_unique<WindowManager>(WindowManager::Dependencies{
+            *windowSystem, settings, usage, trace, *pointer, *mouseUp,
+            [] { return std::unique_ptr<OverlayView>(); }, output, [] {}});
+        manager->start();
+        ASSERT_TRUE(pumpUntil([&] { return manager->isReady(); })) << output.str();
+
+        shortcuts.registerDefaultShortcuts();
+        grabber = std::make_unique<X11HotkeyGrabber>(*connection);
+        binder = std::make_unique<SettingsShortcutBinder>(settings, *grabber, trace);
+        menu = std::make_unique<StatusMenuController>(
+            StatusMenuController::Dependencies{*manager, shortcuts, settings, *binder});
+        menu->bindShortcuts();
+        connection->flush();
+    }
+    void TearDown() override {
+        for (xcb_window_t window : logos) {
+            closeWindow(window);
+            rigDesktop->waitUntil([&] { return !rigDesktop->exists(window); });
+        }
+        menu.reset();
+        binder.reset();
+        grabber.reset();
+        manager.reset();
+        mouseUp.reset();
+        pointer.reset();
+        windowSystem.reset();
+        connection.reset();
+    }
+
+    bool pumpUntil(const std::function<bool()>& condition) {
+        return rigDesktop->waitUntil(condition, 5000ms, [&] { connection->dispatch(); });
+    }
+    xcb_window_t activeLogo(const std::string& geometry) {
+        const xcb_window_t logo = rigDesktop->spawnLogo(geometry);
+        logos.push_back(logo);
+        rigDesktop->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+        EXPECT_TRUE(pumpUntil([&] {
+            const auto* current = dynamic_cast<const X11WindowRef*>(manager->currentWindow().get());
+            return current != nullptr && current->id() == logo;
+        })) << "the window manager never saw the new window become current";
+        return logo;
+    }
+    void closeWindow(xcb_window_t window) {
+        rigDesktop->run({"xdotool", "windowkill", std::to_string(window)});
+    }
+    void key(const std::string& keys) {
+        ASSERT_EQ(rigDesktop->run({"xdotool", "key", keys}), 0) << keys;
+    }
+    // Presses the keys and waits until the window's outer frame is the rectangle.
+    void pressMoves(const std::string& keys, xcb_window_t window, RootRect expected) {
+        key(keys);
+        EXPECT_TRUE(pumpUntil([&] { return rigDesktop->outerFrame(window) == expected; }))
+            << keys << ": frame " << rigDesktop->outerFrame(window).value_or(RootRect{})
+            << ", expected " << expected;
+    }
+
+    TraceLog trace;
+    TemporaryFolder folder;
+    std::ostringstream warnings;
+    std::ostringstream output;
+    SettingsStore settings{folder.path() / "settings.json", warnings};
+    RecordingUsageReporter usage;
+    ShortcutManager shortcuts{settings};
+    std::unique_ptr<X11Connection> connection;
+    std::unique_ptr<X11WindowSystem> windowSystem;
+    std::unique_ptr<X11PointerLocator> pointer;
+    std::unique_ptr<X11MouseUpMonitor> mouseUp;
+    std::unique_ptr<WindowManager> manager;
+    std::unique_ptr<X11HotkeyGrabber> grabber;
+    std::unique_ptr<SettingsShortcutBinder> binder;
+    std::unique_ptr<StatusMenuController> menu;
+    std::vector<xcb_window_t> logos;
+};
+
+const RootRect kLeftHalf{0, 0, 960, 1080};
+const RootRect kRightHalf{960, 0, 960, 1080};
+
+TEST_F(ShortcutPlacementTest, CtrlAltLeftMovesTheActiveWindowToTheLeftHalf) {
+    const xcb_window_t logo = activeLogo("300x200+500+300");
+    pressMoves("ctrl+alt+Left", logo, kLeftHalf);
+    pressMoves("ctrl+alt+Right", logo, kRightHalf);
+    EXPECT_EQ(usage.events.back().properties.at("position"), "right");
+}
+
+TEST_F(ShortcutPlacementTest, ShortcutsMoveWindowsWithNumLockOrCapsLockOn) {
+    const xcb_window_t logo = activeLogo("300x200+500+300");
+    for (const char* lock : {"Num_Lock", "Caps_Lock"}) {
+        key(lock);
+        pressMoves("ctrl+alt+Left", logo, kLeftHalf);
+        pressMoves("ctrl+alt+Right", logo, kRightHalf);
+        key(lock);
+    }
+}
+
+TEST_F(ShortcutPlacementTest, CtrlAltXTilesEveryWindow) {
+    const xcb_window_t first = activeLogo("300x200+100+100");
+    const xcb_window_t second = activeLogo("300x200+700+500");
+    usage.events.clear();
+    key("ctrl+alt+x");
+    EXPECT_TRUE(pumpUntil([&] {
+        auto a = rigDesktop->outerFrame(first);
+        auto b = rigDesktop->outerFrame(second);
+        return a && b && a->width == 960 && b->width == 960 && a->x + b->x == 960;
+    })) << rigDesktop->outerFrame(first).value_or(RootRect{})
+        << " " << rigDesktop->outerFrame(second).value_or(RootRect{});
+    // tileAllWindows itself, not applyPlacement with tileAll (which would record twice).
+    ASSERT_EQ(usage.events.size(), 1u);
+    EXPECT_EQ(usage.events[0].properties.at("position"), "tileAll");
 }
