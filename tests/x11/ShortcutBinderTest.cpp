@@ -214,23 +214,22 @@ TEST_F(ShortcutBinderTest, KeysArePositionsWhateverTheLayout) {
     auto layout = X11KeyboardLayout::create(*connection);
     ASSERT_TRUE(layout) << layout.error().description;
     const Shortcut left1_3 = *shortcuts.shortcut(WindowTargetPosition::left1_3);
-    EXPECT_EQ(KeyEquivalentText::forShortcut(left1_3, *layout.value()), "a");
+    EXPECT_EQ(keyEquivalentText(left1_3, *layout.value()), "a");
 
     setKeyboard({"setxkbmap", "fr"});
     EXPECT_EQ(left1_3.keyCode(), 0);
-    EXPECT_EQ(KeyEquivalentText::forShortcut(left1_3, *layout.value()), "q");
-    EXPECT_EQ(KeyEquivalentText::forShortcut(*shortcuts.shortcut(WindowTargetPosition::topLeft),
-                                             *layout.value()),
-              "u");
+    EXPECT_EQ(keyEquivalentText(left1_3, *layout.value()), "q");
+    EXPECT_EQ(
+        keyEquivalentText(*shortcuts.shortcut(WindowTargetPosition::topLeft), *layout.value()),
+        "u");
     // On a French keyboard the key at the US "A" position types q.
     pressRuns("ctrl+alt+q", "left1_3");
     pressRuns("ctrl+alt+Left", "left");
-    EXPECT_EQ(KeyEquivalentText::forShortcut(*shortcuts.shortcut(WindowTargetPosition::left),
-                                             *layout.value()),
+    EXPECT_EQ(keyEquivalentText(*shortcuts.shortcut(WindowTargetPosition::left), *layout.value()),
               "\uF702");
 
     setKeyboard({"setxkbmap", "us"});
-    EXPECT_EQ(KeyEquivalentText::forShortcut(left1_3, *layout.value()), "a");
+    EXPECT_EQ(keyEquivalentText(left1_3, *layout.value()), "a");
     pressRuns("ctrl+alt+a", "left1_3");
 }
 
