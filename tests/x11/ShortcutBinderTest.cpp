@@ -179,6 +179,20 @@ TEST_F(ShortcutBinderTest, ChangedShortcutTakesEffectAtOnce) {
     pressRuns("ctrl+alt+Left", "left");
 }
 
+TEST_F(ShortcutBinderTest, TwoKeysWithOneCombinationShareItsGrab) {
+    bindAll();
+    const Shortcut ctrlAltLeft(VirtualKeyCodes::leftArrow, ShortcutManager::kDefaultModifierFlags);
+    settings.setData("right", ctrlAltLeft.archived());
+    // The key that held it first runs.
+    pressRuns("ctrl+alt+Left", "left");
+    pressIsInert("ctrl+alt+Right");
+    // Once "left" lets go of it, the grab stays for "right".
+    settings.setData("left", Shortcut(VirtualKeyCodes::j, ModifierFlag::control).archived());
+    EXPECT_EQ(binder->status("right").state, BindingState::active);
+    pressRuns("ctrl+alt+Left", "right");
+    pressRuns("ctrl+j", "left");
+}
+
 TEST_F(ShortcutBinderTest, CombinationHeldByAnotherProgramLeavesOnlyThatKeyInert) {
     // Another client takes Ctrl+Alt+Up first (its plain variant is enough to clash).
     xcb_connection_t* other = rigDesktop->connection();
