@@ -55,6 +55,14 @@ protected:
         shortcuts.registerDefaultShortcuts();
     }
     void TearDown() override {
+        // A test that stopped half-way must not leave its keyboard to the next one.
+        if (keyboardChanged)
+            rigDesktop->run({"setxkbmap", "us"});
+        const std::uint16_t locks = lockState();
+        if (locks & XCB_MOD_MASK_LOCK)
+            rigDesktop->run({"xdotool", "key", "Caps_Lock"});
+        if (grabber && (locks & grabber->modifierMapping().numLock()))
+            rigDesktop->run({"xdotool", "key", "Num_Lock"});
         binder.reset();
         grabber.reset();
         connection.reset();
@@ -96,6 +104,7 @@ protected:
         return pointer ? pointer->mask : 0;
     }
     void setKeyboard(const std::vector<std::string>& command) {
+        keyboardChanged = true;
         ASSERT_EQ(rigDesktop->run(command), 0);
         // The server announces the new map; let the grabber pick it up.
         connection->dispatch();
@@ -111,6 +120,7 @@ protected:
     std::unique_ptr<X11HotkeyGrabber> grabber;
     std::unique_ptr<SettingsShortcutBinder> binder;
     std::vector<std::string> ran;
+    bool keyboardChanged = false;
 };
 
 TEST_F(ShortcutBinderTest, DefaultShortcutsRunTheirActionOncePerPress) {
