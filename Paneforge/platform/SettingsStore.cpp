@@ -66,7 +66,8 @@ bool hasKind(const SettingsValue& value, SettingKind kind) {
 // Owns a file descriptor for the duration of a write.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    explicit FileDescriptor(int fd)
+        : m_fd(fd) {}
     ~FileDescriptor() {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -80,7 +81,9 @@ private:
     int m_fd;
 };
 
-Error systemError(const std::string& what) { return Error{what + ": " + std::strerror(errno)}; }
+Error systemError(const std::string& what) {
+    return Error{what + ": " + std::strerror(errno)};
+}
 
 std::string timestamp() {
     const auto now = std::chrono::system_clock::now();
@@ -111,7 +114,19 @@ std::filesystem::path SettingsStore::defaultFile() {
     return base / "com.brightfen.Paneforge" / "settings.json";
 }
 
+void SettingsStore::removeAbandonedTemporaryFiles() {
+    // A write killed between creating and renaming its temporary file leaves it behind.
+    std::error_code ec;
+    const std::string prefix = "." + m_file.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(m_file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 void SettingsStore::load() {
+    removeAbandonedTemporaryFiles();
     std::error_code ec;
     if (!std::filesystem::exists(m_file, ec))
         return;
@@ -234,11 +249,15 @@ void SettingsStore::setValue(std::string_view key, SettingsValue value) {
     notify(key);
 }
 
-void SettingsStore::setBool(std::string_view key, bool value) { setValue(key, value); }
+void SettingsStore::setBool(std::string_view key, bool value) {
+    setValue(key, value);
+}
 void SettingsStore::setString(std::string_view key, std::string value) {
     setValue(key, std::move(value));
 }
-void SettingsStore::setInteger(std::string_view key, std::int64_t value) { setValue(key, value); }
+void SettingsStore::setInteger(std::string_view key, std::int64_t value) {
+    setValue(key, value);
+}
 void SettingsStore::setData(std::string_view key, SettingsData value) {
     setValue(key, std::move(value));
 }
@@ -286,7 +305,7 @@ Expected<Done> SettingsStore::synchronize() {
     if (ec)
         return fail(Error{"cannot create " + folder.string() + ": " + ec.message()});
 
-    std::string pattern = (folder / ".settings.json.XXXXXX").string();
+    std::string pattern = (folder / ("." + m_file.filename().string() + ".XXXXXX")).string();
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (fd.get() < 0)
         return fail(systemError("cannot create a temporary file in " + folder.string()));

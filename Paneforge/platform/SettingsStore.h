@@ -86,10 +86,12 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    using ValueMap = std::unordered_map<std::string, SettingsValue, TransparentHash, std::equal_to<>>;
+    using ValueMap =
+        std::unordered_map<std::string, SettingsValue, TransparentHash, std::equal_to<>>;
 
     const SettingsValue* find(std::string_view key) const;
     void load();
+    void removeAbandonedTemporaryFiles();
     void keepAside(bool move);
     void notify(std::string_view key);
 
