@@ -52,13 +52,13 @@ public:
     // such launch; returns whether window control is possible.
     bool checkAccessibilityPermission();
 
-    OnboardingWindow* authorizedWindow() const { return m_authorizedWindow.get(); }
-    OnboardingWindow* introductionWindow() const { return m_introductionWindow.get(); }
+    AppWindow* authorizedWindow() const { return m_authorizedWindow.get(); }
+    AppWindow* introductionWindow() const { return m_introductionWindow.get(); }
 
 private:
     void flush(const char* what);
 
     Dependencies m_deps;
-    std::unique_ptr<OnboardingWindow> m_authorizedWindow;
-    std::unique_ptr<OnboardingWindow> m_introductionWindow;
+    std::unique_ptr<AppWindow> m_authorizedWindow;
+    std::unique_ptr<AppWindow> m_introductionWindow;
 };

@@ -32,7 +32,7 @@ private:
     std::vector<std::string>& m_log;
 };
 
-class LoggedWindow : public OnboardingWindow {
+class LoggedWindow : public AppWindow {
 public:
     LoggedWindow(std::vector<std::string>& log, std::string name)
         : m_log(log), m_name(std::move(name)) {}
@@ -46,10 +46,10 @@ private:
 class LoggedWindows : public OnboardingWindows {
 public:
     explicit LoggedWindows(std::vector<std::string>& log) : m_log(log) {}
-    std::unique_ptr<OnboardingWindow> makeAuthorizationGuide() override {
+    std::unique_ptr<AppWindow> makeAuthorizationGuide() override {
         return std::make_unique<LoggedWindow>(m_log, "guide");
     }
-    std::unique_ptr<OnboardingWindow> makeIntroduction() override {
+    std::unique_ptr<AppWindow> makeIntroduction() override {
         return std::make_unique<LoggedWindow>(m_log, "introduction");
     }
 
