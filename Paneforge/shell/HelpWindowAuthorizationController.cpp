@@ -12,6 +12,7 @@
 #include "ui_HelpWindowAuthorizationController.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 
 HelpWindowAuthorizationController::HelpWindowAuthorizationController(const UiContext& context)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
@@ -34,9 +35,9 @@ void HelpWindowAuthorizationController::awakeFromNib() {
     CustomWindowController::makeWhite(this);
     m_ui->iconLabel->setPixmap(QIcon(":/icons/paneforge.svg").pixmap(72, 72));
 
-    // Return presses Done wherever the focus is in the window.
+    // Return presses Done: the focused default button takes it, and keyPressEvent takes it
+    // from anywhere else in the window (default buttons act on their own only in dialogs).
     m_ui->doneButton->setDefault(true);
-    m_ui->doneButton->setAutoDefault(true);
     connect(m_ui->doneButton, &QPushButton::clicked, this,
             &HelpWindowAuthorizationController::relaunchApplication);
     localizeTexts();
@@ -55,6 +56,15 @@ void HelpWindowAuthorizationController::localizeTexts() {
     m_ui->labelStep4->setText(text("Help.Step4"));
     m_ui->labelStep4Sub->setText(text("Help.Step4.Sub"));
     m_ui->doneButton->setText(text("Help.Btn.Finish"));
+}
+
+void HelpWindowAuthorizationController::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        m_ui->doneButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelpWindowAuthorizationController::present() {

@@ -39,6 +39,9 @@ public:
     QLabel* labelStep4() const;
     QLabel* labelStep4Sub() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void awakeFromNib();
     void localizeTexts();
