@@ -21,6 +21,7 @@ OverlayWindow::OverlayWindow(CompositorStatus& compositor, ToNativeGeometry toNa
                            Qt::WindowDoesNotAcceptFocus |
                            // An empty input shape: pointer events reach what lies beneath.
                            Qt::WindowTransparentForInput)
+    , m_compositor(compositor)
     , m_toNative(std::move(toNative)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -31,6 +32,11 @@ OverlayWindow::OverlayWindow(CompositorStatus& compositor, ToNativeGeometry toNa
     m_outline = !compositor.isCompositing();
     compositor.onCompositingChanged([this](bool compositing) { setOutline(!compositing); });
     updateShape();
+}
+
+// The status may outlive the preview; it must not call back into a destroyed window.
+OverlayWindow::~OverlayWindow() {
+    m_compositor.onCompositingChanged({});
 }
 
 void OverlayWindow::showAt(const Rect& screenRect) {

@@ -23,6 +23,7 @@ public:
     static constexpr int kOutlineWidth = 6;
 
     OverlayWindow(CompositorStatus& compositor, ToNativeGeometry toNative);
+    ~OverlayWindow() override;
 
     void showAt(const Rect& screenRect) override;
     // Hides the preview; the same window is shown again by the next showAt.
@@ -39,6 +40,7 @@ private:
     void setOutline(bool outline);
     void updateShape();
 
+    CompositorStatus& m_compositor;
     ToNativeGeometry m_toNative;
     bool m_outline = false;
 };
