@@ -1,7 +1,62 @@
 // Paneforge's entry point: builds the adapters, wires them and runs the main loop.
-#include <cstdio>
+#include "core/WindowManager.h"
+#include "platform/QtX11EventPump.h"
+#include "platform/SettingsStore.h"
+#include "platform/TraceLog.h"
+#include "platform/TracingUsageReporter.h"
+#include "platform/X11Connection.h"
+#include "platform/X11MouseUpMonitor.h"
+#include "platform/X11PointerLocator.h"
+#include "platform/X11WindowSystem.h"
 
-int main() {
-    std::puts("paneforge: the desktop adapters are not built yet; only the logic layer exists.");
-    return 1;
+#include <QApplication>
+#include <QMetaObject>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+int main(int argc, char** argv) {
+    const TraceLog trace = TraceLog::fromEnvironment();
+    auto opened = X11Connection::open(trace);
+    std::unique_ptr<X11Connection> connection = opened ? std::move(opened.value()) : nullptr;
+
+    // Without a display Qt's own X11 connection would abort; the window manager reports the
+    // failure through the fatal start-up line instead, from a loop without windows.
+    std::unique_ptr<QCoreApplication> app;
+    if (connection)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName("Paneforge");
+
+    std::unique_ptr<QtX11EventPump> pump;
+    X11Connection::Subscription lost;
+    if (connection) {
+        pump = std::make_unique<QtX11EventPump>(*connection);
+        lost = connection->onConnectionLost([] {
+            // Nothing to save: settings are flushed when written. Leave at once, before
+            // anything else touches the dead display.
+            std::cout << "Fatal error: lost the connection to the X server" << std::endl;
+            std::_Exit(1);
+        });
+    }
+
+    X11WindowSystem windowSystem(connection.get(), opened ? "" : opened.error().description, trace);
+    X11PointerLocator pointer(connection.get(), windowSystem);
+    X11MouseUpMonitor mouseUpMonitor(connection.get());
+    SettingsStore settings(SettingsStore::defaultFile(), std::cerr);
+    TracingUsageReporter usage(trace);
+
+    WindowManager windowManager(WindowManager::Dependencies{
+        windowSystem, settings, usage, trace, pointer, mouseUpMonitor,
+        [] { return std::unique_ptr<OverlayView>(); }, std::cout,
+        [&app] {
+            // The fatal line is out; exit status 1 tells a session manager that start failed.
+            QMetaObject::invokeMethod(
+                app.get(), [&app] { app->exit(1); }, Qt::QueuedConnection);
+        }});
+    windowManager.start();
+    return app->exec();
 }

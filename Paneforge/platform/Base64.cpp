@@ -69,7 +69,8 @@ std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
             if (values[k] < 0)
                 return std::nullopt;
         }
-        const std::uint32_t n = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
+        const std::uint32_t n =
+            (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
         out.push_back(static_cast<std::uint8_t>(n >> 16));
         if (padding < 2)
             out.push_back(static_cast<std::uint8_t>(n >> 8));

@@ -66,7 +66,8 @@ bool hasKind(const SettingsValue& value, SettingKind kind) {
 // Owns a file descriptor for the duration of a write.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    explicit FileDescriptor(int fd)
+        : m_fd(fd) {}
     ~FileDescriptor() {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -80,7 +81,9 @@ private:
     int m_fd;
 };
 
-Error systemError(const std::string& what) { return Error{what + ": " + std::strerror(errno)}; }
+Error systemError(const std::string& what) {
+    return Error{what + ": " + std::strerror(errno)};
+}
 
 std::string timestamp() {
     const auto now = std::chrono::system_clock::now();
@@ -234,11 +237,15 @@ void SettingsStore::setValue(std::string_view key, SettingsValue value) {
     notify(key);
 }
 
-void SettingsStore::setBool(std::string_view key, bool value) { setValue(key, value); }
+void SettingsStore::setBool(std::string_view key, bool value) {
+    setValue(key, value);
+}
 void SettingsStore::setString(std::string_view key, std::string value) {
     setValue(key, std::move(value));
 }
-void SettingsStore::setInteger(std::string_view key, std::int64_t value) { setValue(key, value); }
+void SettingsStore::setInteger(std::string_view key, std::int64_t value) {
+    setValue(key, value);
+}
 void SettingsStore::setData(std::string_view key, SettingsData value) {
     setValue(key, std::move(value));
 }

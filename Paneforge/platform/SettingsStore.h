@@ -86,7 +86,8 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    using ValueMap = std::unordered_map<std::string, SettingsValue, TransparentHash, std::equal_to<>>;
+    using ValueMap =
+        std::unordered_map<std::string, SettingsValue, TransparentHash, std::equal_to<>>;
 
     const SettingsValue* find(std::string_view key) const;
     void load();

@@ -8,7 +8,8 @@ class TraceLog {
 public:
     // A disabled log; composing a line costs the caller nothing but the check of enabled().
     TraceLog() = default;
-    explicit TraceLog(std::ostream& sink) : m_sink(&sink) {}
+    explicit TraceLog(std::ostream& sink)
+        : m_sink(&sink) {}
 
     // Enabled on stderr when the environment variable PANEFORGE_TRACE is "1".
     static TraceLog fromEnvironment();

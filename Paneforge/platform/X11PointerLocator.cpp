@@ -1,0 +1,16 @@
+// X11PointerLocator: one QueryPointer round trip, converted with the window system's layout.
+#include "platform/X11PointerLocator.h"
+
+#include "platform/X11Connection.h"
+#include "platform/X11WindowSystem.h"
+#include "platform/XcbReply.h"
+
+Point X11PointerLocator::pointerLocation() const {
+    if (m_connection == nullptr)
+        return {};
+    xcb_connection_t* c = m_connection->raw();
+    XcbReply<xcb_query_pointer_reply_t> pointer(c, xcb_query_pointer(c, m_connection->root()));
+    if (!pointer)
+        return {};
+    return m_windowSystem.geometry().screenPointFromRoot(pointer->root_x, pointer->root_y);
+}

@@ -1,0 +1,116 @@
+// Every region target on every monitor of every layout, on xlogo under openbox, with a panel
+// on one monitor: the frame window the window manager draws must be the target, edges rounded.
+#include "LiveWindowSystem.h"
+#include "RigDesktop.h"
+
+#include "core/TargetGeometry.h"
+#include "core/WindowTargetPosition.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct LayoutCase {
+    std::string layout;
+    // The panel: monitor name, edge, size.
+    std::string panelMonitor;
+    std::string panelEdge;
+    int panelSize;
+    // Monitor names in RandR order with the primary first, as the rig lays them out.
+    std::vector<std::string> monitorNames;
+};
+
+std::ostream& operator<<(std::ostream& out, const LayoutCase& c) {
+    return out << c.layout;
+}
+
+const LayoutCase kLayouts[] = {
+    {"single", "MAIN", "left", 50, {"MAIN"}},
+    {"side", "RIGHT", "bottom", 40, {"LEFT", "RIGHT"}},
+    {"above", "TOP", "top", 30, {"BOTTOM", "TOP"}},
+    {"mixed", "SIDE", "right", 30, {"MAIN", "SIDE"}},
+};
+
+// The visible part of a monitor, in root coordinates, from the panel the case put there.
+RootRect visibleRoot(const LayoutCase& c, const std::string& name, RootRect m) {
+    if (name != c.panelMonitor)
+        return m;
+    const int s = c.panelSize;
+    if (c.panelEdge == "left")
+        return {m.x + s, m.y, m.width - s, m.height};
+    if (c.panelEdge == "right")
+        return {m.x, m.y, m.width - s, m.height};
+    if (c.panelEdge == "top")
+        return {m.x, m.y + s, m.width, m.height - s};
+    return {m.x, m.y, m.width, m.height - s};
+}
+
+std::unique_ptr<RigDesktop> rig;
+
+class X11Placement : public testing::TestWithParam<LayoutCase> {
+protected:
+    void SetUp() override {
+        const LayoutCase& c = GetParam();
+        rig.reset();
+        RigOptions options = RigOptions::withLayout(c.layout);
+        options.panels = {c.panelMonitor + ":" + c.panelEdge + ":" + std::to_string(c.panelSize)};
+        rig = std::make_unique<RigDesktop>(options);
+    }
+    static void TearDownTestSuite() { rig.reset(); }
+};
+
+TEST_P(X11Placement, EveryTargetLandsOnTheRoundedTargetOfEveryMonitor) {
+    const LayoutCase& c = GetParam();
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    LiveWindowSystem live(*rig);
+    WindowPtr window = live.window(logo);
+    ASSERT_TRUE(window);
+
+    const std::vector<RootRect> monitors = rig->monitors();
+    ASSERT_EQ(monitors.size(), c.monitorNames.size());
+    const std::vector<ScreenPtr> screens = live.system->screens();
+    ASSERT_EQ(screens.size(), monitors.size());
+
+    // Screen space from root, derived here without the adapter: y up from the primary's bottom.
+    const RootRect primary = monitors[0];
+    const int primaryBottom = primary.y + primary.height;
+    int highestTop = primary.y;
+    for (const RootRect& m : monitors)
+        highestTop = std::min(highestTop, m.y);
+    const int baseY = (primaryBottom - highestTop) - primary.height;
+    if (c.layout == "above")
+        EXPECT_EQ(baseY, 1080);
+
+    for (std::size_t s = 0; s < monitors.size(); ++s) {
+        const RootRect v = visibleRoot(c, c.monitorNames[s], monitors[s]);
+        const Rect visible{double(v.x - primary.x), double(primaryBottom - (v.y + v.height)),
+                           double(v.width), double(v.height)};
+        EXPECT_EQ(screens[s]->visibleFrame(), visible) << "monitor " << c.monitorNames[s];
+        for (WindowTargetPosition target : TargetPositions::all()) {
+            if (!TargetPositions::isRegion(target))
+                continue;
+            SCOPED_TRACE(std::string(TargetPositions::rawValue(target)) + " on " +
+                         c.monitorNames[s]);
+            const Rect r = TargetGeometry::targetFrame(target, visible);
+            const Rect request{r.x, r.y + baseY, r.width, r.height};
+            const auto x1 = std::lround(r.x), x2 = std::lround(r.x + r.width);
+            const auto y1 = std::lround(r.y), y2 = std::lround(r.y + r.height);
+            const RootRect expected{int(x1 + primary.x), int(primaryBottom - y2), int(x2 - x1),
+                                    int(y2 - y1)};
+
+            const Expected<Rect> result = live.place(window, request);
+            ASSERT_TRUE(result) << result.error().description;
+            EXPECT_EQ(rig->outerFrame(logo), expected);
+            const Rect readBack{double(x1), double(y1 + baseY), double(x2 - x1), double(y2 - y1)};
+            EXPECT_EQ(result.value(), readBack);
+            EXPECT_EQ(window->frame(), readBack);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, X11Placement, testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return info.param.layout; });
+
+} // namespace
