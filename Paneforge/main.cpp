@@ -91,11 +91,13 @@ int runWithoutDisplay(int argc, char** argv, const std::string& reason, const Tr
     X11MouseUpMonitor mouseUpMonitor(nullptr);
     SettingsStore settings(SettingsStore::defaultFile(), std::cerr);
     TracingUsageReporter usage(trace);
-    WindowManager windowManager(WindowManager::Dependencies{
-        windowSystem, settings, usage, trace, pointer, mouseUpMonitor,
-        [] { return std::unique_ptr<OverlayView>(); }, std::cout, [&app] {
-            QMetaObject::invokeMethod(&app, [&app] { app.exit(1); }, Qt::QueuedConnection);
-        }});
+    WindowManager windowManager(
+        WindowManager::Dependencies{windowSystem, settings, usage, trace, pointer, mouseUpMonitor,
+                                    [] { return std::unique_ptr<OverlayView>(); }, std::cout,
+                                    [&app] {
+                                        QMetaObject::invokeMethod(
+                                            &app, [&app] { app.exit(1); }, Qt::QueuedConnection);
+                                    }});
     windowManager.start();
     return app.exec();
 }
@@ -164,12 +166,14 @@ int main(int argc, char** argv) {
                         static_cast<double>(box.width), static_cast<double>(box.height)};
         });
     };
-    WindowManager windowManager(WindowManager::Dependencies{
-        windowSystem, settings, usage, trace, pointer, mouseUpMonitor, overlayFactory, std::cout,
-        [&app] {
-            // The fatal line is out; exit status 1 tells a session manager that start failed.
-            QMetaObject::invokeMethod(&app, [&app] { app.exit(1); }, Qt::QueuedConnection);
-        }});
+    WindowManager windowManager(
+        WindowManager::Dependencies{windowSystem, settings, usage, trace, pointer, mouseUpMonitor,
+                                    overlayFactory, std::cout, [&app] {
+                                        // The fatal line is out; exit status 1 tells a session
+                                        // manager that start failed.
+                                        QMetaObject::invokeMethod(
+                                            &app, [&app] { app.exit(1); }, Qt::QueuedConnection);
+                                    }});
     windowManager.start();
 
     X11HotkeyGrabber hotkeys(*connection);
@@ -188,9 +192,11 @@ int main(int argc, char** argv) {
     XdgAutostart autostart(XdgAutostart::defaultFolder(), executablePath);
     LaunchAtLogin launchAtLogin(autostart, settings, usage, trace);
     QtProcessLauncher processLauncher;
-    UiContext uiContext{settings,      localizer,        usage,           launchAtLogin,
-                        keyboardLayout, trace,           processLauncher, &shortcutBinder,
-                        executablePath, [] { QCoreApplication::quit(); }};
+    UiContext uiContext{settings,        localizer,
+                        usage,           launchAtLogin,
+                        keyboardLayout,  trace,
+                        processLauncher, &shortcutBinder,
+                        executablePath,  [] { QCoreApplication::quit(); }};
     ApplicationWindows windows(uiContext);
 
     StatusMenu statusMenu;
@@ -212,10 +218,16 @@ int main(int argc, char** argv) {
             else
                 trace.write("single instance: ignored request " + request.toStdString());
         }))
-        trace.write("single instance: cannot listen: " + singleInstance.errorString().toStdString());
+        trace.write("single instance: cannot listen: " +
+                    singleInstance.errorString().toStdString());
 
     AppDelegate appDelegate(AppDelegate::Dependencies{
-        settings, usage, notifications, state, windows, trace,
+        settings,
+        usage,
+        notifications,
+        state,
+        windows,
+        trace,
         [&] {
             DesktopFacts facts;
             facts.x11Display = true;

@@ -17,11 +17,16 @@ QIcon iconNamed(const std::string& name) {
 
 } // namespace
 
-StatusMenu::StatusMenu() : m_menu(std::make_unique<QMenu>()) { build(); }
+StatusMenu::StatusMenu()
+    : m_menu(std::make_unique<QMenu>()) {
+    build();
+}
 
 StatusMenu::~StatusMenu() = default;
 
-void StatusMenu::setHandlers(Handlers handlers) { m_handlers = std::move(handlers); }
+void StatusMenu::setHandlers(Handlers handlers) {
+    m_handlers = std::move(handlers);
+}
 
 void StatusMenu::build() {
     // Halves, quarters, thirds, then the whole-screen moves; then the commands.
@@ -72,7 +77,9 @@ void StatusMenu::createStatusItem(const std::string& imageName) {
     m_tray->show();
 }
 
-void StatusMenu::popUp(const QPoint& where) { m_menu->popup(where); }
+void StatusMenu::popUp(const QPoint& where) {
+    m_menu->popup(where);
+}
 
 QAction* StatusMenu::action(MenuItem item) const {
     auto found = m_actions.find(item);
@@ -92,4 +99,6 @@ void StatusMenu::setKeyEquivalent(MenuItem item, const std::string& text,
     action(item)->setShortcut(QtKeyEquivalent::toKeySequence(text, modifierFlags));
 }
 
-void StatusMenu::setEnabled(MenuItem item, bool enabled) { action(item)->setEnabled(enabled); }
+void StatusMenu::setEnabled(MenuItem item, bool enabled) {
+    action(item)->setEnabled(enabled);
+}

@@ -118,7 +118,9 @@ void StatusMenuController::menuNeedsUpdate() {
     setPlacementItemsEnabled(m_menu->state.accessibilityGranted);
 }
 
-void StatusMenuController::menuWillOpen() { updateKeyEquivalents(); }
+void StatusMenuController::menuWillOpen() {
+    updateKeyEquivalents();
+}
 
 void StatusMenuController::itemChosen(MenuItem item) {
     for (const MenuItemSpec& spec : MenuItems::kAll) {

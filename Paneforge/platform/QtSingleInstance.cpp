@@ -12,7 +12,8 @@ namespace {
 constexpr qint64 kMaxRequestSize = 256;
 }
 
-QtSingleInstance::QtSingleInstance(QString socketPath) : m_path(std::move(socketPath)) {}
+QtSingleInstance::QtSingleInstance(QString socketPath)
+    : m_path(std::move(socketPath)) {}
 
 QtSingleInstance::~QtSingleInstance() = default;
 

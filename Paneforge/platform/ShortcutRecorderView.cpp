@@ -25,7 +25,8 @@ bool isModifierKey(int key) {
 
 } // namespace
 
-ShortcutRecorderView::ShortcutRecorderView(QWidget* parent) : QWidget(parent) {
+ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
+    : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -65,8 +66,7 @@ QString ShortcutRecorderView::displayText() const {
     auto shortcut = data ? Shortcut::fromArchive(*data) : std::nullopt;
     if (!shortcut)
         return QString::fromStdString(m_localizer->text("Recorder.Empty"));
-    const std::string character =
-        KeyEquivalentText::forShortcut(*shortcut, *m_layout).value_or("");
+    const std::string character = KeyEquivalentText::forShortcut(*shortcut, *m_layout).value_or("");
     const QKeySequence sequence =
         QtKeyEquivalent::toKeySequence(character, shortcut->modifierFlags());
     if (sequence.isEmpty())
@@ -116,8 +116,8 @@ void ShortcutRecorderView::mousePressEvent(QMouseEvent* event) {
 
 void ShortcutRecorderView::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier |
-                              Qt::MetaModifier);
+        event->modifiers() &
+        (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
     if (!m_recording) {
         if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
             event->key() == Qt::Key_Enter) {

@@ -28,9 +28,9 @@ bool isSafeIdentifier(const std::string& identifier) {
 
 } // namespace
 
-XdgAutostart::XdgAutostart(std::filesystem::path autostartFolder,
-                           std::filesystem::path executable)
-    : m_folder(std::move(autostartFolder)), m_executable(std::move(executable)) {}
+XdgAutostart::XdgAutostart(std::filesystem::path autostartFolder, std::filesystem::path executable)
+    : m_folder(std::move(autostartFolder))
+    , m_executable(std::move(executable)) {}
 
 std::filesystem::path XdgAutostart::defaultFolder() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
@@ -61,9 +61,8 @@ Expected<Done> XdgAutostart::setEnabled(const std::string& identifier, bool enab
     if (ec)
         return Error{"could not create " + m_folder.string() + ": " + ec.message()};
 
-    const std::string text =
-        DesktopEntry::autostartEntry("Paneforge", "Arrange windows with shortcuts and drags",
-                                     m_executable.string());
+    const std::string text = DesktopEntry::autostartEntry(
+        "Paneforge", "Arrange windows with shortcuts and drags", m_executable.string());
     const std::filesystem::path temporary = m_folder / ("." + identifier + ".desktop.tmp");
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)

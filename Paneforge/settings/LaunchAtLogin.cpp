@@ -9,7 +9,10 @@
 
 LaunchAtLogin::LaunchAtLogin(LoginItemService& service, SettingsStore& settings,
                              UsageReporter& usage, const TraceLog& trace)
-    : m_service(service), m_settings(settings), m_usage(usage), m_trace(trace) {}
+    : m_service(service)
+    , m_settings(settings)
+    , m_usage(usage)
+    , m_trace(trace) {}
 
 void LaunchAtLogin::toggle(bool wanted, const std::function<void(bool)>& showState) {
     auto result = m_service.setEnabled(kLoginItemIdentifier, wanted);
@@ -24,7 +27,9 @@ void LaunchAtLogin::toggle(bool wanted, const std::function<void(bool)>& showSta
     m_usage.recordEvent("AutoLaunch", {{"OnOff", wanted ? "true" : "false"}});
 }
 
-bool LaunchAtLogin::isEnabled() const { return m_settings.boolForKey(SettingsKeys::autoLaunchAtLogin); }
+bool LaunchAtLogin::isEnabled() const {
+    return m_settings.boolForKey(SettingsKeys::autoLaunchAtLogin);
+}
 
 void LaunchAtLogin::store(bool value) {
     m_settings.setBool(SettingsKeys::autoLaunchAtLogin, value);

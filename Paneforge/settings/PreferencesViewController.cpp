@@ -20,7 +20,9 @@ struct PreferencesViewController::Row {
 };
 
 PreferencesViewController::PreferencesViewController(const UiContext& context, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::PreferencesViewController>()), m_context(context) {
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::PreferencesViewController>())
+    , m_context(context) {
     m_ui->setupUi(this);
     LocKey::applyTo(this, m_context.localizer);
     awakeFromNib();

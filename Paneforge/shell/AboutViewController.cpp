@@ -7,7 +7,9 @@
 #include "ui_AboutViewController.h"
 
 AboutViewController::AboutViewController(const Localizer& localizer, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::AboutViewController>()), m_localizer(localizer) {
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::AboutViewController>())
+    , m_localizer(localizer) {
     m_ui->setupUi(this);
     LocKey::applyTo(this, localizer);
     m_ui->iconLabel->setPixmap(QIcon(":/icons/paneforge.svg").pixmap(64, 64));
@@ -24,8 +26,18 @@ void AboutViewController::viewDidLoad() {
         QString::fromStdString(m_localizer.text("About.Accessibility")));
 }
 
-QLabel* AboutViewController::nameLabel() const { return m_ui->nameLabel; }
-QLabel* AboutViewController::versionLabel() const { return m_ui->versionLabel; }
-QLabel* AboutViewController::privacyLabel() const { return m_ui->privacyLabel; }
-QLabel* AboutViewController::copyrightLabel() const { return m_ui->copyrightLabel; }
-QLabel* AboutViewController::accessibilityLabel() const { return m_ui->accessibilityLabel; }
+QLabel* AboutViewController::nameLabel() const {
+    return m_ui->nameLabel;
+}
+QLabel* AboutViewController::versionLabel() const {
+    return m_ui->versionLabel;
+}
+QLabel* AboutViewController::privacyLabel() const {
+    return m_ui->privacyLabel;
+}
+QLabel* AboutViewController::copyrightLabel() const {
+    return m_ui->copyrightLabel;
+}
+QLabel* AboutViewController::accessibilityLabel() const {
+    return m_ui->accessibilityLabel;
+}

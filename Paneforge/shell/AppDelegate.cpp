@@ -9,14 +9,17 @@
 #include "shell/NotificationCenter.h"
 #include "shell/RandomUuid.h"
 
-AppDelegate::AppDelegate(Dependencies dependencies) : m_deps(std::move(dependencies)) {
+AppDelegate::AppDelegate(Dependencies dependencies)
+    : m_deps(std::move(dependencies)) {
     if (!m_deps.makeUuid)
         m_deps.makeUuid = makeRandomUuid;
 }
 
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::applicationDidFinishLaunching() { setupApplication(); }
+void AppDelegate::applicationDidFinishLaunching() {
+    setupApplication();
+}
 
 void AppDelegate::setupApplication() {
     if (!m_deps.settings.stringForKey(SettingsKeys::installationId)) {

@@ -8,7 +8,8 @@
 #include "shell/HelpWindowAuthorizationController.h"
 #include "shell/HelpWindowIntroductionController.h"
 
-ApplicationWindows::ApplicationWindows(UiContext context) : m_context(std::move(context)) {}
+ApplicationWindows::ApplicationWindows(UiContext context)
+    : m_context(std::move(context)) {}
 
 std::unique_ptr<AppWindow> ApplicationWindows::instantiate(std::string_view identifier) {
     if (identifier == kPreferences)

@@ -10,9 +10,13 @@
 
 namespace CommonUtil {
 
-std::string applicationName() { return PANEFORGE_NAME; }
+std::string applicationName() {
+    return PANEFORGE_NAME;
+}
 
-std::string applicationVersion() { return versionOrFallback(PANEFORGE_VERSION); }
+std::string applicationVersion() {
+    return versionOrFallback(PANEFORGE_VERSION);
+}
 
 std::string versionOrFallback(std::string_view declared) {
     if (declared.empty())

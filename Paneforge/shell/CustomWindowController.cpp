@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 CustomWindowController::CustomWindowController(QWidget* content)
-    : QWidget(nullptr, Qt::Window), m_content(content) {
+    : QWidget(nullptr, Qt::Window)
+    , m_content(content) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);

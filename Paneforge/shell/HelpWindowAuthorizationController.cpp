@@ -84,19 +84,39 @@ void HelpWindowAuthorizationController::relaunchApplication() {
         m_context.quit();
 }
 
-QWidget* HelpWindowAuthorizationController::containerView() const { return m_ui->containerView; }
+QWidget* HelpWindowAuthorizationController::containerView() const {
+    return m_ui->containerView;
+}
 QWidget* HelpWindowAuthorizationController::leftContainerView() const {
     return m_ui->leftContainerView;
 }
 QWidget* HelpWindowAuthorizationController::rightContainerView() const {
     return m_ui->rightContainerView;
 }
-QPushButton* HelpWindowAuthorizationController::doneButton() const { return m_ui->doneButton; }
-QLabel* HelpWindowAuthorizationController::labelName() const { return m_ui->labelName; }
-QLabel* HelpWindowAuthorizationController::labelDesc() const { return m_ui->labelDesc; }
-QLabel* HelpWindowAuthorizationController::labelStepTitle() const { return m_ui->labelStepTitle; }
-QLabel* HelpWindowAuthorizationController::labelStep1() const { return m_ui->labelStep1; }
-QLabel* HelpWindowAuthorizationController::labelStep2() const { return m_ui->labelStep2; }
-QLabel* HelpWindowAuthorizationController::labelStep3() const { return m_ui->labelStep3; }
-QLabel* HelpWindowAuthorizationController::labelStep4() const { return m_ui->labelStep4; }
-QLabel* HelpWindowAuthorizationController::labelStep4Sub() const { return m_ui->labelStep4Sub; }
+QPushButton* HelpWindowAuthorizationController::doneButton() const {
+    return m_ui->doneButton;
+}
+QLabel* HelpWindowAuthorizationController::labelName() const {
+    return m_ui->labelName;
+}
+QLabel* HelpWindowAuthorizationController::labelDesc() const {
+    return m_ui->labelDesc;
+}
+QLabel* HelpWindowAuthorizationController::labelStepTitle() const {
+    return m_ui->labelStepTitle;
+}
+QLabel* HelpWindowAuthorizationController::labelStep1() const {
+    return m_ui->labelStep1;
+}
+QLabel* HelpWindowAuthorizationController::labelStep2() const {
+    return m_ui->labelStep2;
+}
+QLabel* HelpWindowAuthorizationController::labelStep3() const {
+    return m_ui->labelStep3;
+}
+QLabel* HelpWindowAuthorizationController::labelStep4() const {
+    return m_ui->labelStep4;
+}
+QLabel* HelpWindowAuthorizationController::labelStep4Sub() const {
+    return m_ui->labelStep4Sub;
+}

@@ -45,7 +45,9 @@ void HelpWindowIntroductionController::present() {
     activateWindow();
 }
 
-QLabel* HelpWindowIntroductionController::labelDesc() const { return m_ui->labelDesc; }
+QLabel* HelpWindowIntroductionController::labelDesc() const {
+    return m_ui->labelDesc;
+}
 QCheckBox* HelpWindowIntroductionController::launchCheckbox() const {
     return m_ui->launchCheckbox;
 }

@@ -12,7 +12,8 @@ class Localizer {
 public:
     Localizer() = default;
     Localizer(std::string language, StringTable table)
-        : m_language(std::move(language)), m_table(std::move(table)) {}
+        : m_language(std::move(language))
+        , m_table(std::move(table)) {}
 
     std::string text(std::string_view key) const;
     const std::string& language() const { return m_language; }

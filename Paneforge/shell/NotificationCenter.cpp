@@ -10,7 +10,9 @@ NotificationCenter::ObserverId NotificationCenter::observe(std::string_view name
     return id;
 }
 
-void NotificationCenter::removeObserver(ObserverId id) { m_observers.erase(id); }
+void NotificationCenter::removeObserver(ObserverId id) {
+    m_observers.erase(id);
+}
 
 void NotificationCenter::post(std::string_view name) {
     std::vector<ObserverId> ids;

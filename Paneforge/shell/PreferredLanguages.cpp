@@ -102,14 +102,13 @@ std::string PreferredLanguages::choose(const std::vector<std::string>& preferred
     return "en";
 }
 
-std::optional<std::string> PreferredLanguages::languageCode(
-    const std::vector<std::string>& preferred) {
+std::optional<std::string>
+PreferredLanguages::languageCode(const std::vector<std::string>& preferred) {
     if (preferred.empty())
         return std::nullopt;
     std::string language = languagePart(preferred.front());
-    if (language.empty() ||
-        !std::all_of(language.begin(), language.end(),
-                     [](unsigned char c) { return std::isalpha(c) != 0; }))
+    if (language.empty() || !std::all_of(language.begin(), language.end(),
+                                         [](unsigned char c) { return std::isalpha(c) != 0; }))
         return std::nullopt;
     std::transform(language.begin(), language.end(), language.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QStyle>
 
-VerticalAlignTextFieldCell::VerticalAlignTextFieldCell(QWidget* parent) : QLabel(parent) {}
+VerticalAlignTextFieldCell::VerticalAlignTextFieldCell(QWidget* parent)
+    : QLabel(parent) {}
 
 VerticalAlignTextFieldCell::VerticalAlignTextFieldCell(const QString& text, QWidget* parent)
     : QLabel(text, parent) {}
@@ -32,7 +33,7 @@ void VerticalAlignTextFieldCell::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   foregroundRole()));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     painter.drawText(textRect(), textFlags(), text());
 }

@@ -1,7 +1,7 @@
 // Start-up: the order of the steps, the installation id, and which onboarding window shows.
+#include "shell/AppDelegate.h"
 #include "platform/SettingsStore.h"
 #include "platform/TraceLog.h"
-#include "shell/AppDelegate.h"
 #include "shell/ApplicationState.h"
 #include "shell/NotificationCenter.h"
 #include "shell/RandomUuid.h"
@@ -18,7 +18,8 @@ namespace {
 // Writes every step it sees into one shared log, so the test reads the order across parties.
 class LoggingUsageReporter : public RecordingUsageReporter {
 public:
-    explicit LoggingUsageReporter(std::vector<std::string>& log) : m_log(log) {}
+    explicit LoggingUsageReporter(std::vector<std::string>& log)
+        : m_log(log) {}
     void start(const std::string& secret) override {
         RecordingUsageReporter::start(secret);
         m_log.push_back("usage started");
@@ -35,7 +36,8 @@ private:
 class LoggedWindow : public AppWindow {
 public:
     LoggedWindow(std::vector<std::string>& log, std::string name)
-        : m_log(log), m_name(std::move(name)) {}
+        : m_log(log)
+        , m_name(std::move(name)) {}
     void present() override { m_log.push_back(m_name + " shown"); }
 
 private:
@@ -45,7 +47,8 @@ private:
 
 class LoggedWindows : public OnboardingWindows {
 public:
-    explicit LoggedWindows(std::vector<std::string>& log) : m_log(log) {}
+    explicit LoggedWindows(std::vector<std::string>& log)
+        : m_log(log) {}
     std::unique_ptr<AppWindow> makeAuthorizationGuide() override {
         return std::make_unique<LoggedWindow>(m_log, "guide");
     }
@@ -87,7 +90,8 @@ protected:
 
 TEST_F(StartUp, RunsItsStepsInOrderAndAnnouncesTheCheckedPermission) {
     notifications.observe(NotificationCenter::kAuthorizedNotification, [this] {
-        log.push_back(std::string("notified, granted ") + (state.accessibilityGranted ? "yes" : "no"));
+        log.push_back(std::string("notified, granted ") +
+                      (state.accessibilityGranted ? "yes" : "no"));
     });
     auto delegate = makeDelegate(true);
     delegate->applicationDidFinishLaunching();
@@ -139,9 +143,18 @@ TEST_F(StartUp, InstallationIdIsCreatedOnceFlushedAndUsedAsTheUserId) {
 }
 
 TEST_F(StartUp, GoesOnWhenTheServicesAreNotWired) {
-    AppDelegate delegate(AppDelegate::Dependencies{*store, usage, notifications, state, windows,
-                                                   trace, [] { return true; }, std::nullopt,
-                                                   "s", {}, {}, {}});
+    AppDelegate delegate(AppDelegate::Dependencies{*store,
+                                                   usage,
+                                                   notifications,
+                                                   state,
+                                                   windows,
+                                                   trace,
+                                                   [] { return true; },
+                                                   std::nullopt,
+                                                   "s",
+                                                   {},
+                                                   {},
+                                                   {}});
     delegate.setupApplication();
     EXPECT_EQ(usage.countryCode, std::nullopt);
     EXPECT_EQ(usage.events.size(), 1u);

@@ -1,10 +1,10 @@
 // Launch at login: the toggle's outcomes over a real autostart folder, and the Exec quoting of
 // the entry it writes.
+#include "settings/LaunchAtLogin.h"
 #include "platform/SettingsStore.h"
 #include "platform/TraceLog.h"
 #include "platform/XdgAutostart.h"
 #include "settings/DesktopEntry.h"
-#include "settings/LaunchAtLogin.h"
 
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
@@ -64,7 +64,8 @@ TEST_F(LaunchAtLoginToggle, AcceptedRequestWritesTheEntryTheSettingAndTheEvent) 
     EXPECT_FALSE(checkbox);
     EXPECT_FALSE(storedOnDisk());
     EXPECT_FALSE(std::filesystem::exists(entry()));
-    EXPECT_EQ(usage.events.back(), (RecordingUsageReporter::Event{"AutoLaunch", {{"OnOff", "false"}}}));
+    EXPECT_EQ(usage.events.back(),
+              (RecordingUsageReporter::Event{"AutoLaunch", {{"OnOff", "false"}}}));
 }
 
 TEST_F(LaunchAtLoginToggle, RefusedRequestTurnsTheBoxOffStoresFalseAndRecordsNothing) {

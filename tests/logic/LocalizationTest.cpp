@@ -57,36 +57,39 @@ struct LanguageCase {
 class LanguageChoice : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LanguageChoice, FollowsTheGettextOrderOfVariables) {
-    const auto preferred = PreferredLanguages::fromEnvironment(environmentOf(GetParam().environment));
+    const auto preferred =
+        PreferredLanguages::fromEnvironment(environmentOf(GetParam().environment));
     EXPECT_EQ(PreferredLanguages::choose(preferred, Translations::shipped()), GetParam().chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, LanguageChoice,
-    testing::Values(
-        LanguageCase{{}, "en"},
-        LanguageCase{{{"LANG", "de_DE.UTF-8"}}, "de"},
-        LanguageCase{{{"LANG", "de_AT.UTF-8@euro"}}, "de"},
-        LanguageCase{{{"LANG", "zh_CN.UTF-8"}}, "zh_CN"},
-        LanguageCase{{{"LANG", "zh_SG.UTF-8"}}, "zh_CN"},
-        // Traditional Chinese readers get English rather than simplified characters.
-        LanguageCase{{{"LANG", "zh_TW.UTF-8"}}, "en"},
-        LanguageCase{{{"LANG", "fr_FR.UTF-8"}}, "en"},
-        LanguageCase{{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "zh_CN.UTF-8"}}, "zh_CN"},
-        LanguageCase{{{"LC_MESSAGES", "zh_CN.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, "de"},
-        // LANGUAGE is a list tried in order, ahead of the locale.
-        LanguageCase{{{"LANGUAGE", "fr:de:en"}, {"LANG", "zh_CN.UTF-8"}}, "de"},
-        LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "zh_CN.UTF-8"}}, "zh_CN"},
-        LanguageCase{{{"LANGUAGE", "zh"}, {"LANG", "en_US.UTF-8"}}, "zh_CN"},
-        // The C locale asks for untranslated text whatever LANGUAGE says.
-        LanguageCase{{{"LANGUAGE", "de"}, {"LC_ALL", "C"}}, "en"},
-        LanguageCase{{{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, "en"},
-        LanguageCase{{{"LANG", ""}, {"LANGUAGE", ""}}, "en"}));
+    testing::Values(LanguageCase{{}, "en"}, LanguageCase{{{"LANG", "de_DE.UTF-8"}}, "de"},
+                    LanguageCase{{{"LANG", "de_AT.UTF-8@euro"}}, "de"},
+                    LanguageCase{{{"LANG", "zh_CN.UTF-8"}}, "zh_CN"},
+                    LanguageCase{{{"LANG", "zh_SG.UTF-8"}}, "zh_CN"},
+                    // Traditional Chinese readers get English rather than simplified characters.
+                    LanguageCase{{{"LANG", "zh_TW.UTF-8"}}, "en"},
+                    LanguageCase{{{"LANG", "fr_FR.UTF-8"}}, "en"},
+                    LanguageCase{{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "zh_CN.UTF-8"}},
+                                 "zh_CN"},
+                    LanguageCase{{{"LC_MESSAGES", "zh_CN.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, "de"},
+                    // LANGUAGE is a list tried in order, ahead of the locale.
+                    LanguageCase{{{"LANGUAGE", "fr:de:en"}, {"LANG", "zh_CN.UTF-8"}}, "de"},
+                    LanguageCase{{{"LANGUAGE", "fr"}, {"LANG", "zh_CN.UTF-8"}}, "zh_CN"},
+                    LanguageCase{{{"LANGUAGE", "zh"}, {"LANG", "en_US.UTF-8"}}, "zh_CN"},
+                    // The C locale asks for untranslated text whatever LANGUAGE says.
+                    LanguageCase{{{"LANGUAGE", "de"}, {"LC_ALL", "C"}}, "en"},
+                    LanguageCase{{{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, "en"},
+                    LanguageCase{{{"LANG", ""}, {"LANGUAGE", ""}}, "en"}));
 
 TEST(PreferredLanguages, LanguageCodeIsTheLanguagePartOrNoneForTheCLocale) {
-    auto fromEnvironment = [](auto environment) { return PreferredLanguages::fromEnvironment(environment); };
-    EXPECT_EQ(PreferredLanguages::languageCode(fromEnvironment(environmentOf({{"LANG", "de_DE.UTF-8"}}))),
-              "de");
+    auto fromEnvironment = [](auto environment) {
+        return PreferredLanguages::fromEnvironment(environment);
+    };
+    EXPECT_EQ(
+        PreferredLanguages::languageCode(fromEnvironment(environmentOf({{"LANG", "de_DE.UTF-8"}}))),
+        "de");
     EXPECT_EQ(PreferredLanguages::languageCode(fromEnvironment(environmentOf({{"LANG", "C"}}))),
               std::nullopt);
     EXPECT_EQ(PreferredLanguages::languageCode(fromEnvironment(environmentOf({}))), std::nullopt);
@@ -119,16 +122,43 @@ TEST(Translations, ShippedTablesParseAndHaveTheSameKeysAsEnglish) {
 
 TEST(Translations, EnglishHasEveryKeyTheProgramLooksUp) {
     auto english = StringTable::parse(readShippedTable("en").value_or("")).value();
-    for (const char* key :
-         {"Position.Top", "Position.Bottom", "Position.Left", "Position.Right",
-          "Position.TopLeft", "Position.TopRight", "Position.BottomLeft", "Position.BottomRight",
-          "Position.Left1_3", "Position.Middle1_3", "Position.Right1_3", "Position.Center",
-          "Position.FullScreen", "Position.TileAll", "Menu.Preferences", "Menu.MoreTools",
-          "Menu.CheckUpdate", "Menu.About", "Menu.Help", "Menu.Quit", "Preferences.Title",
-          "Preferences.AutoLaunch", "Preferences.DisplayTarget", "Preferences.AutoCenter",
-          "Help.Desc", "Help.StepTitle", "Help.Step1", "Help.Step2", "Help.Step3", "Help.Step4",
-          "Help.Step4.Sub", "Help.Btn.Finish", "Help.Guide", "About.Accessibility",
-          "CheckUpdate.Msg.NetworkError", "CheckUpdate.Msg.AlreadyLatest",
-          "CheckUpdate.Msg.NewVersion", "CheckUpdate.Msg.IgnoreCurrent"})
+    for (const char* key : {"Position.Top",
+                            "Position.Bottom",
+                            "Position.Left",
+                            "Position.Right",
+                            "Position.TopLeft",
+                            "Position.TopRight",
+                            "Position.BottomLeft",
+                            "Position.BottomRight",
+                            "Position.Left1_3",
+                            "Position.Middle1_3",
+                            "Position.Right1_3",
+                            "Position.Center",
+                            "Position.FullScreen",
+                            "Position.TileAll",
+                            "Menu.Preferences",
+                            "Menu.MoreTools",
+                            "Menu.CheckUpdate",
+                            "Menu.About",
+                            "Menu.Help",
+                            "Menu.Quit",
+                            "Preferences.Title",
+                            "Preferences.AutoLaunch",
+                            "Preferences.DisplayTarget",
+                            "Preferences.AutoCenter",
+                            "Help.Desc",
+                            "Help.StepTitle",
+                            "Help.Step1",
+                            "Help.Step2",
+                            "Help.Step3",
+                            "Help.Step4",
+                            "Help.Step4.Sub",
+                            "Help.Btn.Finish",
+                            "Help.Guide",
+                            "About.Accessibility",
+                            "CheckUpdate.Msg.NetworkError",
+                            "CheckUpdate.Msg.AlreadyLatest",
+                            "CheckUpdate.Msg.NewVersion",
+                            "CheckUpdate.Msg.IgnoreCurrent"})
         EXPECT_NE(english.find(key), nullptr) << key;
 }

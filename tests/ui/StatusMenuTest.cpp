@@ -1,11 +1,11 @@
 // The tray menu: the real Qt menu driven by its controller over a fake desktop.
+#include "commands/StatusMenu.h"
 #include "FakeHotkeyGrabber.h"
 #include "FakeKeyboardLayout.h"
 #include "UiFixture.h"
 #include "WindowManagerFixture.h"
 #include "commands/SettingsShortcutBinder.h"
 #include "commands/ShortcutManager.h"
-#include "commands/StatusMenu.h"
 #include "commands/StatusMenuController.h"
 #include "commands/VirtualKeyCodes.h"
 #include "shell/AppDelegate.h"
@@ -48,8 +48,8 @@ protected:
     LaunchAtLogin launchAtLogin{autostart, settings, usage, trace};
     FakeKeyboardLayout layout;
     RecordingProcessLauncher launcher;
-    UiContext uiContext{settings, localizer, usage, launchAtLogin, layout, trace, launcher,
-                        nullptr, "/usr/bin/paneforge", [] {}};
+    UiContext uiContext{settings, localizer, usage,   launchAtLogin,        layout,
+                        trace,    launcher,  nullptr, "/usr/bin/paneforge", [] {}};
     ApplicationWindows windows{uiContext};
     FakeHotkeyGrabber grabber;
     SettingsShortcutBinder binder{settings, grabber, trace};
@@ -60,8 +60,9 @@ protected:
     int quits = 0;
     StatusMenuController controller{
         {manager, shortcuts, settings, binder},
-        {view, windows, windows, notifications, state, localizer, layout, trace, {}, {},
-         [this] { ++quits; }}};
+        {view, windows, windows, notifications, state, localizer, layout, trace, {}, {}, [this] {
+             ++quits;
+         }}};
 };
 
 } // namespace
@@ -150,9 +151,17 @@ TEST_F(StatusMenuTest, EachPreferencesOpeningMakesANewControllerAndQuitQuits) {
 TEST_F(StatusMenuTest, TearDownStopsObservingThenUnbinds) {
     {
         StatusMenu otherView;
-        StatusMenuController other({manager, shortcuts, settings, binder},
-                                   {otherView, windows, windows, notifications, state, localizer,
-                                    layout, trace, {}, {}, {}});
+        StatusMenuController other({manager, shortcuts, settings, binder}, {otherView,
+                                                                            windows,
+                                                                            windows,
+                                                                            notifications,
+                                                                            state,
+                                                                            localizer,
+                                                                            layout,
+                                                                            trace,
+                                                                            {},
+                                                                            {},
+                                                                            {}});
         other.awakeFromNib();
     }
     EXPECT_TRUE(grabber.grabs.empty());

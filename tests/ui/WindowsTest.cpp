@@ -119,9 +119,8 @@ TEST_F(Windows, GuideTextsAndReturnPressesDone) {
     QTest::keyClick(guide.doneButton(), Qt::Key_Return);
     ASSERT_EQ(launcher.starts.size(), 2u);
     EXPECT_EQ(launcher.starts[0].first, "/bin/sh");
-    EXPECT_EQ(launcher.starts[0].second,
-              (std::vector<std::string>{"-c", "sleep 0.2; exec \"$1\"", "sh",
-                                        "/usr/bin/paneforge"}));
+    EXPECT_EQ(launcher.starts[0].second, (std::vector<std::string>{"-c", "sleep 0.2; exec \"$1\"",
+                                                                   "sh", "/usr/bin/paneforge"}));
     EXPECT_EQ(quits, 2);
 }
 
@@ -161,8 +160,8 @@ TEST_F(Windows, RelaunchStartsThePathItselfAndRunsNothingElse) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 
     QtProcessLauncher realLauncher;
-    UiContext ctx{settings, localizer, usage, launchAtLogin, layout, trace, realLauncher,
-                  nullptr, program.string(), [this] { ++quits; }};
+    UiContext ctx{settings, localizer,    usage,   launchAtLogin,    layout,
+                  trace,    realLauncher, nullptr, program.string(), [this] { ++quits; }};
     // Run from the temporary folder so any injected touch would land where we look.
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());

@@ -140,8 +140,8 @@ TEST_F(TrayApplication, SecondStartOpensThePreferencesOfTheFirstAndExitsZero) {
     ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
     EXPECT_EQ(rig->run({PANEFORGE_BINARY}), 0);
     EXPECT_TRUE(rig->waitUntil([] {
-        return !rig->capture({"xdotool", "search", "--onlyvisible", "--name",
-                              "^Paneforge Preferences$"})
+        return !rig->capture(
+                       {"xdotool", "search", "--onlyvisible", "--name", "^Paneforge Preferences$"})
                     .empty();
     }));
     // Still the one Paneforge: the first process is alive.
