@@ -2,6 +2,7 @@
 // introduction windows, and the relaunch through the shell.
 #include "UiFixture.h"
 #include "platform/QtProcessLauncher.h"
+#include "platform/QtSingleInstance.h"
 #include "shell/AboutViewController.h"
 #include "shell/HelpWindowAuthorizationController.h"
 #include "shell/HelpWindowIntroductionController.h"
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -182,4 +184,35 @@ TEST_F(Windows, RelaunchStartsThePathItselfAndRunsNothingElse) {
     EXPECT_EQ(argumentZero, program.string());
     for (const char* injected : {"dollar", "backquote", "semicolon"})
         EXPECT_FALSE(std::filesystem::exists(folder.path() / injected)) << injected;
+}
+
+TEST(QtSingleInstanceTest, SecondStartReachesTheFirstAndAStaleSocketIsReplaced) {
+    TemporaryFolder folder;
+    const QString path = QString::fromStdString((folder.path() / "paneforge.socket").string());
+    // A file left behind by a Paneforge that crashed: nobody answers on it.
+    std::ofstream(path.toStdString()) << "";
+    QtSingleInstance second(path);
+    EXPECT_FALSE(second.sendToRunningInstance(QtSingleInstance::kOpenPreferences, 200));
+
+    QtSingleInstance first(path);
+    std::vector<QByteArray> requests;
+    ASSERT_TRUE(first.listen([&](const QByteArray& request) { requests.push_back(request); }))
+        << first.errorString().toStdString();
+    // Only the user may connect.
+    EXPECT_EQ(std::filesystem::status(path.toStdString()).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+
+    bool answered = false;
+    std::thread client([&] {
+        QtSingleInstance third(path);
+        answered = third.sendToRunningInstance(QtSingleInstance::kOpenPreferences);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (requests.empty() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    client.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(requests, std::vector<QByteArray>{"open-preferences"});
 }
