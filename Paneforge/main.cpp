@@ -34,9 +34,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +148,13 @@ int main(int argc, char** argv) {
         preferredLanguages, QtTranslationFiles::reader(QtTranslationFiles::installedFolder()),
         std::cerr);
     trace.write("start-up: texts in " + localizer.language());
+    // Qt's own texts (key names in menus and recorders, "Strg" for Ctrl in German) follow the
+    // same language, when the desktop has Qt's translations installed.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QString::fromStdString(localizer.language())),
+                          QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
 
     SettingsStore settings(SettingsStore::defaultFile(), std::cerr);
     TracingUsageReporter usage(trace);
