@@ -40,7 +40,11 @@ std::string toUtf8(char32_t c) {
     return out;
 }
 
-std::optional<std::string> forShortcut(const Shortcut& shortcut, const KeyboardLayout& layout) {
+} // namespace KeyEquivalentText
+
+std::optional<std::string> keyEquivalentText(const Shortcut& shortcut,
+                                             const KeyboardLayout& layout) {
+    using namespace KeyEquivalentText;
     const auto key = VirtualKeyCodes::find(shortcut.keyCode());
     if (!key)
         return std::nullopt;
@@ -53,5 +57,3 @@ std::optional<std::string> forShortcut(const Shortcut& shortcut, const KeyboardL
         return std::nullopt;
     return toUtf8(toLowerCase(*character));
 }
-
-} // namespace KeyEquivalentText

@@ -96,7 +96,7 @@ void StatusMenuController::updateKeyEquivalent(MenuItem item, WindowTargetPositi
         return;
     }
     const std::string text =
-        KeyEquivalentText::forShortcut(*shortcut, m_menu->keyboardLayout).value_or("");
+        keyEquivalentText(*shortcut, m_menu->keyboardLayout).value_or("");
     m_menu->view.setKeyEquivalent(item, text, shortcut->modifierFlags());
 }
 

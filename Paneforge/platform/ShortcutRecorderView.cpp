@@ -66,7 +66,7 @@ QString ShortcutRecorderView::displayText() const {
     auto shortcut = data ? Shortcut::fromArchive(*data) : std::nullopt;
     if (!shortcut)
         return QString::fromStdString(m_localizer->text("Recorder.Empty"));
-    const std::string character = KeyEquivalentText::forShortcut(*shortcut, *m_layout).value_or("");
+    const std::string character = keyEquivalentText(*shortcut, *m_layout).value_or("");
     const QKeySequence sequence =
         QtKeyEquivalent::toKeySequence(character, shortcut->modifierFlags());
     if (sequence.isEmpty())

@@ -146,6 +146,7 @@ HotkeyGrabber::HotkeyId X11HotkeyGrabber::add(const Shortcut& shortcut,
     Hotkey& hotkey =
         m_hotkeys.emplace(id, Hotkey{shortcut, std::move(onPress), {}, {}}).first->second;
     grab(hotkey);
+    m_connection.flush();
     return id;
 }
 
@@ -162,69 +163,89 @@ BindingStatus X11HotkeyGrabber::state(HotkeyId id) const {
     auto it = m_hotkeys.find(id);
     if (it == m_hotkeys.end())
         return {};
-    return it->second.status;
+    const Hotkey& hotkey = it->second;
+    if (!hotkey.combination)
+        return hotkey.unavailable;
+    checkPendingGrabs();
+    return m_grabs.at(*hotkey.combination).status;
 }
 
 void X11HotkeyGrabber::grab(Hotkey& hotkey) {
     const Shortcut& shortcut = hotkey.shortcut;
     const auto keycode = VirtualKeyCodes::x11Keycode(shortcut.keyCode());
     if (!keycode || *keycode < m_minKeycode || *keycode > m_maxKeycode) {
-        hotkey.status = {BindingState::unavailable,
-                         "this keyboard has no key for " + describe(shortcut)};
-        trace("X11HotkeyGrabber: " + hotkey.status.detail);
+        hotkey.unavailable = {BindingState::unavailable,
+                              "this keyboard has no key for " + describe(shortcut)};
+        trace("X11HotkeyGrabber: " + hotkey.unavailable.detail);
         return;
     }
     const auto modifiers = m_modifiers.xModifiers(shortcut.modifierFlags());
     if (!modifiers) {
-        hotkey.status = {BindingState::unavailable,
-                         "no key of this keyboard acts as a modifier of " + describe(shortcut)};
-        trace("X11HotkeyGrabber: " + hotkey.status.detail);
+        hotkey.unavailable = {BindingState::unavailable, "no key of this keyboard acts as a "
+                                                         "modifier of " +
+                                                             describe(shortcut)};
+        trace("X11HotkeyGrabber: " + hotkey.unavailable.detail);
         return;
     }
     const Combination combination{*keycode, *modifiers};
-    if (auto existing = m_grabs.find(combination); existing != m_grabs.end()) {
-        // Another key holds the same combination; the first one added runs on a press.
-        ++existing->second.users;
-        hotkey.combination = combination;
-        hotkey.status = {BindingState::active, {}};
-        return;
-    }
-
-    xcb_connection_t* c = m_connection.raw();
-    const std::vector<std::uint16_t> variants = m_modifiers.lockVariants();
-    std::vector<xcb_void_cookie_t> cookies;
-    for (std::uint16_t lock : variants)
-        cookies.push_back(xcb_grab_key_checked(c, 1, m_connection.root(),
-                                               static_cast<std::uint16_t>(*modifiers | lock),
-                                               *keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    // All requests are out before the first check waits: one round trip in all.
-    std::vector<std::uint16_t> granted;
-    bool refused = false;
-    int otherError = 0;
-    for (std::size_t i = 0; i < cookies.size(); ++i) {
-        XcbErrorPtr error = checkXcbRequest(c, cookies[i]);
-        if (!error)
-            granted.push_back(variants[i]);
-        else if (error->error_code == kBadAccess)
-            refused = true;
-        else
-            otherError = error->error_code;
-    }
-    if (refused || otherError != 0) {
-        // Partly grabbed would work only with some lock states; inert is easier to understand.
-        ungrabVariants(combination, granted);
-        hotkey.status =
-            refused ? BindingStatus{BindingState::taken,
-                                    describe(shortcut) + " is already taken by another program"}
-                    : BindingStatus{BindingState::unavailable,
-                                    "the X server refused " + describe(shortcut) + " (error " +
-                                        std::to_string(otherError) + ")"};
-        trace("X11HotkeyGrabber: " + hotkey.status.detail);
-        return;
-    }
-    m_grabs.emplace(combination, GrabRecord{variants, 1});
     hotkey.combination = combination;
-    hotkey.status = {BindingState::active, {}};
+    auto [record, isNew] = m_grabs.try_emplace(combination);
+    // Another key may hold the same combination; the first one added runs on a press.
+    ++record->second.users;
+    if (!isNew)
+        return;
+
+    GrabRecord& grab = record->second;
+    grab.description = describe(shortcut);
+    grab.lockVariants = m_modifiers.lockVariants();
+    for (std::uint16_t lock : grab.lockVariants)
+        grab.unchecked.push_back(xcb_grab_key_checked(m_connection.raw(), 1, m_connection.root(),
+                                                      static_cast<std::uint16_t>(*modifiers | lock),
+                                                      *keycode, XCB_GRAB_MODE_ASYNC,
+                                                      XCB_GRAB_MODE_ASYNC));
+    // The answers are read together, at the next use or when the main loop next runs: binding
+    // every shortcut costs one round trip, not one per key.
+    if (!m_pendingCheck.active())
+        m_pendingCheck =
+            m_connection.runAfter(std::chrono::milliseconds(0), [this] { checkPendingGrabs(); });
+}
+
+void X11HotkeyGrabber::checkPendingGrabs() const {
+    m_pendingCheck.reset();
+    xcb_connection_t* c = m_connection.raw();
+    for (auto& [combination, grab] : m_grabs) {
+        if (grab.unchecked.empty())
+            continue;
+        std::vector<std::uint16_t> granted;
+        bool refused = false;
+        int otherError = 0;
+        for (std::size_t i = 0; i < grab.unchecked.size(); ++i) {
+            XcbErrorPtr error = checkXcbRequest(c, grab.unchecked[i]);
+            if (!error)
+                granted.push_back(grab.lockVariants[i]);
+            else if (error->error_code == kBadAccess)
+                refused = true;
+            else
+                otherError = error->error_code;
+        }
+        grab.unchecked.clear();
+        if (!refused && otherError == 0) {
+            grab.granted = std::move(granted);
+            continue;
+        }
+        // Partly grabbed would work only with some lock states; inert is easier to understand.
+        for (std::uint16_t lock : granted)
+            xcb_ungrab_key(c, combination.first, m_connection.root(),
+                           static_cast<std::uint16_t>(combination.second | lock));
+        grab.status = refused
+                          ? BindingStatus{BindingState::taken,
+                                          grab.description + " is already taken by another program"}
+                          : BindingStatus{BindingState::unavailable,
+                                          "the X server refused " + grab.description + " (error " +
+                                              std::to_string(otherError) + ")"};
+        trace("X11HotkeyGrabber: " + grab.status.detail);
+    }
+    m_connection.flush();
 }
 
 void X11HotkeyGrabber::release(Hotkey& hotkey) {
@@ -234,7 +255,8 @@ void X11HotkeyGrabber::release(Hotkey& hotkey) {
     hotkey.combination.reset();
     if (it == m_grabs.end() || --it->second.users > 0)
         return;
-    ungrabVariants(it->first, it->second.lockVariants);
+    checkPendingGrabs();
+    ungrabVariants(it->first, it->second.granted);
     m_grabs.erase(it);
 }
 
@@ -277,9 +299,11 @@ void X11HotkeyGrabber::onKeyPress(const xcb_generic_event_t& event) {
     if (repeat)
         return;
     const std::uint16_t modifiers = m_modifiers.shortcutBits(press.state);
+    checkPendingGrabs();
     for (auto& [id, hotkey] : m_hotkeys) {
         if (hotkey.combination && hotkey.combination->first == press.detail &&
-            hotkey.combination->second == modifiers) {
+            hotkey.combination->second == modifiers &&
+            m_grabs.at(*hotkey.combination).status.state == BindingState::active) {
             // A copy: the handler may remove its own hotkey.
             if (auto handler = hotkey.onPress)
                 handler();

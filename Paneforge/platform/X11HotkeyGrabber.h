@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,17 +37,27 @@ private:
     struct Hotkey {
         Shortcut shortcut;
         std::function<void()> onPress;
-        BindingStatus status;
-        std::optional<Combination> combination; // set while the hotkey holds a grab
+        // Why the hotkey has no combination; unused while it has one.
+        BindingStatus unavailable;
+        std::optional<Combination> combination;
     };
+    // One per combination, shared by the hotkeys that hold it.
     struct GrabRecord {
+        std::string description;
+        // The lock variants asked for, and their grab requests until they are checked.
         std::vector<std::uint16_t> lockVariants;
+        std::vector<xcb_void_cookie_t> unchecked;
+        // Granted variants (all or none once checked).
+        std::vector<std::uint16_t> granted;
+        BindingStatus status{BindingState::active, {}};
         int users = 0;
     };
 
     void readModifierMapping();
     void grab(Hotkey& hotkey);
     void release(Hotkey& hotkey);
+    // Reads the answers to the grab requests sent so far: one round trip for all of them.
+    void checkPendingGrabs() const;
     void ungrabVariants(const Combination& combination, const std::vector<std::uint16_t>& variants);
     void onKeyPress(const xcb_generic_event_t& event);
     void onKeyRelease(const xcb_generic_event_t& event);
@@ -56,7 +67,9 @@ private:
     X11Connection& m_connection;
     ModifierMapping m_modifiers = ModifierMapping::conventional();
     std::map<HotkeyId, Hotkey> m_hotkeys;
-    std::map<Combination, GrabRecord> m_grabs;
+    // Mutable: the answers to grab requests are read when first needed, also by state().
+    mutable std::map<Combination, GrabRecord> m_grabs;
+    mutable X11Connection::Subscription m_pendingCheck;
     HotkeyId m_nextId = 1;
     xcb_keycode_t m_minKeycode = 8;
     xcb_keycode_t m_maxKeycode = 255;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-using KeyEquivalentText::forShortcut;
 using KeyEquivalentText::toUtf8;
 
 TEST(KeyEquivalentText, SpecialKeysGiveTheirFixedCharacters) {
@@ -19,7 +18,8 @@ TEST(KeyEquivalentText, SpecialKeysGiveTheirFixedCharacters) {
         {115, 0xF729}, {119, 0xF72B}, {116, 0xF72C}, {121, 0xF72D}, {117, 0xF728}, {114, 0xF746},
     };
     for (auto [keyCode, character] : cases)
-        EXPECT_EQ(forShortcut(Shortcut(keyCode, 0xC0000), layout), toUtf8(character)) << keyCode;
+        EXPECT_EQ(keyEquivalentText(Shortcut(keyCode, 0xC0000), layout), toUtf8(character))
+            << keyCode;
 }
 
 TEST(KeyEquivalentText, OtherKeysGiveTheLayoutsCharacterInLowerCase) {
@@ -28,13 +28,13 @@ TEST(KeyEquivalentText, OtherKeysGiveTheLayoutsCharacterInLowerCase) {
     french.characters[54] = U'C';      // a layout whose unmodified level is upper case
     french.characters[21] = U'\u0416'; // Cyrillic capital Zhe on the "=" key
     french.characters[11] = U'\u00E9'; // é on the "2" key
-    EXPECT_EQ(forShortcut(Shortcut(0, 0), french), "q");
-    EXPECT_EQ(forShortcut(Shortcut(8, 0), french), "c");
-    EXPECT_EQ(forShortcut(Shortcut(24, 0), french), "\u0436");
-    EXPECT_EQ(forShortcut(Shortcut(19, 0), french), "\u00E9");
+    EXPECT_EQ(keyEquivalentText(Shortcut(0, 0), french), "q");
+    EXPECT_EQ(keyEquivalentText(Shortcut(8, 0), french), "c");
+    EXPECT_EQ(keyEquivalentText(Shortcut(24, 0), french), "\u0436");
+    EXPECT_EQ(keyEquivalentText(Shortcut(19, 0), french), "\u00E9");
     // A key the layout types nothing with, and a code no key has.
-    EXPECT_EQ(forShortcut(Shortcut(1, 0), french), std::nullopt);
-    EXPECT_EQ(forShortcut(Shortcut(127, 0), french), std::nullopt);
+    EXPECT_EQ(keyEquivalentText(Shortcut(1, 0), french), std::nullopt);
+    EXPECT_EQ(keyEquivalentText(Shortcut(127, 0), french), std::nullopt);
 }
 
 TEST(KeyEquivalentText, Utf8EncodesEveryPlane) {

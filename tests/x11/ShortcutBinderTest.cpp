@@ -55,6 +55,14 @@ protected:
         shortcuts.registerDefaultShortcuts();
     }
     void TearDown() override {
+        // A test that stopped half-way must not leave its keyboard to the next one.
+        if (keyboardChanged)
+            rigDesktop->run({"setxkbmap", "us"});
+        const std::uint16_t locks = lockState();
+        if (locks & XCB_MOD_MASK_LOCK)
+            rigDesktop->run({"xdotool", "key", "Caps_Lock"});
+        if (grabber && (locks & grabber->modifierMapping().numLock()))
+            rigDesktop->run({"xdotool", "key", "Num_Lock"});
         binder.reset();
         grabber.reset();
         connection.reset();
@@ -96,6 +104,7 @@ protected:
         return pointer ? pointer->mask : 0;
     }
     void setKeyboard(const std::vector<std::string>& command) {
+        keyboardChanged = true;
         ASSERT_EQ(rigDesktop->run(command), 0);
         // The server announces the new map; let the grabber pick it up.
         connection->dispatch();
@@ -111,6 +120,7 @@ protected:
     std::unique_ptr<X11HotkeyGrabber> grabber;
     std::unique_ptr<SettingsShortcutBinder> binder;
     std::vector<std::string> ran;
+    bool keyboardChanged = false;
 };
 
 TEST_F(ShortcutBinderTest, DefaultShortcutsRunTheirActionOncePerPress) {
@@ -179,6 +189,20 @@ TEST_F(ShortcutBinderTest, ChangedShortcutTakesEffectAtOnce) {
     pressRuns("ctrl+alt+Left", "left");
 }
 
+TEST_F(ShortcutBinderTest, TwoKeysWithOneCombinationShareItsGrab) {
+    bindAll();
+    const Shortcut ctrlAltLeft(VirtualKeyCodes::leftArrow, ShortcutManager::kDefaultModifierFlags);
+    settings.setData("right", ctrlAltLeft.archived());
+    // The key that held it first runs.
+    pressRuns("ctrl+alt+Left", "left");
+    pressIsInert("ctrl+alt+Right");
+    // Once "left" lets go of it, the grab stays for "right".
+    settings.setData("left", Shortcut(VirtualKeyCodes::j, ModifierFlag::control).archived());
+    EXPECT_EQ(binder->status("right").state, BindingState::active);
+    pressRuns("ctrl+alt+Left", "right");
+    pressRuns("ctrl+j", "left");
+}
+
 TEST_F(ShortcutBinderTest, CombinationHeldByAnotherProgramLeavesOnlyThatKeyInert) {
     // Another client takes Ctrl+Alt+Up first (its plain variant is enough to clash).
     xcb_connection_t* other = rigDesktop->connection();
@@ -214,23 +238,22 @@ TEST_F(ShortcutBinderTest, KeysArePositionsWhateverTheLayout) {
     auto layout = X11KeyboardLayout::create(*connection);
     ASSERT_TRUE(layout) << layout.error().description;
     const Shortcut left1_3 = *shortcuts.shortcut(WindowTargetPosition::left1_3);
-    EXPECT_EQ(KeyEquivalentText::forShortcut(left1_3, *layout.value()), "a");
+    EXPECT_EQ(keyEquivalentText(left1_3, *layout.value()), "a");
 
     setKeyboard({"setxkbmap", "fr"});
     EXPECT_EQ(left1_3.keyCode(), 0);
-    EXPECT_EQ(KeyEquivalentText::forShortcut(left1_3, *layout.value()), "q");
-    EXPECT_EQ(KeyEquivalentText::forShortcut(*shortcuts.shortcut(WindowTargetPosition::topLeft),
-                                             *layout.value()),
-              "u");
+    EXPECT_EQ(keyEquivalentText(left1_3, *layout.value()), "q");
+    EXPECT_EQ(
+        keyEquivalentText(*shortcuts.shortcut(WindowTargetPosition::topLeft), *layout.value()),
+        "u");
     // On a French keyboard the key at the US "A" position types q.
     pressRuns("ctrl+alt+q", "left1_3");
     pressRuns("ctrl+alt+Left", "left");
-    EXPECT_EQ(KeyEquivalentText::forShortcut(*shortcuts.shortcut(WindowTargetPosition::left),
-                                             *layout.value()),
+    EXPECT_EQ(keyEquivalentText(*shortcuts.shortcut(WindowTargetPosition::left), *layout.value()),
               "\uF702");
 
     setKeyboard({"setxkbmap", "us"});
-    EXPECT_EQ(KeyEquivalentText::forShortcut(left1_3, *layout.value()), "a");
+    EXPECT_EQ(keyEquivalentText(left1_3, *layout.value()), "a");
     pressRuns("ctrl+alt+a", "left1_3");
 }
 
