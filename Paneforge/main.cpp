@@ -6,6 +6,11 @@
 #include "commands/StatusMenuController.h"
 #include "core/OverlayWindow.h"
 #include "core/WindowManager.h"
+#include "platform/LocalUsageReporter.h"
+#include "platform/QtAlerts.h"
+#include "platform/QtBrowser.h"
+#include "platform/QtHttpClient.h"
+#include "platform/QtMachineIdentity.h"
 #include "platform/QtProcessLauncher.h"
 #include "platform/QtSingleInstance.h"
 #include "platform/QtTranslationFiles.h"
@@ -22,6 +27,9 @@
 #include "platform/X11WindowManagerCheck.h"
 #include "platform/X11WindowSystem.h"
 #include "platform/XdgAutostart.h"
+#include "services/BuildSettings.h"
+#include "services/ComUtil.h"
+#include "services/UpdatePrompts.h"
 #include "settings/LaunchAtLogin.h"
 #include "shell/AppDelegate.h"
 #include "shell/ApplicationState.h"
@@ -37,6 +45,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMetaObject>
+#include <QSysInfo>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTranslator>
@@ -157,7 +166,25 @@ int main(int argc, char** argv) {
         QCoreApplication::installTranslator(&qtTranslator);
 
     SettingsStore settings(SettingsStore::defaultFile(), std::cerr);
-    TracingUsageReporter usage(trace);
+    const BuildSettings build = BuildSettings::fromEnvironment();
+    QtHttpClient http(QtHttpClient::Options::fromEnvironment(), trace);
+    LocalUsageReporter usage(LocalUsageReporter::Dependencies{
+        http, trace, [] { return std::chrono::system_clock::now(); },
+        LocalUsageReporter::Options{LocalUsageReporter::defaultFolder(),
+                                    build.usageCollectorAddress, PANEFORGE_VERSION}});
+    const TextLookup localize = [&localizer](const std::string& key) {
+        return localizer.text(key);
+    };
+    ComUtil comUtil(ComUtil::Dependencies{
+        http, settings, build,
+        ApplicationInfo{PANEFORGE_VERSION, "com.brightfen.Paneforge", "Paneforge"},
+        [] { return LocaleName::fromEnvironment(); },
+        [] { return QtMachineIdentity::applicationSpecificId(); },
+        QSysInfo::prettyProductName().toStdString(), localize, std::cout, trace});
+    QtAlerts alerts;
+    QtBrowser browser;
+    UpdatePrompts updatePrompts(
+        UpdatePrompts::Dependencies{comUtil, settings, usage, alerts, browser, localize, trace});
     ApplicationState state;
     NotificationCenter notifications;
 
@@ -213,7 +240,11 @@ int main(int argc, char** argv) {
     StatusMenuController statusMenuController(
         {windowManager, shortcutManager, settings, shortcutBinder},
         {statusMenu, windows, windows, notifications, state, localizer, keyboardLayout, trace,
-         /*openMoreTools=*/{}, /*checkUpdates=*/{}, [] { QCoreApplication::quit(); }});
+         [&] {
+             if (!browser.open(comUtil.currentToolsPageAddress()))
+                 trace.write("menu: the tools page address cannot be opened");
+         },
+         [&] { updatePrompts.checkFromMenu(); }, [] { QCoreApplication::quit(); }});
     statusMenu.setHandlers({[&] { statusMenuController.menuNeedsUpdate(); },
                             [&] { statusMenuController.menuWillOpen(); },
                             [&](MenuItem item) { statusMenuController.itemChosen(item); }});
@@ -250,9 +281,9 @@ int main(int argc, char** argv) {
             return WindowControlCheck::canControlWindows(facts);
         },
         PreferredLanguages::languageCode(preferredLanguages),
-        /*applicationSecret=*/std::string(),
-        /*sendFirstInstallReport=*/{},
-        /*startUpdateCheck=*/{},
+        build.applicationSecret,
+        [&] { comUtil.sendFirstInstallGAEvent(); },
+        [&] { updatePrompts.checkAtStartup(); },
         {}});
     // Start-up runs once the loop runs, after the menu's set-up, as "launching finished".
     QTimer::singleShot(0, &app, [&] { appDelegate.applicationDidFinishLaunching(); });

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <csignal>
 #include <fstream>
 #include <regex>
@@ -86,6 +88,21 @@ protected:
         setenv("LANGUAGE", "en", 1);
         unsetenv("LC_ALL");
         unsetenv("LC_MESSAGES");
+        // The maker's services, played by the project's stand-in on 127.0.0.1: the update
+        // service says the version is current (nothing to show), the report service accepts.
+        const auto portFile = home->path() / "service.port";
+        rig->spawn({"/bin/sh", "-c", "exec /usr/bin/python3 \"$0\" \"$1\" > \"$2\"",
+                    PANEFORGE_SERVICE_SERVER_SCRIPT, (home->path() / "requests.jsonl").string(),
+                    portFile.string()});
+        std::string port;
+        ASSERT_TRUE(rig->waitUntil([&] {
+            std::ifstream in(portFile);
+            return static_cast<bool>(std::getline(in, port)) && !port.empty();
+        }));
+        const std::string service = "http://127.0.0.1:" + port;
+        setenv("PANEFORGE_API_BASE_ADDRESS", (service + "/code1").c_str(), 1);
+        setenv("PANEFORGE_REPORT_BASE_ADDRESS", (service + "/code0").c_str(), 1);
+        setenv("PANEFORGE_USAGE_COLLECTOR_ADDRESS", "", 1);
         rig->spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
                     "--height", "28", "--SetDockType", "true"});
         ASSERT_TRUE(rig->waitUntil([] {
@@ -134,6 +151,17 @@ TEST_F(TrayApplication, MenuLeftMovesTheActiveXlogoToTheLeftHalf) {
     const RootRect leftHalf{monitor.x, monitor.y, monitor.width / 2, monitor.height};
     EXPECT_TRUE(rig->waitUntil([&] { return rig->outerFrame(logo) == leftHalf; }))
         << "frame " << rig->outerFrame(logo).value_or(RootRect{});
+    // The placement is recorded in the usage log like a shortcut's.
+    EXPECT_TRUE(rig->waitUntil([&] {
+        std::ifstream in(home->path() / "state/com.brightfen.Paneforge/events.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            auto event = nlohmann::json::parse(line, nullptr, false);
+            if (event.is_object() && event.value("name", "") == "ChangeWindow" &&
+                event.contains("properties") && event["properties"].value("position", "") == "left")
+                return true;
+        }
+        return false;
+    }));
 }
 
 TEST_F(TrayApplication, SecondStartOpensThePreferencesOfTheFirstAndExitsZero) {
@@ -146,4 +174,37 @@ TEST_F(TrayApplication, SecondStartOpensThePreferencesOfTheFirstAndExitsZero) {
     }));
     // Still the one Paneforge: the first process is alive.
     EXPECT_EQ(::kill(paneforge, 0), 0);
+}
+
+TEST_F(TrayApplication, StartUpSendsTheReportAndTheUpdateCheckAndRecordsTheLaunch) {
+    const auto requestsFile = home->path() / "requests.jsonl";
+    auto requests = [&] {
+        std::vector<nlohmann::json> lines;
+        std::ifstream in(requestsFile);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::json::parse(line, nullptr, false));
+        return lines;
+    };
+    auto has = [&](const std::string& method, const std::string& pathPrefix) {
+        for (const auto& request : requests())
+            if (request.value("method", "") == method &&
+                request.value("path", "").rfind(pathPrefix, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(rig->waitUntil(
+        [&] { return has("GET", "/code1/homepage/version?appid=0000000001&version=1.0"); }));
+    EXPECT_TRUE(rig->waitUntil([&] { return has("POST", "/code0/api/app/launch"); }));
+    // The accepted report is remembered, so the next start sends none.
+    EXPECT_TRUE(rig->waitUntil([&] {
+        std::ifstream in(home->path() / "config/com.brightfen.Paneforge/settings.json");
+        auto settings = nlohmann::json::parse(in, nullptr, false);
+        return settings.is_object() && settings.value("HasSendFirstInstallGAEvent", false);
+    }));
+    EXPECT_TRUE(rig->waitUntil([&] {
+        std::ifstream in(home->path() / "state/com.brightfen.Paneforge/events.jsonl");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().find("App_Launch") != std::string::npos;
+    }));
 }
