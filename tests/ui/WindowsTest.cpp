@@ -21,6 +21,7 @@
 #include <QTest>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -215,4 +216,37 @@ TEST(QtSingleInstanceTest, SecondStartReachesTheFirstAndAStaleSocketIsReplaced) 
     client.join();
     EXPECT_TRUE(answered);
     EXPECT_EQ(requests, std::vector<QByteArray>{"open-preferences"});
+}
+
+TEST(QtSingleInstanceTest, SocketLivesOnlyInAFolderPrivateToTheUser) {
+    TemporaryFolder folder;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const auto shared = folder.path() / "shared";
+    std::filesystem::create_directories(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    qputenv("TMPDIR", QByteArray::fromStdString(shared.string()));
+
+    // A runtime folder that others may enter is not used; a private one under TMPDIR is made.
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(shared.string()));
+    const QString path = QtSingleInstance::socketPath(":0");
+    const auto privateFolder = shared / ("paneforge-" + std::to_string(::getuid()));
+    EXPECT_EQ(std::filesystem::path(path.toStdString()).parent_path(), privateFolder);
+    EXPECT_EQ(std::filesystem::status(privateFolder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("-_0.socket"))) << path.toStdString();
+
+    // Someone loosened that folder: no socket at all rather than one others could replace.
+    std::filesystem::permissions(privateFolder, std::filesystem::perms::all);
+    EXPECT_TRUE(QtSingleInstance::socketPath(":0").isEmpty());
+    QtSingleInstance none(QtSingleInstance::socketPath(":0"));
+    EXPECT_FALSE(none.listen([](const QByteArray&) {}));
+
+    for (const auto& [name, saved] :
+         {std::pair{"XDG_RUNTIME_DIR", savedRuntime}, std::pair{"TMPDIR", savedTemp}}) {
+        if (saved.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, saved);
+    }
 }
