@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-void PrintTo(const Rect& rect, std::ostream* out) {
+// Found by argument-dependent lookup, so it lives beside Rect in the global namespace.
+static void PrintTo(const Rect& rect, std::ostream* out) {
     *out << rect.description();
 }
+
+namespace {
 
 const RootBox kLeft{0, 0, 1920, 1080};
 const RootBox kRight{1920, 0, 1920, 1080};
