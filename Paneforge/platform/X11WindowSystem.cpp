@@ -528,45 +528,45 @@ std::shared_ptr<X11AppRef> X11WindowSystem::appFor(const X11WindowState& state) 
 
 WindowPtr X11WindowSystem::mainWindowOf(const std::string& appKey) const {
     auto it = m_mainWindows.find(appKey);
-    return it == m_mainWindows.end() ? nullptr : windowById(it->second);
+    return it == m_mainWindows.end() ? nullptr : it->second;
 }
 
 void X11WindowSystem::updateMainWindows(bool report) {
     // An application's main window: its most recently active window; before any of them was
     // active, its newest.
-    std::map<std::string, xcb_window_t> mains;
+    std::map<std::string, WindowPtr> mains;
     for (xcb_window_t id : m_order) {
-        const auto& state = *m_windows.at(id).state;
-        appFor(state);
-        mains[appKeyOf(state)] = id;
+        const Tracked& tracked = m_windows.at(id);
+        appFor(*tracked.state);
+        mains[appKeyOf(*tracked.state)] = tracked.ref;
     }
     for (auto it = m_activation.rbegin(); it != m_activation.rend(); ++it) {
         if (Tracked* tracked = findClient(*it))
-            mains[appKeyOf(*tracked->state)] = *it;
+            mains[appKeyOf(*tracked->state)] = tracked->ref;
     }
-    std::map<std::string, xcb_window_t> previous = std::exchange(m_mainWindows, mains);
-    if (!report || !m_mainChanged)
-        return;
+    std::map<std::string, WindowPtr> previous = std::exchange(m_mainWindows, mains);
     std::set<std::string> keys;
-    for (const auto& [key, id] : previous)
+    for (const auto& [key, window] : previous)
         keys.insert(key);
-    for (const auto& [key, id] : m_mainWindows)
+    for (const auto& [key, window] : m_mainWindows)
         keys.insert(key);
     for (const std::string& key : keys) {
         const auto before = previous.find(key);
         const auto after = m_mainWindows.find(key);
-        const xcb_window_t oldId =
-            before == previous.end() ? xcb_window_t{XCB_WINDOW_NONE} : before->second;
-        const xcb_window_t newId =
-            after == m_mainWindows.end() ? xcb_window_t{XCB_WINDOW_NONE} : after->second;
-        if (oldId == newId)
+        // The old main window may be gone already; its ref still names it for the event.
+        const WindowPtr oldWindow = before == previous.end() ? nullptr : before->second;
+        const WindowPtr newWindow = after == m_mainWindows.end() ? nullptr : after->second;
+        if (oldWindow == newWindow)
             continue;
         auto app = m_apps.find(key);
         if (app == m_apps.end())
             continue;
-        // The old main window may be gone already; its last known state still names it.
-        WindowPtr oldWindow = windowById(oldId);
-        m_mainChanged(MainWindowChangedEvent{true, app->second, oldWindow, windowById(newId)});
+        const AppPtr appRef = app->second;
+        // An application without windows is forgotten unless it is still the frontmost one.
+        if (!newWindow && m_frontmostApp != appRef)
+            m_apps.erase(app);
+        if (report && m_mainChanged)
+            m_mainChanged(MainWindowChangedEvent{true, appRef, oldWindow, newWindow});
     }
 }
 
@@ -638,6 +638,17 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
         }
     } else if (event.atom == atoms._NET_FRAME_EXTENTS || event.atom == atoms._GTK_FRAME_EXTENTS) {
         readExtents(state);
+        auto pending = m_pending.find(state.client);
+        // Window managers update the decorations after the state (openbox drops a maximized
+        // window's borders): a request computed with the old ones is sent again.
+        constexpr int kMaximumResends = 3;
+        if (pending != m_pending.end() && pending->second.sent &&
+            pending->second.resends < kMaximumResends &&
+            (pending->second.decorationsUsed != state.decorations() ||
+             pending->second.shadowUsed != state.clientSideShadow)) {
+            ++pending->second.resends;
+            sendMoveResize(pending->second);
+        }
         refreshFrame(state, true);
     }
 }
@@ -880,6 +891,8 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
 
     const xcb_window_t client = state.client;
     pending.sent = true;
+    pending.decorationsUsed = decorations;
+    pending.shadowUsed = state.clientSideShadow;
     pending.timer = m_connection->runAfter(
         m_timing.requestTimeout, [this, client] { completePending(client, std::nullopt); });
     const X11Atoms& atoms = m_connection->atoms();

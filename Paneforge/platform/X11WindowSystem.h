@@ -8,6 +8,7 @@
 #include "platform/X11Connection.h"
 #include "platform/X11WindowState.h"
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -72,6 +73,10 @@ private:
         RootBox target;
         std::function<void(Expected<Rect>)> completion;
         bool sent = false;
+        // The decorations the last request was computed with, and how often it was resent.
+        std::array<long, 4> decorationsUsed{};
+        std::array<long, 4> shadowUsed{};
+        int resends = 0;
         X11Connection::Subscription timer;
         X11Connection::Subscription settleTimer;
     };
@@ -146,7 +151,7 @@ private:
     // Most recently active first.
     std::vector<xcb_window_t> m_activation;
     std::map<std::string, std::shared_ptr<X11AppRef>> m_apps;
-    std::map<std::string, xcb_window_t> m_mainWindows;
+    std::map<std::string, WindowPtr> m_mainWindows;
     AppPtr m_frontmostApp;
 
     std::map<xcb_window_t, Pending> m_pending;

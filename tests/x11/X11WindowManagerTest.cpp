@@ -91,21 +91,29 @@ std::string hex(xcb_window_t id) {
     return out.str();
 }
 
-TEST_F(X11WindowManager, ANewWindowBecomesCurrentAndActivatingAnotherMakesItsWindowCurrent) {
-    const xcb_window_t first = rig->spawnLogo("300x200+100+100");
-    EXPECT_TRUE(currentIs(first));
-    const xcb_window_t second = rig->spawnLogo("300x200+600+100");
-    EXPECT_TRUE(currentIs(second));
+TEST_F(X11WindowManager, ANewWindowBecomesCurrentAndActivatingAnotherAppMakesItsWindowCurrent) {
+    const xcb_window_t terminal = rig->spawnTerminal("80x24+100+100");
+    EXPECT_TRUE(currentIs(terminal));
+    const xcb_window_t logo = rig->spawnLogo("300x200+600+100");
+    EXPECT_TRUE(currentIs(logo));
+    ASSERT_TRUE(live->pumpUntil([&] {
+        AppPtr app = live->system->frontmostApp();
+        return app && app->bundleIdentifier() == "XLogo";
+    }));
 
-    ASSERT_EQ(rig->run({"xdotool", "windowactivate", "--sync", std::to_string(first)}), 0);
-    EXPECT_TRUE(currentIs(first));
+    ASSERT_EQ(rig->run({"xdotool", "windowactivate", "--sync", std::to_string(terminal)}), 0);
+    EXPECT_TRUE(currentIs(terminal));
     ASSERT_TRUE(live->system->frontmostApp());
-    EXPECT_TRUE(sameId(live->system->frontmostApp()->mainWindow(), first));
-    EXPECT_EQ(live->system->frontmostApp()->bundleIdentifier(), "XLogo");
+    EXPECT_EQ(live->system->frontmostApp()->bundleIdentifier(), "XTerm");
+    EXPECT_TRUE(sameId(live->system->frontmostApp()->mainWindow(), terminal));
 
     manager->applyPlacement(WindowTargetPosition::right);
     settle();
-    EXPECT_EQ(rig->outerFrame(first), (RootRect{960, 0, 960, 1080}));
+    const std::optional<RootRect> frame = rig->outerFrame(terminal);
+    ASSERT_TRUE(frame);
+    // The terminal's character grid may leave it a little smaller, from the top-left corner.
+    EXPECT_EQ(frame->x, 960);
+    EXPECT_EQ(frame->y, 0);
 }
 
 TEST_F(X11WindowManager, AMoveByAnotherProgramIsExternalAndPaneforgesOwnIsNot) {
@@ -231,21 +239,40 @@ TEST_F(X11WindowManager, ATerminalEndsOnItsCharacterGridWithoutLooping) {
     EXPECT_GT(frame->height, 950);
 }
 
-TEST_F(X11WindowManager, AMaximizedWindowIsRestoredAndPlaced) {
+TEST_F(X11WindowManager, AMaximizedOrFullScreenWindowIsRestoredAndPlaced) {
     const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
     ASSERT_TRUE(currentIs(logo));
-    ASSERT_EQ(
-        rig->run({"wmctrl", "-i", "-r", hex(logo), "-b", "add,maximized_vert,maximized_horz"}), 0);
-    ASSERT_TRUE(live->pumpUntil([&] { return rig->outerFrame(logo)->width == 1920; }));
-    settle();
+    struct Case {
+        const char* states;
+        std::vector<std::string> atoms;
+    };
+    const Case cases[] = {
+        {"maximized_vert,maximized_horz",
+         {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}},
+        {"maximized_horz", {"_NET_WM_STATE_MAXIMIZED_HORZ"}},
+        {"fullscreen", {"_NET_WM_STATE_FULLSCREEN"}},
+    };
+    WindowTargetPosition target = WindowTargetPosition::bottomRight;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.states);
+        ASSERT_EQ(rig->run({"wmctrl", "-i", "-r", hex(logo), "-b", std::string("add,") + c.states}),
+                  0);
+        ASSERT_TRUE(live->pumpUntil([&] { return rig->outerFrame(logo)->width >= 1920; }));
+        settle();
 
-    manager->applyPlacement(WindowTargetPosition::bottomRight);
-    settle();
-    EXPECT_EQ(rig->outerFrame(logo), (RootRect{960, 540, 960, 540}));
-    const std::vector<long> state = rig->cardinals(logo, "_NET_WM_STATE");
-    EXPECT_EQ(std::count(state.begin(), state.end(),
-                         static_cast<long>(rig->atom("_NET_WM_STATE_MAXIMIZED_HORZ"))),
-              0);
+        target = target == WindowTargetPosition::bottomRight ? WindowTargetPosition::topLeft
+                                                             : WindowTargetPosition::bottomRight;
+        manager->applyPlacement(target);
+        settle();
+        const RootRect expected = target == WindowTargetPosition::topLeft
+                                      ? RootRect{0, 0, 960, 540}
+                                      : RootRect{960, 540, 960, 540};
+        EXPECT_EQ(rig->outerFrame(logo), expected);
+        const std::vector<long> state = rig->cardinals(logo, "_NET_WM_STATE");
+        for (const std::string& atom : c.atoms)
+            EXPECT_EQ(std::count(state.begin(), state.end(), static_cast<long>(rig->atom(atom))), 0)
+                << atom;
+    }
 }
 
 TEST_F(X11WindowManager, AWindowDestroyedWhileItsRequestIsPendingFailsTheRequest) {
