@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -358,6 +359,65 @@ TEST_F(X11WindowManager, ALayoutChangeIsReportedAndPlacementsFollowIt) {
     settle();
     EXPECT_EQ(manager->baseY(), 1080);
     EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 1080, 960, 540}));
+}
+
+// A window made on the rig's own connection, with a type and a process id of the test's choice.
+xcb_window_t createClient(const std::string& type, long pid, const std::string& name) {
+    xcb_connection_t* c = rig->connection();
+    const xcb_window_t window = xcb_generate_id(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, rig->root(), 200, 200, 200, 150, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const std::string wmClass = name + std::string(1, '\0') + "PaneforgeTest" + '\0';
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(wmClass.size()), wmClass.data());
+    const xcb_atom_t typeAtom = rig->atom(type);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, rig->atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &typeAtom);
+    const uint32_t pid32 = static_cast<uint32_t>(pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, rig->atom("_NET_WM_PID"),
+                        XCB_ATOM_CARDINAL, 32, 1, &pid32);
+    xcb_map_window(c, window);
+    rig->sync();
+    return window;
+}
+
+TEST_F(X11WindowManager, OnlyOtherProgramsNormalWindowsAreTracked) {
+    const xcb_window_t dialog = createClient("_NET_WM_WINDOW_TYPE_DIALOG", 4242, "pf-dialog");
+    const xcb_window_t own = createClient("_NET_WM_WINDOW_TYPE_NORMAL", getpid(), "pf-own");
+    const xcb_window_t dock = createClient("_NET_WM_WINDOW_TYPE_DOCK", 4242, "pf-dock");
+    const xcb_window_t notification =
+        createClient("_NET_WM_WINDOW_TYPE_NOTIFICATION", 4242, "pf-notification");
+    const xcb_window_t normal = createClient("_NET_WM_WINDOW_TYPE_NORMAL", 4242, "pf-normal");
+    ASSERT_TRUE(rig->waitForClient("pf-normal"));
+    ASSERT_TRUE(live->pumpUntil([&] { return live->system->windowById(normal) != nullptr; }));
+    EXPECT_TRUE(live->system->windowById(dialog));
+    for (xcb_window_t ignored : {own, dock, notification})
+        EXPECT_EQ(live->system->windowById(ignored), nullptr) << ignored;
+    for (xcb_window_t window : {dialog, own, dock, notification, normal})
+        xcb_destroy_window(rig->connection(), window);
+    rig->sync();
+}
+
+TEST_F(X11WindowManager, ClientSideShadowsLieOutsideThePlacedFrame) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    WindowPtr window = live->window(logo);
+    ASSERT_TRUE(window);
+    // A client that draws its own 12-px shadow (top 8) inside its window, as GTK does.
+    const uint32_t shadow[4] = {12, 12, 8, 16};
+    xcb_change_property(rig->connection(), XCB_PROP_MODE_REPLACE, logo,
+                        rig->atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, shadow);
+    rig->sync();
+    ASSERT_TRUE(live->pumpUntil([&] {
+        const std::optional<RootRect> outer = rig->outerFrame(logo);
+        return window->frame().width == outer->width - 24;
+    }));
+
+    const Expected<Rect> result = live->place(window, Rect{0, 540, 960, 540});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.value(), (Rect{0, 540, 960, 540}));
+    // The window manager's frame holds the shadow around the visible frame.
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{-12, -8, 960 + 24, 540 + 24}));
 }
 
 } // namespace
