@@ -112,6 +112,7 @@ void X11WindowSystem::initialize() {
     selectRootEvents();
     subscribe();
     readWindowManager();
+    readCurrentDesktop();
     readMonitors(false);
     readClientList(false);
     readActiveWindow(false);
@@ -403,6 +404,7 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
     }
     readTitle(*state);
     readState(*state);
+    readDesktop(*state);
     readExtents(*state);
     state->frame = m_geometry.windowSpaceFromRoot(state->outerBox());
     auto ref = std::make_shared<X11WindowRef>(state, m_self);
@@ -591,11 +593,34 @@ WindowPtr X11WindowSystem::windowById(xcb_window_t client) const {
 }
 
 std::vector<WindowPtr> X11WindowSystem::allWindows() const {
+    // The windows the user can see now: those of other workspaces (virtual desktops) are left
+    // where they are, as they would be on a desktop that shows one workspace at a time.
+    constexpr long kAllDesktops = 0xFFFFFFFF;
     std::vector<WindowPtr> windows;
     windows.reserve(m_order.size());
-    for (xcb_window_t id : m_order)
-        windows.push_back(m_windows.at(id).ref);
+    for (xcb_window_t id : m_order) {
+        const Tracked& tracked = m_windows.at(id);
+        const std::optional<long>& desktop = tracked.state->desktop;
+        if (desktop && m_currentDesktop && *desktop != kAllDesktops &&
+            *desktop != *m_currentDesktop)
+            continue;
+        windows.push_back(tracked.ref);
+    }
     return windows;
+}
+
+void X11WindowSystem::readCurrentDesktop() {
+    PropertyReply reply = requestProperty(m_connection->raw(), m_connection->root(),
+                                          m_connection->atoms()._NET_CURRENT_DESKTOP);
+    const std::vector<xcb_window_t> values = idsOf(reply);
+    m_currentDesktop = values.empty() ? std::nullopt : std::optional<long>(values[0]);
+}
+
+void X11WindowSystem::readDesktop(X11WindowState& state) {
+    PropertyReply reply =
+        requestProperty(m_connection->raw(), state.client, m_connection->atoms()._NET_WM_DESKTOP);
+    const std::vector<xcb_window_t> values = idsOf(reply);
+    state.desktop = values.empty() ? std::nullopt : std::optional<long>(values[0]);
 }
 
 void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
@@ -609,11 +634,14 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
             readActiveWindow(true);
         } else if (event.atom == atoms._NET_SUPPORTING_WM_CHECK) {
             readWindowManager();
+            readCurrentDesktop();
             readClientList(true);
             readActiveWindow(true);
             readStruts();
         } else if (event.atom == atoms._NET_SUPPORTED) {
             readWindowManager();
+        } else if (event.atom == atoms._NET_CURRENT_DESKTOP) {
+            readCurrentDesktop();
         }
         return;
     }
@@ -636,6 +664,8 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
             readExtents(state);
             sendMoveResize(pending->second);
         }
+    } else if (event.atom == atoms._NET_WM_DESKTOP) {
+        readDesktop(state);
     } else if (event.atom == atoms._NET_FRAME_EXTENTS || event.atom == atoms._GTK_FRAME_EXTENTS) {
         readExtents(state);
         auto pending = m_pending.find(state.client);

@@ -100,6 +100,8 @@ private:
     void readMonitors(bool report);
     void readClientList(bool report);
     void readActiveWindow(bool report);
+    void readCurrentDesktop();
+    void readDesktop(X11WindowState& state);
     void readStruts();
     void readTitle(X11WindowState& state);
     void readState(X11WindowState& state);
@@ -137,6 +139,7 @@ private:
 
     xcb_window_t m_windowManagerWindow = XCB_WINDOW_NONE;
     std::set<xcb_atom_t> m_supported;
+    std::optional<long> m_currentDesktop;
 
     RootGeometry m_geometry;
     std::vector<ScreenPtr> m_screens;

@@ -172,6 +172,24 @@ TEST_F(X11WindowManager, TileAllSpreadsFiveWindowsOverTwoMonitorsAndLeavesMinimi
     EXPECT_EQ(usage.events.back().properties.at("position"), "tileAll");
 }
 
+TEST_F(X11WindowManager, TileAllLeavesTheWindowsOfOtherWorkspacesAlone) {
+    ASSERT_EQ(rig->run({"wmctrl", "-n", "2"}), 0);
+    const xcb_window_t a = rig->spawnLogo("300x200+100+100");
+    const xcb_window_t elsewhere = rig->spawnLogo("300x200+200+200");
+    const xcb_window_t b = rig->spawnLogo("300x200+300+300");
+    ASSERT_EQ(rig->run({"wmctrl", "-i", "-r", hex(elsewhere), "-t", "1"}), 0);
+    ASSERT_TRUE(live->pumpUntil([&] { return live->system->allWindows().size() == 2; }));
+    const std::optional<RootRect> before = rig->outerFrame(elsewhere);
+
+    manager->tileAllWindows();
+    live->pumpUntil([&] { return rig->outerFrame(b) == RootRect{960, 0, 960, 1080}; });
+    EXPECT_EQ(rig->outerFrame(a), (RootRect{0, 0, 960, 1080}));
+    EXPECT_EQ(rig->outerFrame(b), (RootRect{960, 0, 960, 1080}));
+    settle();
+    EXPECT_EQ(rig->outerFrame(elsewhere), before);
+    ASSERT_EQ(rig->run({"wmctrl", "-n", "1"}), 0);
+}
+
 TEST_F(X11WindowManager, AWindowOffTheDesktopEdgesGoesToTheNearestMonitorAndOneInAGapStays) {
     rig->setLayout("mixed");
     ASSERT_TRUE(live->pumpUntil([&] {
