@@ -172,6 +172,20 @@ TEST_F(X11WindowManager, TileAllSpreadsFiveWindowsOverTwoMonitorsAndLeavesMinimi
     EXPECT_EQ(usage.events.back().properties.at("position"), "tileAll");
 }
 
+TEST_F(X11WindowManager, APlacementCostsOneRequestAndNoRoundTrip) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    ASSERT_TRUE(currentIs(logo));
+    settle();
+    // Sequence numbers count the requests sent between two no-ops on the adapter's connection.
+    xcb_connection_t* c = live->connection->raw();
+    const unsigned int before = xcb_no_operation(c).sequence;
+    manager->applyPlacement(WindowTargetPosition::left);
+    const unsigned int after = xcb_no_operation(c).sequence;
+    EXPECT_EQ(after - before - 1, 1u);
+    settle();
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 0, 960, 1080}));
+}
+
 TEST_F(X11WindowManager, TileAllLeavesTheWindowsOfOtherWorkspacesAlone) {
     ASSERT_EQ(rig->run({"wmctrl", "-n", "2"}), 0);
     const xcb_window_t a = rig->spawnLogo("300x200+100+100");
