@@ -371,10 +371,21 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
         return nullptr;
     }
     // Normal windows and dialogs are placed; docks, desktops, menus, notifications and the like
-    // are not. A window without a type is normal (EWMH, _NET_WM_WINDOW_TYPE).
+    // are not. The types are listed by preference and the first standard one counts; a window
+    // without one is normal (EWMH, _NET_WM_WINDOW_TYPE).
+    const xcb_atom_t standardTypes[] = {
+        atoms._NET_WM_WINDOW_TYPE_NORMAL,        atoms._NET_WM_WINDOW_TYPE_DIALOG,
+        atoms._NET_WM_WINDOW_TYPE_UTILITY,       atoms._NET_WM_WINDOW_TYPE_DOCK,
+        atoms._NET_WM_WINDOW_TYPE_DESKTOP,       atoms._NET_WM_WINDOW_TYPE_TOOLBAR,
+        atoms._NET_WM_WINDOW_TYPE_MENU,          atoms._NET_WM_WINDOW_TYPE_SPLASH,
+        atoms._NET_WM_WINDOW_TYPE_DROPDOWN_MENU, atoms._NET_WM_WINDOW_TYPE_POPUP_MENU,
+        atoms._NET_WM_WINDOW_TYPE_TOOLTIP,       atoms._NET_WM_WINDOW_TYPE_NOTIFICATION,
+        atoms._NET_WM_WINDOW_TYPE_COMBO,         atoms._NET_WM_WINDOW_TYPE_DND};
     const std::vector<xcb_window_t> types = idsOf(type);
-    if (!types.empty() && types[0] != atoms._NET_WM_WINDOW_TYPE_NORMAL &&
-        types[0] != atoms._NET_WM_WINDOW_TYPE_DIALOG) {
+    const auto known = std::find_first_of(types.begin(), types.end(), std::begin(standardTypes),
+                                          std::end(standardTypes));
+    if (known != types.end() && *known != atoms._NET_WM_WINDOW_TYPE_NORMAL &&
+        *known != atoms._NET_WM_WINDOW_TYPE_DIALOG) {
         m_ignored.insert(client);
         return nullptr;
     }

@@ -403,9 +403,10 @@ xcb_window_t createClient(const std::string& type, long pid, const std::string& 
     const std::string wmClass = name + std::string(1, '\0') + "PaneforgeTest" + '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(wmClass.size()), wmClass.data());
-    const xcb_atom_t typeAtom = rig->atom(type);
+    // A vendor type first, as some toolkits do: the first standard type counts.
+    const xcb_atom_t types[] = {rig->atom("_PANEFORGE_TEST_WINDOW_TYPE"), rig->atom(type)};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, rig->atom("_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 1, &typeAtom);
+                        XCB_ATOM_ATOM, 32, 2, types);
     const uint32_t pid32 = static_cast<uint32_t>(pid);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, rig->atom("_NET_WM_PID"),
                         XCB_ATOM_CARDINAL, 32, 1, &pid32);
