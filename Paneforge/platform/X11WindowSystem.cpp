@@ -958,6 +958,9 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
         // window manager receives as a ConfigureRequest and an unmanaged window obeys.
         const uint32_t values[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y),
                                    static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+        if (m_trace.enabled())
+            trace("no _NET_MOVERESIZE_WINDOW: a configure request for window " +
+                  std::to_string(client));
         xcb_configure_window(m_connection->raw(), client,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,

@@ -186,6 +186,41 @@ TEST_F(X11WindowManager, APlacementCostsOneRequestAndNoRoundTrip) {
     EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 0, 960, 1080}));
 }
 
+TEST_F(X11WindowManager, AWindowManagerWithoutTheMoveResizeMessageGetsConfigureRequests) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    ASSERT_TRUE(currentIs(logo));
+    settle();
+    // Pretend openbox never listed _NET_MOVERESIZE_WINDOW, as some window managers do not.
+    const std::vector<long> supported = rig->cardinals(rig->root(), "_NET_SUPPORTED");
+    std::vector<uint32_t> without;
+    for (long atom : supported) {
+        if (static_cast<xcb_atom_t>(atom) != rig->atom("_NET_MOVERESIZE_WINDOW"))
+            without.push_back(static_cast<uint32_t>(atom));
+    }
+    ASSERT_LT(without.size(), supported.size());
+    xcb_connection_t* c = rig->connection();
+    const xcb_atom_t property = rig->atom("_NET_SUPPORTED");
+    auto setSupported = [&](const std::vector<uint32_t>& atoms) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, rig->root(), property, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(atoms.size()), atoms.data());
+        rig->sync();
+        live->pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    };
+    setSupported(without);
+
+    // A second adapter with its trace on tells which way it asked.
+    std::ostringstream traced;
+    const TraceLog traceLog(traced);
+    LiveWindowSystem tracing(*rig, {}, traceLog);
+    const Expected<Rect> result = tracing.place(tracing.window(logo), Rect{0, 0, 960, 540});
+    ASSERT_TRUE(result) << result.error().description;
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 540, 960, 540}));
+    EXPECT_NE(traced.str().find("a configure request"), std::string::npos) << traced.str();
+
+    std::vector<uint32_t> all(supported.begin(), supported.end());
+    setSupported(all);
+}
+
 TEST_F(X11WindowManager, TileAllLeavesTheWindowsOfOtherWorkspacesAlone) {
     ASSERT_EQ(rig->run({"wmctrl", "-n", "2"}), 0);
     const xcb_window_t a = rig->spawnLogo("300x200+100+100");
