@@ -315,6 +315,12 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
         return;
     if (!event.external)
         return;
+    // A drag starts only under a held button. Window managers also move windows at constant
+    // size on their own (placing a new window, moving windows off a monitor that went away), and
+    // other programs do; taken for a drag, such a move would leave the release monitor armed and
+    // the user's next click anywhere would snap that window.
+    if (!m_mouseMonitor && !m_deps.pointer.isLeftButtonDown())
+        return;
     const WindowTargetPosition target = targetUnderPointer();
     const std::optional<WindowTargetPosition> previous = m_currentWindowTargetPosition;
     m_currentWindowTargetPosition = target;

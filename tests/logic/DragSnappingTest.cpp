@@ -280,14 +280,34 @@ TEST_F(DragSnapping, NewDragStartingOnTheLastDropTargetShowsNoPreviewButDrops) {
     EXPECT_EQ(requestedFrames(), (std::vector<Rect>{kLeftHalf, kLeftHalf}));
 }
 
-TEST_F(DragSnapping, AMoveByAnotherProgramDropsOnTheNextRelease) {
+TEST_F(DragSnapping, AMoveWithNoButtonHeldIsNotADrag) {
+    // A window manager placing a new window, or a program moving one, while the pointer rests
+    // on a screen edge: the user's next click elsewhere must not snap that window.
+    auto other = ws.addWindow("xterm", {1000, 100, 500, 400});
+    ws.created({true, other});
+    pointer.leftButtonDown = false;
+    moveWith(kTopEdge);
+    EXPECT_FALSE(monitor.installed());
+    EXPECT_FALSE(manager.currentWindowTargetPosition().has_value());
+    EXPECT_EQ(overlay.created, 0);
+    EXPECT_EQ(manager.currentWindow(), other);
+    monitor.release();
+    EXPECT_TRUE(ws.setFrameLog.empty());
+}
+
+TEST_F(DragSnapping, AMoveUnderAHeldButtonIsADragWhoeverMovesTheWindow) {
+    pointer.leftButtonDown = true;
     pointer.location = kTopEdge;
     const Rect old = window->frameRect;
     window->frameRect.y += 50;
     ws.frameChanged({true, window, old, window->frameRect});
     ASSERT_TRUE(monitor.installed());
+    // The button state is read when a drag starts, not at every step of it.
+    pointer.leftButtonDown = false;
+    moveWith(kMiddleOfLeftEdge);
+    EXPECT_EQ(overlay.shown.back(), kLeftHalf);
     monitor.release();
-    EXPECT_EQ(requestedFrames(), std::vector<Rect>{kVisible});
+    EXPECT_EQ(requestedFrames(), std::vector<Rect>{kLeftHalf});
 }
 
 TEST_F(DragSnapping, PointerOffEveryScreenDropsNothing) {
