@@ -10,25 +10,45 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <sstream>
 #include <unordered_map>
+
+namespace {
+// Both lookups run over the keys a settled installation holds, so neither map is unusually small.
+std::vector<std::string> settledKeys() {
+    std::vector<std::string> keys;
+    for (const SettingKey& key : SettingsKeys::kFixedKeys)
+        keys.emplace_back(key.name);
+    for (WindowTargetPosition target : TargetPositions::all())
+        if (target != WindowTargetPosition::unknown)
+            keys.emplace_back(TargetPositions::rawValue(target));
+    return keys;
+}
+} // namespace
 
 static void FlagDefaultOnStoredRead(benchmark::State& state) {
     TemporaryFolder folder;
     std::ostringstream warnings;
     SettingsStore store(folder.path() / "settings.json", warnings);
-    store.flagDefaultOn(SettingsKeys::displayOverlayWindow);
+    for (const std::string& key : settledKeys())
+        store.setBool(key, true);
     for (auto _ : state)
         benchmark::DoNotOptimize(store.flagDefaultOn(SettingsKeys::displayOverlayWindow));
 }
 BENCHMARK(FlagDefaultOnStoredRead);
 
 static void PlainUnorderedMapLookup(benchmark::State& state) {
-    std::unordered_map<std::string, bool> map{{"PFDisplayOverlayWindow", true},
-                                              {"PFAutoCenterWindow", true}};
-    const std::string key = "PFDisplayOverlayWindow";
-    for (auto _ : state)
+    std::unordered_map<std::string, bool> map;
+    for (const std::string& key : settledKeys())
+        map.emplace(key, true);
+    std::string key = "PFDisplayOverlayWindow";
+    for (auto _ : state) {
+        // Keeps the compiler from hashing the key once outside the loop.
+        benchmark::DoNotOptimize(key);
         benchmark::DoNotOptimize(map.find(key)->second);
+    }
 }
 BENCHMARK(PlainUnorderedMapLookup);
 
@@ -87,4 +107,34 @@ static void TileAllPlanning500Windows(benchmark::State& state) {
 }
 BENCHMARK(TileAllPlanning500Windows);
 
-BENCHMARK_MAIN();
+namespace {
+// Prints the console table and then the ratio the settings store is judged by.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            m_cpuTime[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto flag = m_cpuTime.find("FlagDefaultOnStoredRead");
+        auto plain = m_cpuTime.find("PlainUnorderedMapLookup");
+        if (flag != m_cpuTime.end() && plain != m_cpuTime.end() && plain->second > 0)
+            std::printf("ratio FlagDefaultOnStoredRead / PlainUnorderedMapLookup = %.2f "
+                        "(goal: within 3)\n",
+                        flag->second / plain->second);
+    }
+
+private:
+    std::map<std::string, double> m_cpuTime;
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

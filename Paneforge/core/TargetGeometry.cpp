@@ -16,19 +16,19 @@ using TargetGeometry::kTwoThirds;
 
 // Indexed by declaration order; "top" regions start at fy = 0.5 because y grows upward.
 constexpr std::array<Multipliers, 13> kRegionMultipliers = {{
-    {0, 0, 1, 1},                // fullScreen
-    {0, 0.5, 0.5, 0.5},          // topLeft
-    {0, 0, 0.5, 0.5},            // bottomLeft
-    {0, 0, 0.5, 1},              // left
-    {0, 0, kThird, 1},           // left1_3
-    {0.25, 0.25, 0.5, 0.5},      // center
-    {0, 0.5, 1, 0.5},            // top
-    {0, 0, 1, 0.5},              // bottom
-    {0.5, 0.5, 0.5, 0.5},        // topRight
-    {0.5, 0, 0.5, 0.5},          // bottomRight
-    {0.5, 0, 0.5, 1},            // right
-    {kTwoThirds, 0, kThird, 1},  // right1_3
-    {kThird, 0, kThird, 1},      // middle1_3
+    {0, 0, 1, 1},               // fullScreen
+    {0, 0.5, 0.5, 0.5},         // topLeft
+    {0, 0, 0.5, 0.5},           // bottomLeft
+    {0, 0, 0.5, 1},             // left
+    {0, 0, kThird, 1},          // left1_3
+    {0.25, 0.25, 0.5, 0.5},     // center
+    {0, 0.5, 1, 0.5},           // top
+    {0, 0, 1, 0.5},             // bottom
+    {0.5, 0.5, 0.5, 0.5},       // topRight
+    {0.5, 0, 0.5, 0.5},         // bottomRight
+    {0.5, 0, 0.5, 1},           // right
+    {kTwoThirds, 0, kThird, 1}, // right1_3
+    {kThird, 0, kThird, 1},     // middle1_3
 }};
 static_assert(static_cast<std::size_t>(WindowTargetPosition::middle1_3) + 1 ==
               kRegionMultipliers.size());

@@ -17,13 +17,17 @@ namespace {
 constexpr const char* kChangeWindowEvent = "ChangeWindow";
 constexpr const char* kPositionProperty = "position";
 
-std::string titleOrNil(const WindowPtr& window) { return window ? window->title() : "nil"; }
+std::string titleOrNil(const WindowPtr& window) {
+    return window ? window->title() : "nil";
+}
 std::string bundleOrUnknown(const AppPtr& app) {
     if (!app)
         return "unknown";
     return app->bundleIdentifier().value_or("unknown");
 }
-std::string boolText(bool value) { return value ? "true" : "false"; }
+std::string boolText(bool value) {
+    return value ? "true" : "false";
+}
 
 std::string number(double value) {
     char buffer[32];
@@ -51,11 +55,16 @@ std::vector<Rect> framesOf(const std::vector<ScreenPtr>& screens) {
 
 } // namespace
 
-WindowManager::WindowManager(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+WindowManager::WindowManager(Dependencies dependencies)
+    : m_deps(std::move(dependencies)) {}
 
-WindowManager::~WindowManager() { *m_alive = false; }
+WindowManager::~WindowManager() {
+    *m_alive = false;
+}
 
-void WindowManager::trace(const std::string& line) const { m_deps.trace.write(line); }
+void WindowManager::trace(const std::string& line) const {
+    m_deps.trace.write(line);
+}
 
 // Trace lines read titles through the window system; compose them only when someone listens.
 void WindowManager::traceLazy(const std::function<std::string()>& compose) const {
@@ -87,8 +96,10 @@ void WindowManager::registerEventHandlers() {
     ws.onWindowDestroyed([this](const WindowDestroyedEvent& e) { onWindowDestroyed(e); });
     ws.onWindowFrameChanged([this](const WindowFrameChangedEvent& e) { onWindowFrameChanged(e); });
     ws.onMainWindowChanged([this](const MainWindowChangedEvent& e) { onMainWindowChanged(e); });
-    ws.onFrontmostAppChanged([this](const FrontmostAppChangedEvent& e) { onFrontmostAppChanged(e); });
-    ws.onScreenLayoutChanged([this](const ScreenLayoutChangedEvent& e) { onScreenLayoutChanged(e); });
+    ws.onFrontmostAppChanged(
+        [this](const FrontmostAppChangedEvent& e) { onFrontmostAppChanged(e); });
+    ws.onScreenLayoutChanged(
+        [this](const ScreenLayoutChangedEvent& e) { onScreenLayoutChanged(e); });
 }
 
 void WindowManager::onWindowCreated(const WindowCreatedEvent& event) {
@@ -380,7 +391,9 @@ void WindowManager::startMouseMonitor() {
     });
 }
 
-void WindowManager::stopMouseMonitor() { m_mouseMonitor.reset(); }
+void WindowManager::stopMouseMonitor() {
+    m_mouseMonitor.reset();
+}
 
 void WindowManager::applyDropTarget() {
     if (!m_currentWindow || !m_currentScreen)

@@ -5,8 +5,9 @@
 
 namespace {
 constexpr std::array<std::string_view, TargetPositions::kCount> kRawValues = {
-    "fullScreen", "topLeft",  "bottomLeft",  "left",  "left1_3",  "center",    "top",     "bottom",
-    "topRight",   "bottomRight", "right",    "right1_3", "middle1_3", "tileAll", "unknown",
+    "fullScreen", "topLeft",  "bottomLeft", "left",     "left1_3",
+    "center",     "top",      "bottom",     "topRight", "bottomRight",
+    "right",      "right1_3", "middle1_3",  "tileAll",  "unknown",
 };
 
 constexpr std::array<WindowTargetPosition, TargetPositions::kCount> makeAll() {
@@ -16,12 +17,15 @@ constexpr std::array<WindowTargetPosition, TargetPositions::kCount> makeAll() {
     return result;
 }
 constexpr auto kAll = makeAll();
-static_assert(static_cast<std::size_t>(WindowTargetPosition::unknown) + 1 == TargetPositions::kCount);
+static_assert(static_cast<std::size_t>(WindowTargetPosition::unknown) + 1 ==
+              TargetPositions::kCount);
 } // namespace
 
 namespace TargetPositions {
 
-const std::array<WindowTargetPosition, kCount>& all() { return kAll; }
+const std::array<WindowTargetPosition, kCount>& all() {
+    return kAll;
+}
 
 std::string_view rawValue(WindowTargetPosition target) {
     return kRawValues[static_cast<std::size_t>(target)];

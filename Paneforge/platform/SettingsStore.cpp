@@ -114,7 +114,19 @@ std::filesystem::path SettingsStore::defaultFile() {
     return base / "com.brightfen.Paneforge" / "settings.json";
 }
 
+void SettingsStore::removeAbandonedTemporaryFiles() {
+    // A write killed between creating and renaming its temporary file leaves it behind.
+    std::error_code ec;
+    const std::string prefix = "." + m_file.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(m_file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 void SettingsStore::load() {
+    removeAbandonedTemporaryFiles();
     std::error_code ec;
     if (!std::filesystem::exists(m_file, ec))
         return;
@@ -293,7 +305,7 @@ Expected<Done> SettingsStore::synchronize() {
     if (ec)
         return fail(Error{"cannot create " + folder.string() + ": " + ec.message()});
 
-    std::string pattern = (folder / ".settings.json.XXXXXX").string();
+    std::string pattern = (folder / ("." + m_file.filename().string() + ".XXXXXX")).string();
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (fd.get() < 0)
         return fail(systemError("cannot create a temporary file in " + folder.string()));

@@ -91,6 +91,7 @@ private:
 
     const SettingsValue* find(std::string_view key) const;
     void load();
+    void removeAbandonedTemporaryFiles();
     void keepAside(bool move);
     void notify(std::string_view key);
 

@@ -20,7 +20,8 @@ class FakeMouseUpMonitor : public MouseUpMonitor {
 public:
     class Handle : public MouseUpMonitorHandle {
     public:
-        explicit Handle(FakeMouseUpMonitor& owner) : owner(owner) {}
+        explicit Handle(FakeMouseUpMonitor& owner)
+            : owner(owner) {}
         ~Handle() override { owner.handler = nullptr; }
         FakeMouseUpMonitor& owner;
     };
@@ -48,7 +49,10 @@ public:
         bool visible = false;
         int created = 0;
     };
-    explicit FakeOverlay(Log& log) : log(log) { ++log.created; }
+    explicit FakeOverlay(Log& log)
+        : log(log) {
+        ++log.created;
+    }
     void showAt(const Rect& r) override {
         log.shown.push_back(r);
         log.visible = true;

@@ -12,7 +12,9 @@
 class FakeScreen : public ScreenRef {
 public:
     FakeScreen(std::string name, Rect frame, Rect visibleFrame)
-        : name(std::move(name)), frameRect(frame), visibleRect(visibleFrame) {}
+        : name(std::move(name))
+        , frameRect(frame)
+        , visibleRect(visibleFrame) {}
     Rect frame() const override { return frameRect; }
     Rect visibleFrame() const override { return visibleRect; }
     bool sameScreen(const ScreenRef& other) const override { return this == &other; }
@@ -28,7 +30,9 @@ class FakeWindowSystem;
 class FakeWindow : public WindowRef {
 public:
     FakeWindow(FakeWindowSystem& system, std::string title, Rect frame)
-        : system(system), titleText(std::move(title)), frameRect(frame) {}
+        : system(system)
+        , titleText(std::move(title))
+        , frameRect(frame) {}
     Rect frame() const override { return frameRect; }
     void setFrame(const Rect& frame, std::function<void(Expected<Rect>)> completion) override;
     std::string title() const override { return titleText; }
@@ -46,7 +50,8 @@ public:
 
 class FakeApp : public AppRef {
 public:
-    explicit FakeApp(std::string bundle) : bundle(std::move(bundle)) {}
+    explicit FakeApp(std::string bundle)
+        : bundle(std::move(bundle)) {}
     std::optional<std::string> bundleIdentifier() const override { return bundle; }
     WindowPtr mainWindow() const override { return main; }
     bool sameApp(const AppRef& other) const override { return this == &other; }
@@ -142,7 +147,8 @@ public:
     Handler<ScreenLayoutChangedEvent> layoutChanged;
 };
 
-inline void FakeWindow::setFrame(const Rect& frame, std::function<void(Expected<Rect>)> completion) {
+inline void FakeWindow::setFrame(const Rect& frame,
+                                 std::function<void(Expected<Rect>)> completion) {
     for (const auto& window : system.windowList) {
         if (window.get() == this) {
             system.setFrameLog.emplace_back(titleText, frame);

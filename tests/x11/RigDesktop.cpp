@@ -210,6 +210,23 @@ void RigDesktop::terminate(pid_t pid) {
     waitpid(pid, &status, 0);
 }
 
+void RigDesktop::terminateClients() {
+    for (pid_t pid : m_clients)
+        terminate(pid);
+    m_clients.clear();
+    waitUntil([&] {
+        for (xcb_window_t window : clientList()) {
+            XcbReply<xcb_get_property_reply_t> reply(
+                m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS,
+                                               XCB_ATOM_STRING, 0, 256));
+            if (reply && std::string(static_cast<const char*>(xcb_get_property_value(reply.get())))
+                                 .rfind("pf-", 0) == 0)
+                return false;
+        }
+        return true;
+    });
+}
+
 int RigDesktop::run(const std::vector<std::string>& argv) {
     return runProcess(argv, false).status;
 }

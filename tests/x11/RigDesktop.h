@@ -68,6 +68,8 @@ public:
     xcb_window_t spawnLogo(const std::string& geometry = "300x200+100+100");
     xcb_window_t spawnTerminal(const std::string& geometry = "80x24+100+100");
     void terminate(pid_t pid);
+    // Terminates every client spawned so far and waits until the client list has none of them.
+    void terminateClients();
     // Runs a tool (xdotool, wmctrl, xprop, ...) to completion; returns its exit status.
     int run(const std::vector<std::string>& argv);
     // Runs a tool and returns its standard output.

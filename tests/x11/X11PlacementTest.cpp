@@ -80,8 +80,9 @@ TEST_P(X11Placement, EveryTargetLandsOnTheRoundedTargetOfEveryMonitor) {
     for (const RootRect& m : monitors)
         highestTop = std::min(highestTop, m.y);
     const int baseY = (primaryBottom - highestTop) - primary.height;
-    if (c.layout == "above")
+    if (c.layout == "above") {
         EXPECT_EQ(baseY, 1080);
+    }
 
     for (std::size_t s = 0; s < monitors.size(); ++s) {
         const RootRect v = visibleRoot(c, c.monitorNames[s], monitors[s]);

@@ -1,0 +1,336 @@
+// The window manager on the real adapter: events from real clients and tools, tile-all,
+// windows that resist, vanish or carry odd titles.
+#include "LiveWindowSystem.h"
+#include "RigDesktop.h"
+
+#include "FakeDragInput.h"
+#include "RecordingUsageReporter.h"
+#include "TemporaryFolder.h"
+
+#include "core/TargetGeometry.h"
+#include "core/WindowManager.h"
+#include "platform/SettingsStore.h"
+#include "platform/X11MouseUpMonitor.h"
+#include "platform/X11PointerLocator.h"
+#include "platform/XcbReply.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+RigDesktop* rig = nullptr;
+
+bool sameId(const WindowPtr& window, xcb_window_t id) {
+    const auto* x11 = dynamic_cast<const X11WindowRef*>(window.get());
+    return x11 != nullptr && x11->id() == id;
+}
+
+class X11WindowManager : public testing::Test {
+protected:
+    static void SetUpTestSuite() { rig = new RigDesktop(RigOptions::withLayout("side")); }
+    static void TearDownTestSuite() {
+        delete rig;
+        rig = nullptr;
+    }
+
+    void SetUp() override {
+        live = std::make_unique<LiveWindowSystem>(*rig);
+        pointer = std::make_unique<X11PointerLocator>(live->connection.get(), *live->system);
+        mouseUp = std::make_unique<X11MouseUpMonitor>(live->connection.get());
+        settings = std::make_unique<SettingsStore>(folder.path() / "settings.json", warnings);
+        manager = std::make_unique<WindowManager>(WindowManager::Dependencies{
+            *live->system, *settings, usage, trace, *pointer, *mouseUp,
+            [] { return std::unique_ptr<OverlayView>(); }, output, [] {}});
+        manager->start();
+        ASSERT_TRUE(live->pumpUntil([&] { return manager->isReady(); }));
+        live->system->onWindowFrameChanged([this](const WindowFrameChangedEvent& event) {
+            frameEvents.push_back({event.external, manager->isManipulating(), event.window});
+        });
+    }
+    void TearDown() override {
+        manager.reset();
+        live.reset();
+        rig->terminateClients();
+        if (rig->options().layout != "side")
+            rig->setLayout("side");
+    }
+
+    bool currentIs(xcb_window_t id) {
+        return live->pumpUntil([&] { return sameId(manager->currentWindow(), id); });
+    }
+    // Pumps until the window manager has no request outstanding and the desktop is quiet.
+    void settle() {
+        live->pumpUntil([&] { return !manager->isManipulating(); });
+        live->pumpUntil([] { return false; }, std::chrono::milliseconds(150));
+    }
+
+    struct FrameEvent {
+        bool external;
+        bool whileManipulating;
+        WindowPtr window;
+    };
+
+    TemporaryFolder folder;
+    std::ostringstream warnings;
+    std::ostringstream output;
+    RecordingUsageReporter usage;
+    TraceLog trace;
+    std::unique_ptr<LiveWindowSystem> live;
+    std::unique_ptr<X11PointerLocator> pointer;
+    std::unique_ptr<X11MouseUpMonitor> mouseUp;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<WindowManager> manager;
+    std::vector<FrameEvent> frameEvents;
+};
+
+std::string hex(xcb_window_t id) {
+    std::ostringstream out;
+    out << "0x" << std::hex << id;
+    return out.str();
+}
+
+TEST_F(X11WindowManager, ANewWindowBecomesCurrentAndActivatingAnotherMakesItsWindowCurrent) {
+    const xcb_window_t first = rig->spawnLogo("300x200+100+100");
+    EXPECT_TRUE(currentIs(first));
+    const xcb_window_t second = rig->spawnLogo("300x200+600+100");
+    EXPECT_TRUE(currentIs(second));
+
+    ASSERT_EQ(rig->run({"xdotool", "windowactivate", "--sync", std::to_string(first)}), 0);
+    EXPECT_TRUE(currentIs(first));
+    ASSERT_TRUE(live->system->frontmostApp());
+    EXPECT_TRUE(sameId(live->system->frontmostApp()->mainWindow(), first));
+    EXPECT_EQ(live->system->frontmostApp()->bundleIdentifier(), "XLogo");
+
+    manager->applyPlacement(WindowTargetPosition::right);
+    settle();
+    EXPECT_EQ(rig->outerFrame(first), (RootRect{960, 0, 960, 1080}));
+}
+
+TEST_F(X11WindowManager, AMoveByAnotherProgramIsExternalAndPaneforgesOwnIsNot) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    ASSERT_TRUE(currentIs(logo));
+    settle();
+    frameEvents.clear();
+
+    ASSERT_EQ(rig->run({"wmctrl", "-i", "-r", hex(logo), "-e", "0,400,300,-1,-1"}), 0);
+    ASSERT_TRUE(live->pumpUntil([&] { return !frameEvents.empty(); }));
+    for (const FrameEvent& event : frameEvents)
+        EXPECT_TRUE(event.external);
+    settle();
+    frameEvents.clear();
+
+    manager->applyPlacement(WindowTargetPosition::left);
+    EXPECT_TRUE(manager->isManipulating());
+    settle();
+    ASSERT_FALSE(frameEvents.empty());
+    for (const FrameEvent& event : frameEvents) {
+        EXPECT_FALSE(event.external);
+        EXPECT_TRUE(event.whileManipulating);
+    }
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 0, 960, 1080}));
+}
+
+TEST_F(X11WindowManager, TileAllSpreadsFiveWindowsOverTwoMonitorsAndLeavesMinimizedOnes) {
+    const xcb_window_t a = rig->spawnLogo("300x200+100+100");
+    const xcb_window_t minimizedLeft = rig->spawnLogo("300x200+200+200");
+    const xcb_window_t b = rig->spawnLogo("300x200+300+300");
+    const xcb_window_t c = rig->spawnLogo("300x200+2100+100");
+    const xcb_window_t minimizedRight = rig->spawnLogo("300x200+2200+200");
+    for (xcb_window_t id : {minimizedLeft, minimizedRight})
+        ASSERT_EQ(rig->run({"xdotool", "windowminimize", "--sync", std::to_string(id)}), 0);
+    ASSERT_TRUE(live->pumpUntil([&] {
+        const auto windows = live->system->allWindows();
+        return windows.size() == 5 &&
+               std::count_if(windows.begin(), windows.end(),
+                             [](const WindowPtr& w) { return w->isMinimized(); }) == 2;
+    }));
+    const std::optional<RootRect> minimizedFrame = rig->outerFrame(minimizedRight);
+
+    manager->tileAllWindows();
+    // Completions of three requests.
+    live->pumpUntil([&] {
+        return rig->outerFrame(a) == RootRect{0, 0, 960, 1080} &&
+               rig->outerFrame(b) == RootRect{960, 0, 960, 1080} &&
+               rig->outerFrame(c) == RootRect{1920, 0, 960, 1080};
+    });
+    EXPECT_EQ(rig->outerFrame(a), (RootRect{0, 0, 960, 1080}));
+    EXPECT_EQ(rig->outerFrame(b), (RootRect{960, 0, 960, 1080}));
+    EXPECT_EQ(rig->outerFrame(c), (RootRect{1920, 0, 960, 1080}));
+    settle();
+    EXPECT_EQ(rig->outerFrame(minimizedRight), minimizedFrame);
+    EXPECT_EQ(usage.events.back().properties.at("position"), "tileAll");
+}
+
+TEST_F(X11WindowManager, AWindowOffTheDesktopEdgesGoesToTheNearestMonitorAndOneInAGapStays) {
+    rig->setLayout("mixed");
+    ASSERT_TRUE(live->pumpUntil([&] {
+        return live->system->screens().size() == 2 &&
+               live->system->screens()[1]->frame().width == 1280;
+    }));
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    ASSERT_TRUE(currentIs(logo));
+    settle();
+
+    struct Case {
+        const char* what;
+        int x, y;
+        WindowTargetPosition target;
+        std::optional<RootRect> expected; // none: the window stays
+    };
+    const Case cases[] = {
+        {"off the left edge", -250, 300, WindowTargetPosition::right, RootRect{960, 0, 960, 1200}},
+        {"off the right edge", 3100, 500, WindowTargetPosition::left,
+         RootRect{1920, 176, 640, 1024}},
+        {"in the gap above the smaller monitor", 2100, 0, WindowTargetPosition::left, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(rig->run({"xdotool", "windowsize", "--sync", std::to_string(logo), "300", "200"}),
+                  0);
+        ASSERT_EQ(rig->run({"xdotool", "windowmove", "--sync", std::to_string(logo),
+                            std::to_string(c.x), std::to_string(c.y)}),
+                  0);
+        ASSERT_TRUE(live->pumpUntil([&] {
+            return rig->outerFrame(logo) && rig->outerFrame(logo)->x == c.x &&
+                   live->system->windowById(logo)->frame().x == c.x;
+        })) << "the window manager did not let the window go there";
+        const std::optional<RootRect> before = rig->outerFrame(logo);
+        const std::size_t eventsBefore = usage.events.size();
+        manager->applyPlacement(c.target);
+        settle();
+        EXPECT_EQ(usage.events.size(), eventsBefore + 1);
+        EXPECT_EQ(rig->outerFrame(logo), c.expected ? c.expected : before);
+    }
+}
+
+TEST_F(X11WindowManager, ATerminalEndsOnItsCharacterGridWithoutLooping) {
+    const xcb_window_t terminal = rig->spawnTerminal("80x24+100+100");
+    ASSERT_TRUE(currentIs(terminal));
+    settle();
+    int completions = 0;
+    live->system->windowById(terminal)->setFrame(Rect{0, 0, 960, 1010}, [&](Expected<Rect> r) {
+        EXPECT_TRUE(r);
+        ++completions;
+    });
+    ASSERT_TRUE(live->pumpUntil([&] { return completions == 1; }));
+    frameEvents.clear();
+    live->pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(frameEvents.empty()) << "the terminal kept changing after the request completed";
+    const std::optional<RootRect> frame = rig->outerFrame(terminal);
+    ASSERT_TRUE(frame);
+    // The grid may only shrink it, from the requested top-left corner: window-space y 0 with a
+    // 1010-high frame on a 1080-high monitor puts the top at root y 70.
+    EXPECT_EQ(frame->x, 0);
+    EXPECT_EQ(frame->y, 70);
+    EXPECT_LE(frame->width, 960);
+    EXPECT_GT(frame->width, 900);
+    EXPECT_LE(frame->height, 1010);
+    EXPECT_GT(frame->height, 950);
+}
+
+TEST_F(X11WindowManager, AMaximizedWindowIsRestoredAndPlaced) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    ASSERT_TRUE(currentIs(logo));
+    ASSERT_EQ(
+        rig->run({"wmctrl", "-i", "-r", hex(logo), "-b", "add,maximized_vert,maximized_horz"}), 0);
+    ASSERT_TRUE(live->pumpUntil([&] { return rig->outerFrame(logo)->width == 1920; }));
+    settle();
+
+    manager->applyPlacement(WindowTargetPosition::bottomRight);
+    settle();
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{960, 540, 960, 540}));
+    const std::vector<long> state = rig->cardinals(logo, "_NET_WM_STATE");
+    EXPECT_EQ(std::count(state.begin(), state.end(),
+                         static_cast<long>(rig->atom("_NET_WM_STATE_MAXIMIZED_HORZ"))),
+              0);
+}
+
+TEST_F(X11WindowManager, AWindowDestroyedWhileItsRequestIsPendingFailsTheRequest) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    WindowPtr window = live->window(logo);
+    ASSERT_TRUE(window);
+    settle();
+
+    // Hold the server so the window manager cannot act on the request before the window goes.
+    xcb_connection_t* c = rig->connection();
+    xcb_grab_server(c);
+    rig->sync();
+    std::optional<Expected<Rect>> result;
+    window->setFrame(Rect{0, 0, 960, 540}, [&](Expected<Rect> r) { result.emplace(r); });
+    xcb_destroy_window(c, logo);
+    xcb_ungrab_server(c);
+    rig->sync();
+
+    ASSERT_TRUE(live->pumpUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_FALSE(window->isValid());
+    // Asking again completes with an error as well, without touching the server.
+    std::optional<Expected<Rect>> again;
+    window->setFrame(Rect{0, 0, 960, 540}, [&](Expected<Rect> r) { again.emplace(r); });
+    ASSERT_TRUE(live->pumpUntil([&] { return again.has_value(); }));
+    EXPECT_FALSE(*again);
+}
+
+TEST_F(X11WindowManager, TitlesOfAnySizeAndEncodingAreReadAsValidText) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    WindowPtr window = live->window(logo);
+    ASSERT_TRUE(window);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string expected;
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"64 KiB", std::string(65536, 'a'), std::string(65536, 'a')},
+        {"a stray byte",
+         "ab\xFF"
+         "c",
+         "ab" + replacement + "c"},
+        {"an overlong slash", "\xC0\xAF", replacement + replacement},
+        {"a cut-off character", "end\xE2\x82", "end" + replacement + replacement},
+        {"valid text", "Fenêtre — 窗口", "Fenêtre — 窗口"},
+    };
+    xcb_connection_t* c = rig->connection();
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.what);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, logo, rig->atom("_NET_WM_NAME"),
+                            rig->atom("UTF8_STRING"), 8, static_cast<uint32_t>(item.bytes.size()),
+                            item.bytes.data());
+        rig->sync();
+        EXPECT_TRUE(live->pumpUntil([&] { return window->title() == item.expected; }))
+            << window->title().size() << " bytes";
+    }
+    // Without _NET_WM_NAME, WM_NAME in Latin-1.
+    xcb_delete_property(c, logo, rig->atom("_NET_WM_NAME"));
+    const std::string latin1 = "caf\xE9";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, logo, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(latin1.size()), latin1.data());
+    rig->sync();
+    EXPECT_TRUE(live->pumpUntil([&] { return window->title() == "café"; })) << window->title();
+}
+
+TEST_F(X11WindowManager, ALayoutChangeIsReportedAndPlacementsFollowIt) {
+    std::optional<ScreenLayoutChangedEvent> change;
+    live->system->onScreenLayoutChanged(
+        [&](const ScreenLayoutChangedEvent& event) { change = event; });
+    rig->setLayout("above");
+    ASSERT_TRUE(live->pumpUntil([&] { return change.has_value(); }));
+    ASSERT_EQ(live->system->screens().size(), 2u);
+    EXPECT_EQ(live->system->screens()[1]->frame(), (Rect{0, 1080, 1920, 1080}));
+    EXPECT_EQ(change->added.size() + change->removed.size() + change->changed.size() > 0, true);
+
+    // On the primary, the lower monitor.
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+1200");
+    ASSERT_TRUE(currentIs(logo));
+    settle();
+    manager->applyPlacement(WindowTargetPosition::topLeft);
+    settle();
+    EXPECT_EQ(manager->baseY(), 1080);
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 1080, 960, 540}));
+}
+
+} // namespace
