@@ -68,3 +68,7 @@ private:
     RigDesktop& m_rig;
     TraceLog m_trace;
 };
+
+inline void PrintTo(const Rect& rect, std::ostream* out) {
+    *out << rect.description();
+}
