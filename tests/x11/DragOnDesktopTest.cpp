@@ -1,19 +1,8 @@
 // Drag snapping on a real desktop: xdotool drags xlogo by its title bar under openbox while
 // Paneforge runs in this process (X11 adapter, window manager and preview), as main wires them.
-#include "RecordingUsageReporter.h"
+#include "InProcessPaneforge.h"
 #include "RigDesktop.h"
 #include "ScreenPixels.h"
-#include "TemporaryFolder.h"
-
-#include "core/OverlayWindow.h"
-#include "core/WindowManager.h"
-#include "platform/QtX11EventPump.h"
-#include "platform/SettingsStore.h"
-#include "platform/X11CompositorWatcher.h"
-#include "platform/X11Connection.h"
-#include "platform/X11MouseUpMonitor.h"
-#include "platform/X11PointerLocator.h"
-#include "platform/X11WindowSystem.h"
 
 #include <QApplication>
 
@@ -41,53 +30,9 @@ constexpr RootRect kTopLeftQuarter{0, 0, 960, 520};
 constexpr RootRect kCentred{480, 260, 960, 520};
 constexpr RootRect kRightMonitor{1920, 0, 1920, 1080};
 
-struct Paneforge {
-    std::unique_ptr<X11Connection> connection;
-    std::unique_ptr<QtX11EventPump> pump;
-    std::unique_ptr<X11WindowSystem> windowSystem;
-    std::unique_ptr<X11PointerLocator> pointer;
-    std::unique_ptr<X11MouseUpMonitor> mouseUp;
-    std::unique_ptr<X11CompositorWatcher> compositor;
-    TemporaryFolder folder;
-    std::ostringstream output;
-    std::unique_ptr<SettingsStore> settings;
-    RecordingUsageReporter usage;
-    TraceLog trace = TraceLog::fromEnvironment();
-    OverlayWindow* overlay = nullptr; // owned by the manager once made
-    std::unique_ptr<WindowManager> manager;
-
-    Paneforge() {
-        auto opened = X11Connection::open(trace);
-        if (!opened)
-            throw std::runtime_error(opened.error().description);
-        connection = std::move(opened.value());
-        pump = std::make_unique<QtX11EventPump>(*connection);
-        windowSystem = std::make_unique<X11WindowSystem>(connection.get(), "", trace);
-        pointer = std::make_unique<X11PointerLocator>(connection.get(), *windowSystem);
-        mouseUp = std::make_unique<X11MouseUpMonitor>(connection.get());
-        compositor = std::make_unique<X11CompositorWatcher>(*connection);
-        settings = std::make_unique<SettingsStore>(folder.path() / "settings.json", output);
-        manager = std::make_unique<WindowManager>(WindowManager::Dependencies{
-            *windowSystem, *settings, usage, trace, *pointer, *mouseUp,
-            [this]() -> std::unique_ptr<OverlayView> {
-                auto made = std::make_unique<OverlayWindow>(*compositor, [this](const Rect& r) {
-                    const RootGeometry& g = windowSystem->geometry();
-                    const RootBox box = g.rootFromWindowSpace(
-                        {r.x, r.y + g.windowSpaceOffset(), r.width, r.height});
-                    return Rect{double(box.x), double(box.y), double(box.width),
-                                double(box.height)};
-                });
-                overlay = made.get();
-                return made;
-            },
-            output, [] {}});
-        manager->start();
-    }
-};
-
 RigDesktop* rig = nullptr;
 QApplication* application = nullptr;
-Paneforge* paneforge = nullptr;
+InProcessPaneforge* paneforge = nullptr;
 
 class DragOnDesktop : public testing::Test {
 protected:
@@ -100,8 +45,8 @@ protected:
         static char* argv[] = {name, nullptr};
         qputenv("QT_QPA_PLATFORM", "xcb");
         application = new QApplication(argc, argv);
-        paneforge = new Paneforge();
-        ASSERT_TRUE(pumpUntil([] { return paneforge->manager->isReady(); }));
+        paneforge = new InProcessPaneforge();
+        ASSERT_TRUE(pumpUntil([] { return paneforge->isReady(); }));
     }
     static void TearDownTestSuite() {
         delete paneforge;
