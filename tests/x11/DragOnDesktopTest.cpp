@@ -197,6 +197,26 @@ TEST_F(DragOnDesktop, WithACompositorThePreviewBlendsOverTheScreen) {
     EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == kLeftHalf; }));
 }
 
+TEST_F(DragOnDesktop, AMonitorAboveThePrimaryGetsItsPreviewAndDropInPlace) {
+    // Window space is shifted from screen space here; the preview and the drop must still agree
+    // with the monitor the pointer is on.
+    rig->setLayout("above"); // BOTTOM 1920x1080+0+1080 is primary, TOP 1920x1080+0+0
+    ASSERT_TRUE(pumpUntil([] { return paneforge->windowSystem->screens().size() == 2; }));
+    const xcb_window_t logo = spawnLogo("400x300+700+400");
+    dragTitleBarTo(logo, 0, 540);
+    const RootRect topLeftHalf{0, 0, 960, 1080};
+    EXPECT_TRUE(pumpUntil([&] { return previewOnScreen() == topLeftHalf; }))
+        << (previewOnScreen() ? *previewOnScreen() : RootRect{});
+    release();
+    EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == topLeftHalf; }))
+        << *rig->outerFrame(logo);
+    rig->setLayout("side");
+    ASSERT_TRUE(pumpUntil([] {
+        const auto screens = paneforge->windowSystem->screens();
+        return screens.size() == 2 && screens[1]->frame().x == 1920;
+    }));
+}
+
 struct DropCase {
     const char* name;
     int x;
