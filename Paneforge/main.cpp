@@ -1,5 +1,11 @@
 // Paneforge's entry point: builds the adapters, wires them and runs the main loop.
+<<<<<<< HEAD
 #include "core/OverlayWindow.h"
+=======
+#include "commands/SettingsShortcutBinder.h"
+#include "commands/ShortcutManager.h"
+#include "commands/StatusMenuController.h"
+>>>>>>> main
 #include "core/WindowManager.h"
 #include "platform/QtX11EventPump.h"
 #include "platform/SettingsStore.h"
@@ -7,6 +13,7 @@
 #include "platform/TracingUsageReporter.h"
 #include "platform/X11CompositorWatcher.h"
 #include "platform/X11Connection.h"
+#include "platform/X11HotkeyGrabber.h"
 #include "platform/X11MouseUpMonitor.h"
 #include "platform/X11PointerLocator.h"
 #include "platform/X11WindowSystem.h"
@@ -75,5 +82,21 @@ int main(int argc, char** argv) {
                 app.get(), [&app] { app->exit(1); }, Qt::QueuedConnection);
         }});
     windowManager.start();
+
+    // The shortcuts; the tray menu's controller binds them (without a display there is nothing
+    // to grab, and the window manager has already reported the fatal start-up line).
+    ShortcutManager shortcutManager(settings);
+    std::unique_ptr<X11HotkeyGrabber> hotkeyGrabber;
+    std::unique_ptr<SettingsShortcutBinder> shortcutBinder;
+    std::unique_ptr<StatusMenuController> statusMenuController;
+    if (connection) {
+        hotkeyGrabber = std::make_unique<X11HotkeyGrabber>(*connection);
+        shortcutBinder = std::make_unique<SettingsShortcutBinder>(settings, *hotkeyGrabber, trace);
+        statusMenuController =
+            std::make_unique<StatusMenuController>(StatusMenuController::Dependencies{
+                windowManager, shortcutManager, settings, *shortcutBinder});
+        shortcutManager.registerDefaultShortcuts();
+        statusMenuController->bindShortcuts();
+    }
     return app->exec();
 }
