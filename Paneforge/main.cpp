@@ -1,11 +1,8 @@
 // Paneforge's entry point: builds the adapters, wires them and runs the main loop.
-<<<<<<< HEAD
-#include "core/OverlayWindow.h"
-=======
 #include "commands/SettingsShortcutBinder.h"
 #include "commands/ShortcutManager.h"
 #include "commands/StatusMenuController.h"
->>>>>>> main
+#include "core/OverlayWindow.h"
 #include "core/WindowManager.h"
 #include "platform/QtX11EventPump.h"
 #include "platform/SettingsStore.h"
