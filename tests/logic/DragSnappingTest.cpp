@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -102,6 +103,11 @@ struct DropCase {
     T target;
     Rect frame;
 };
+
+std::ostream& operator<<(std::ostream& out, const DropCase& c) {
+    return out << c.where << " -> " << TargetPositions::rawValue(c.target) << " "
+               << c.frame.description();
+}
 
 class DragSnappingTargets : public DragSnapping, public testing::WithParamInterface<DropCase> {};
 
