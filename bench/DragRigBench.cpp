@@ -146,7 +146,7 @@ void dragWith(benchmark::State& state, bool withWindowManager) {
         XCB_CONFIGURE_NOTIFY, [&](const xcb_generic_event_t&) { ++configureEvents; });
 
     double ownCpu = 0, windowManagerCpu = 0, motionSeconds = 0, lagMs = 0;
-    long events = 0, previewsRightAtStop = 0;
+    long events = 0, previewsRightAtStop = 0, previewsLate = 0, previewsMissing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.rig.run({"wmctrl", "-i", "-r", std::to_string(d.logo), "-e", "0,700,400,400,300"});
@@ -166,13 +166,19 @@ void dragWith(benchmark::State& state, bool withWindowManager) {
         const auto stopped = Clock::now();
         // The motion has stopped: how long until the preview shows the final target?
         if (withWindowManager) {
-            bool rightAtStop = previewOnScreen(paneforge) == kLeftHalf;
-            runLoopUntil([&] { return previewOnScreen(paneforge) == kLeftHalf; },
-                         std::chrono::milliseconds(1), std::chrono::milliseconds(3000));
-            if (rightAtStop)
+            if (previewOnScreen(paneforge) == kLeftHalf) {
                 ++previewsRightAtStop;
-            else
-                lagMs += std::chrono::duration<double, std::milli>(Clock::now() - stopped).count();
+            } else {
+                runLoopUntil([&] { return previewOnScreen(paneforge) == kLeftHalf; },
+                             std::chrono::milliseconds(1), std::chrono::milliseconds(3000));
+                if (previewOnScreen(paneforge) == kLeftHalf) {
+                    ++previewsLate;
+                    lagMs +=
+                        std::chrono::duration<double, std::milli>(Clock::now() - stopped).count();
+                } else {
+                    ++previewsMissing;
+                }
+            }
         }
         // Let the events of the drag drain before reading the costs.
         runLoopUntil([] { return false; }, std::chrono::milliseconds(5),
@@ -184,9 +190,15 @@ void dragWith(benchmark::State& state, bool withWindowManager) {
 
         state.PauseTiming();
         d.rig.run({"xdotool", "mouseup", "1"});
-        if (withWindowManager)
-            runLoopUntil([&] { return d.rig.outerFrame(d.logo) == kLeftHalf; },
-                         std::chrono::milliseconds(5), std::chrono::milliseconds(3000));
+        if (withWindowManager) {
+            // The drop's request must be complete: while it is outstanding, moves are not drags.
+            runLoopUntil(
+                [&] {
+                    return d.rig.outerFrame(d.logo) == kLeftHalf &&
+                           !paneforge.manager->isManipulating();
+                },
+                std::chrono::milliseconds(5), std::chrono::milliseconds(3000));
+        }
         state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());
@@ -194,9 +206,17 @@ void dragWith(benchmark::State& state, bool withWindowManager) {
     state.counters["openbox_cpu_ms"] = windowManagerCpu / n;
     state.counters["motion_s"] = motionSeconds / n;
     state.counters["configure_events"] = static_cast<double>(events) / n;
+    // How many motions openbox turns into moves varies with the load; the cost per move does not.
+    state.counters["paneforge_cpu_us_per_event"] =
+        events > 0 ? ownCpu * 1e3 / static_cast<double>(events) : 0;
     if (withWindowManager) {
-        state.counters["preview_right_at_stop"] = static_cast<double>(previewsRightAtStop) / n;
-        state.counters["preview_lag_ms"] = lagMs / n;
+        // Out of the iterations: the preview on the final target as the motion stopped, shown
+        // only afterwards (with the mean delay of those), or never (within 3 s).
+        state.counters["preview_at_stop"] = static_cast<double>(previewsRightAtStop);
+        state.counters["preview_late"] = static_cast<double>(previewsLate);
+        state.counters["preview_missing"] = static_cast<double>(previewsMissing);
+        state.counters["preview_late_ms"] =
+            previewsLate > 0 ? lagMs / static_cast<double>(previewsLate) : 0;
     }
 }
 

@@ -273,15 +273,18 @@ TEST_F(DragSnapping, FlagOfAnotherKindReadsAsOnAndIsRepaired) {
     EXPECT_EQ(stored(SettingsKeys::autoCenterWindow), SettingsValue(true));
 }
 
-TEST_F(DragSnapping, NewDragStartingOnTheLastDropTargetShowsNoPreviewButDrops) {
+TEST_F(DragSnapping, NewDragStartingOnTheLastDropTargetShowsItsPreview) {
     moveWith(kMiddleOfLeftEdge);
     monitor.release();
     ws.completeNext();
     window->frameRect = {300, 300, 400, 300};
 
     moveWith({2, 520});
-    EXPECT_EQ(overlay.shown.size(), 1u) << "the target did not change since the last drop";
-    EXPECT_TRUE(monitor.installed());
+    EXPECT_EQ(manager.currentWindowTargetPosition(), T::left);
+    EXPECT_EQ(overlay.shown, (std::vector<Rect>{kLeftHalf, kLeftHalf}));
+    EXPECT_TRUE(overlay.visible);
+    moveWith({1, 530});
+    EXPECT_EQ(overlay.shown.size(), 2u) << "within the drag, the same target shows nothing new";
     monitor.release();
     EXPECT_EQ(requestedFrames(), (std::vector<Rect>{kLeftHalf, kLeftHalf}));
 }
