@@ -138,6 +138,32 @@ protected:
             return std::nullopt;
         return rig->outerFrame(window);
     }
+    // Whether the preview is stacked above the window manager's frame of a client.
+    static bool previewIsAbove(xcb_window_t client) {
+        xcb_connection_t* c = rig->connection();
+        xcb_window_t frame = client;
+        while (true) {
+            XcbReply<xcb_query_tree_reply_t> up(c, xcb_query_tree(c, frame));
+            if (!up || up->parent == rig->root())
+                break;
+            frame = up->parent;
+        }
+        XcbReply<xcb_query_tree_reply_t> tree(c, xcb_query_tree(c, rig->root()));
+        if (!tree)
+            return false;
+        // Children come bottom to top.
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        const auto preview = static_cast<xcb_window_t>(paneforge->overlay->winId());
+        int framePosition = -1, previewPosition = -1;
+        for (int i = 0; i < count; ++i) {
+            if (children[i] == frame)
+                framePosition = i;
+            if (children[i] == preview)
+                previewPosition = i;
+        }
+        return framePosition >= 0 && previewPosition > framePosition;
+    }
     // Waits for the drop: the monitor is gone and the window has settled.
     void waitForDrop(xcb_window_t client) {
         ASSERT_TRUE(pumpUntil([] { return !paneforge->manager->isMouseMonitorInstalled(); }));
@@ -162,6 +188,9 @@ TEST_F(DragOnDesktop, LeftEdgePreviewsTheLeftHalfWhileHeldAndDropsThere) {
     dragTitleBarTo(logo, 0, 540);
     EXPECT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; })) << *previewOnScreen();
     EXPECT_EQ(paneforge->manager->currentWindowTargetPosition(), WindowTargetPosition::left);
+    EXPECT_TRUE(previewIsAbove(logo))
+        << "openbox raised the window it moves; the preview is on top";
+    EXPECT_EQ(rig->activeWindow(), logo) << "the preview takes no focus";
 
     // No compositor: an outline, and the screen inside it stays visible.
     ASSERT_TRUE(paneforge->overlay->isOutline());
