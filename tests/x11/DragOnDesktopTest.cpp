@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <spawn.h>
 #include <sstream>
@@ -39,6 +40,9 @@ protected:
     static void SetUpTestSuite() {
         RigOptions options = RigOptions::withLayout("side");
         options.panels = {"LEFT:bottom:40"};
+        // The same drags under a second window manager (see CMakeLists.txt).
+        if (const char* windowManager = std::getenv("PANEFORGE_DRAG_WINDOW_MANAGER"))
+            options.windowManager = windowManager;
         rig = new RigDesktop(options);
         static int argc = 1;
         static char name[] = "drag-test";
