@@ -86,11 +86,13 @@ TEST(X11Recovery, PaneforgeExitsWithOneClearLineWhenTheXServerDies) {
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     // Paneforge's own line, or Qt's when its connection notices first (it then exits at once):
-    // one line either way, besides the trace.
+    // one line either way, besides the trace. Qt's handler ends in Xlib's default one, whose
+    // "XIO:" report (an indented second line and a blank one) is part of that exit.
     std::vector<std::string> lines;
     std::istringstream all(contentsOf(paneforge.out) + contentsOf(paneforge.err));
     for (std::string line; std::getline(all, line);) {
-        if (line.rfind("[paneforge]", 0) != 0)
+        const bool xlibReport = line.rfind("XIO:", 0) == 0 || line.rfind("      after ", 0) == 0;
+        if (line.rfind("[paneforge]", 0) != 0 && !xlibReport && !line.empty())
             lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 1u) << contentsOf(paneforge.out) << contentsOf(paneforge.err);
