@@ -2,11 +2,13 @@
 #include "commands/SettingsShortcutBinder.h"
 #include "commands/ShortcutManager.h"
 #include "commands/StatusMenuController.h"
+#include "core/OverlayWindow.h"
 #include "core/WindowManager.h"
 #include "platform/QtX11EventPump.h"
 #include "platform/SettingsStore.h"
 #include "platform/TraceLog.h"
 #include "platform/TracingUsageReporter.h"
+#include "platform/X11CompositorWatcher.h"
 #include "platform/X11Connection.h"
 #include "platform/X11HotkeyGrabber.h"
 #include "platform/X11MouseUpMonitor.h"
@@ -52,10 +54,25 @@ int main(int argc, char** argv) {
     X11MouseUpMonitor mouseUpMonitor(connection.get());
     SettingsStore settings(SettingsStore::defaultFile(), std::cerr);
     TracingUsageReporter usage(trace);
+    // Outlives the window manager, which owns the preview that listens to it.
+    std::unique_ptr<X11CompositorWatcher> compositor;
+    if (connection)
+        compositor = std::make_unique<X11CompositorWatcher>(*connection);
+    OverlayFactory overlayFactory = [&]() -> std::unique_ptr<OverlayView> {
+        if (!compositor)
+            return nullptr;
+        return std::make_unique<OverlayWindow>(*compositor, [&windowSystem](const Rect& r) {
+            // The preview is placed in screen space; the root is reached through window space.
+            const RootGeometry& geometry = windowSystem.geometry();
+            const RootBox box = geometry.rootFromWindowSpace(
+                {r.x, r.y + geometry.windowSpaceOffset(), r.width, r.height});
+            return Rect{static_cast<double>(box.x), static_cast<double>(box.y),
+                        static_cast<double>(box.width), static_cast<double>(box.height)};
+        });
+    };
 
     WindowManager windowManager(WindowManager::Dependencies{
-        windowSystem, settings, usage, trace, pointer, mouseUpMonitor,
-        [] { return std::unique_ptr<OverlayView>(); }, std::cout,
+        windowSystem, settings, usage, trace, pointer, mouseUpMonitor, overlayFactory, std::cout,
         [&app] {
             // The fatal line is out; exit status 1 tells a session manager that start failed.
             QMetaObject::invokeMethod(
