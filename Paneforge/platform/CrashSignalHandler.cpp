@@ -2,6 +2,7 @@
 // only open, write, close, clock_gettime, getpid and raise run (POSIX async-signal-safe list).
 #include "platform/CrashSignalHandler.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>

@@ -140,14 +140,14 @@ void LocalUsageReporter::append(const std::string& line) {
         std::error_code ec;
         fs::rename(log, m_deps.options.folder / kRotatedLogFileName, ec);
     }
-    appendBounded(log, line);
+    appendLine(log, line);
     if (!m_deps.options.collectorAddress.empty()) {
-        appendBounded(m_deps.options.folder / kOutboxFileName, line);
+        appendLine(m_deps.options.folder / kOutboxFileName, line);
         trimOutbox();
     }
 }
 
-void LocalUsageReporter::appendBounded(const fs::path& file, const std::string& line) {
+void LocalUsageReporter::appendLine(const fs::path& file, const std::string& line) {
     std::ofstream out(file, std::ios::binary | std::ios::app);
     out << line << '\n';
     if (!out)

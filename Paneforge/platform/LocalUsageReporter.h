@@ -65,7 +65,7 @@ public:
 private:
     std::string timestamp() const;
     void append(const std::string& line);
-    void appendBounded(const std::filesystem::path& file, const std::string& line);
+    void appendLine(const std::filesystem::path& file, const std::string& line);
     void trimOutbox();
     void deliver();
     void onDelivered(HttpReply reply);
