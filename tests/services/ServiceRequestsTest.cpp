@@ -169,6 +169,16 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(ServiceRequests, TheHandlerNeverRunsFromInsideSendAndRunsOnce) {
+    int calls = 0;
+    http.send(HttpMethod::get, "ftp://update.example.org", {}, [&](HttpReply) { ++calls; });
+    http.send(HttpMethod::get, server.base("code1"), {}, [&](HttpReply) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(processEventsUntil([&] { return calls == 2; }));
+    processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(calls, 2);
+}
+
 TEST_F(ServiceRequests, AnAddressThatCannotBeUsedReachesTheHandlerAsAnError) {
     const std::optional<Result> result = checkUpdateAgainst("http://update.example.org");
     ASSERT_TRUE(result);
