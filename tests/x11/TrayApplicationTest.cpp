@@ -71,6 +71,20 @@ bool menuIsOpen(RigDesktop& rig) {
 
 class TrayApplication : public testing::Test {
 protected:
+    // Opens the tray menu with a click on the icon and chooses the placement item at this
+    // position (1 = "Top Half", 2 = "Left Half", 3 = "Right Half", ...) with the keyboard.
+    static void chooseFromMenu(int position) {
+        const RootRect icon = *embeddedIcon(*rig);
+        rig->run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
+                  std::to_string(icon.y + icon.height / 2), "click", "1"});
+        ASSERT_TRUE(rig->waitUntil([] { return menuIsOpen(*rig); }));
+        std::vector<std::string> keys{"xdotool", "key"};
+        for (int i = 0; i < position; ++i)
+            keys.push_back("Down");
+        keys.push_back("Return");
+        rig->run(keys);
+    }
+
     static void SetUpTestSuite() {
         rig = new RigDesktop();
         home = new TemporaryFolder();
@@ -140,12 +154,7 @@ TEST_F(TrayApplication, MenuLeftMovesTheActiveXlogoToTheLeftHalf) {
     rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
     ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == logo; }));
 
-    const RootRect icon = *embeddedIcon(*rig);
-    rig->run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
-              std::to_string(icon.y + icon.height / 2), "click", "1"});
-    ASSERT_TRUE(rig->waitUntil([] { return menuIsOpen(*rig); }));
-    // The menu holds the keyboard: the first Down selects "Top Half", the second "Left Half".
-    rig->run({"xdotool", "key", "Down", "Down", "Return"});
+    chooseFromMenu(2);
 
     const auto monitor = rig->monitors().front();
     const RootRect leftHalf{monitor.x, monitor.y, monitor.width / 2, monitor.height};
@@ -174,6 +183,29 @@ TEST_F(TrayApplication, SecondStartOpensThePreferencesOfTheFirstAndExitsZero) {
     }));
     // Still the one Paneforge: the first process is alive.
     EXPECT_EQ(::kill(paneforge, 0), 0);
+}
+
+// Paneforge's own window in front (here its preferences) is never the one a placement moves: the
+// menu acts on the window that was current before.
+TEST_F(TrayApplication, MenuActsOnTheLastOtherWindowWhileOwnWindowIsActive) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    const xcb_window_t logo = rig->spawnLogo("400x300+300+200");
+    rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == logo; }));
+    ASSERT_EQ(rig->run({PANEFORGE_BINARY}), 0);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        auto active = rig->activeWindow();
+        return active && *active != logo &&
+               rig->capture({"xprop", "-id", std::to_string(*active), "WM_CLASS"})
+                       .find("paneforge") != std::string::npos;
+    })) << "the preferences window did not become active";
+
+    chooseFromMenu(3);
+    const auto monitor = rig->monitors().front();
+    const RootRect rightHalf{monitor.x + monitor.width / 2, monitor.y, monitor.width / 2,
+                             monitor.height};
+    EXPECT_TRUE(rig->waitUntil([&] { return rig->outerFrame(logo) == rightHalf; }))
+        << "frame " << rig->outerFrame(logo).value_or(RootRect{});
 }
 
 TEST_F(TrayApplication, StartUpSendsTheReportAndTheUpdateCheckAndRecordsTheLaunch) {
