@@ -229,11 +229,14 @@ int main(int argc, char** argv) {
     XdgAutostart autostart(XdgAutostart::defaultFolder(), executablePath);
     LaunchAtLogin launchAtLogin(autostart, settings, usage, trace);
     QtProcessLauncher processLauncher;
-    UiContext uiContext{settings,        localizer,
-                        usage,           launchAtLogin,
-                        keyboardLayout,  trace,
-                        processLauncher, &shortcutBinder,
-                        executablePath,  [] { QCoreApplication::quit(); }};
+    // Quitting lets go of the single-instance socket at once: the guide's relaunch starts the
+    // next Paneforge 0.2 s later, and it must not find this one still answering.
+    const auto quit = [&singleInstance] {
+        singleInstance.close();
+        QCoreApplication::quit();
+    };
+    UiContext uiContext{settings, localizer,       usage,           launchAtLogin,  keyboardLayout,
+                        trace,    processLauncher, &shortcutBinder, executablePath, quit};
     ApplicationWindows windows(uiContext);
 
     StatusMenu statusMenu;
@@ -244,7 +247,7 @@ int main(int argc, char** argv) {
              if (!browser.open(comUtil.currentToolsPageAddress()))
                  trace.write("menu: the tools page address cannot be opened");
          },
-         [&] { updatePrompts.checkFromMenu(); }, [] { QCoreApplication::quit(); }});
+         [&] { updatePrompts.checkFromMenu(); }, quit});
     statusMenu.setHandlers({[&] { statusMenuController.menuNeedsUpdate(); },
                             [&] { statusMenuController.menuWillOpen(); },
                             [&](MenuItem item) { statusMenuController.itemChosen(item); }});
