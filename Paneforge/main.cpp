@@ -24,6 +24,7 @@
 #include "platform/X11KeyboardLayout.h"
 #include "platform/X11MouseUpMonitor.h"
 #include "platform/X11PointerLocator.h"
+#include "platform/X11SelectionOwnerWatcher.h"
 #include "platform/X11WindowManagerCheck.h"
 #include "platform/X11WindowSystem.h"
 #include "platform/XdgAutostart.h"
@@ -252,6 +253,10 @@ int main(int argc, char** argv) {
                             [&] { statusMenuController.menuWillOpen(); },
                             [&](MenuItem item) { statusMenuController.itemChosen(item); }});
     statusMenuController.awakeFromNib();
+    // A tray that starts after Paneforge (autostart entries often run before the panel) or
+    // restarts after a crash gets the icon docked again.
+    X11SelectionOwnerWatcher trayHost(*connection, "_NET_SYSTEM_TRAY_S%d");
+    trayHost.onNewOwner([&statusMenu] { statusMenu.trayHostAppeared(); });
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         trace.write("start-up: no system tray yet; the icon appears when a tray starts, and "
                     "starting Paneforge again opens its preferences");

@@ -81,6 +81,14 @@ void StatusMenu::popUp(const QPoint& where) {
     m_menu->popup(where);
 }
 
+void StatusMenu::trayHostAppeared() {
+    if (!m_tray)
+        return;
+    // Qt looks for a tray only when the icon is shown; showing it again docks it in the new one.
+    m_tray->hide();
+    m_tray->show();
+}
+
 QAction* StatusMenu::action(MenuItem item) const {
     auto found = m_actions.find(item);
     return found == m_actions.end() ? nullptr : found->second;

@@ -117,8 +117,7 @@ protected:
         setenv("PANEFORGE_API_BASE_ADDRESS", (service + "/code1").c_str(), 1);
         setenv("PANEFORGE_REPORT_BASE_ADDRESS", (service + "/code0").c_str(), 1);
         setenv("PANEFORGE_USAGE_COLLECTOR_ADDRESS", "", 1);
-        rig->spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                    "--height", "28", "--SetDockType", "true"});
+        trayer = startTrayer();
         ASSERT_TRUE(rig->waitUntil([] {
             return rig->capture({"xwininfo", "-root", "-tree"}).find("\"trayer\")") !=
                    std::string::npos;
@@ -133,18 +132,35 @@ protected:
         home = nullptr;
     }
 
+    static pid_t startTrayer() {
+        return rig->spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype",
+                           "request", "--height", "28", "--SetDockType", "true"});
+    }
+
     static RigDesktop* rig;
     static TemporaryFolder* home;
     static pid_t paneforge;
+    static pid_t trayer;
 };
 
 RigDesktop* TrayApplication::rig = nullptr;
 TemporaryFolder* TrayApplication::home = nullptr;
 pid_t TrayApplication::paneforge = 0;
+pid_t TrayApplication::trayer = 0;
 
 } // namespace
 
 TEST_F(TrayApplication, IconIsEmbeddedInTheTrayHost) {
+    EXPECT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+}
+
+// Panels crash and restart, and autostart entries often run before the panel: the icon docks
+// in whichever tray host comes.
+TEST_F(TrayApplication, IconDocksAgainWhenTheTrayHostRestarts) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    rig->terminate(trayer);
+    ASSERT_TRUE(rig->waitUntil([] { return !embeddedIcon(*rig).has_value(); }));
+    trayer = startTrayer();
     EXPECT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
 }
 
