@@ -2,6 +2,9 @@
 // driven with real clicks and keys, observed through the rig's own connection.
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
+#include "commands/Shortcut.h"
+#include "commands/VirtualKeyCodes.h"
+#include "platform/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,40 @@ TEST_F(TrayApplication, MenuActsOnTheLastOtherWindowWhileOwnWindowIsActive) {
                              monitor.height};
     EXPECT_TRUE(rig->waitUntil([&] { return rig->outerFrame(logo) == rightHalf; }))
         << "frame " << rig->outerFrame(logo).value_or(RootRect{});
+}
+
+// Recording a combination that Paneforge itself has grabbed records it instead of running it:
+// the recorder holds the keyboard while it listens.
+TEST_F(TrayApplication, RecorderTakesACombinationPaneforgeHoldsWithoutMovingAnything) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    const xcb_window_t logo = rig->spawnLogo("400x300+350+250");
+    rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == logo; }));
+    const auto before = rig->outerFrame(logo);
+    ASSERT_EQ(rig->run({PANEFORGE_BINARY}), 0);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        auto active = rig->activeWindow();
+        return active && *active != logo &&
+               rig->capture({"xprop", "-id", std::to_string(*active), "WM_CLASS"})
+                       .find("paneforge") != std::string::npos;
+    }));
+    // The window opens with the first recorder ("Top Half") focused; Space starts recording.
+    rig->run({"xdotool", "key", "space"});
+    rig->run({"xdotool", "key", "ctrl+alt+Right"});
+
+    auto storedTop = []() -> std::optional<Shortcut> {
+        std::ifstream in(home->path() / "config/com.brightfen.Paneforge/settings.json");
+        auto settings = nlohmann::json::parse(in, nullptr, false);
+        if (!settings.is_object() || !settings.contains("top") ||
+            !settings["top"].contains("base64"))
+            return std::nullopt;
+        auto bytes = Base64::decode(settings["top"]["base64"].get<std::string>());
+        return bytes ? Shortcut::fromArchive(*bytes) : std::nullopt;
+    };
+    EXPECT_TRUE(rig->waitUntil(
+        [&] { return storedTop() == Shortcut(VirtualKeyCodes::rightArrow, 0xC0000); }));
+    rig->sync();
+    EXPECT_EQ(rig->outerFrame(logo), before);
 }
 
 TEST_F(TrayApplication, StartUpSendsTheReportAndTheUpdateCheckAndRecordsTheLaunch) {
