@@ -112,6 +112,7 @@ void X11WindowSystem::initialize() {
     selectRootEvents();
     subscribe();
     readWindowManager();
+    readCurrentDesktop();
     readMonitors(false);
     readClientList(false);
     readActiveWindow(false);
@@ -370,10 +371,21 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
         return nullptr;
     }
     // Normal windows and dialogs are placed; docks, desktops, menus, notifications and the like
-    // are not. A window without a type is normal (EWMH, _NET_WM_WINDOW_TYPE).
+    // are not. The types are listed by preference and the first standard one counts; a window
+    // without one is normal (EWMH, _NET_WM_WINDOW_TYPE).
+    const xcb_atom_t standardTypes[] = {
+        atoms._NET_WM_WINDOW_TYPE_NORMAL,        atoms._NET_WM_WINDOW_TYPE_DIALOG,
+        atoms._NET_WM_WINDOW_TYPE_UTILITY,       atoms._NET_WM_WINDOW_TYPE_DOCK,
+        atoms._NET_WM_WINDOW_TYPE_DESKTOP,       atoms._NET_WM_WINDOW_TYPE_TOOLBAR,
+        atoms._NET_WM_WINDOW_TYPE_MENU,          atoms._NET_WM_WINDOW_TYPE_SPLASH,
+        atoms._NET_WM_WINDOW_TYPE_DROPDOWN_MENU, atoms._NET_WM_WINDOW_TYPE_POPUP_MENU,
+        atoms._NET_WM_WINDOW_TYPE_TOOLTIP,       atoms._NET_WM_WINDOW_TYPE_NOTIFICATION,
+        atoms._NET_WM_WINDOW_TYPE_COMBO,         atoms._NET_WM_WINDOW_TYPE_DND};
     const std::vector<xcb_window_t> types = idsOf(type);
-    if (!types.empty() && types[0] != atoms._NET_WM_WINDOW_TYPE_NORMAL &&
-        types[0] != atoms._NET_WM_WINDOW_TYPE_DIALOG) {
+    const auto known = std::find_first_of(types.begin(), types.end(), std::begin(standardTypes),
+                                          std::end(standardTypes));
+    if (known != types.end() && *known != atoms._NET_WM_WINDOW_TYPE_NORMAL &&
+        *known != atoms._NET_WM_WINDOW_TYPE_DIALOG) {
         m_ignored.insert(client);
         return nullptr;
     }
@@ -403,6 +415,7 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
     }
     readTitle(*state);
     readState(*state);
+    readDesktop(*state);
     readExtents(*state);
     state->frame = m_geometry.windowSpaceFromRoot(state->outerBox());
     auto ref = std::make_shared<X11WindowRef>(state, m_self);
@@ -528,45 +541,45 @@ std::shared_ptr<X11AppRef> X11WindowSystem::appFor(const X11WindowState& state) 
 
 WindowPtr X11WindowSystem::mainWindowOf(const std::string& appKey) const {
     auto it = m_mainWindows.find(appKey);
-    return it == m_mainWindows.end() ? nullptr : windowById(it->second);
+    return it == m_mainWindows.end() ? nullptr : it->second;
 }
 
 void X11WindowSystem::updateMainWindows(bool report) {
     // An application's main window: its most recently active window; before any of them was
     // active, its newest.
-    std::map<std::string, xcb_window_t> mains;
+    std::map<std::string, WindowPtr> mains;
     for (xcb_window_t id : m_order) {
-        const auto& state = *m_windows.at(id).state;
-        appFor(state);
-        mains[appKeyOf(state)] = id;
+        const Tracked& tracked = m_windows.at(id);
+        appFor(*tracked.state);
+        mains[appKeyOf(*tracked.state)] = tracked.ref;
     }
     for (auto it = m_activation.rbegin(); it != m_activation.rend(); ++it) {
         if (Tracked* tracked = findClient(*it))
-            mains[appKeyOf(*tracked->state)] = *it;
+            mains[appKeyOf(*tracked->state)] = tracked->ref;
     }
-    std::map<std::string, xcb_window_t> previous = std::exchange(m_mainWindows, mains);
-    if (!report || !m_mainChanged)
-        return;
+    std::map<std::string, WindowPtr> previous = std::exchange(m_mainWindows, mains);
     std::set<std::string> keys;
-    for (const auto& [key, id] : previous)
+    for (const auto& [key, window] : previous)
         keys.insert(key);
-    for (const auto& [key, id] : m_mainWindows)
+    for (const auto& [key, window] : m_mainWindows)
         keys.insert(key);
     for (const std::string& key : keys) {
         const auto before = previous.find(key);
         const auto after = m_mainWindows.find(key);
-        const xcb_window_t oldId =
-            before == previous.end() ? xcb_window_t{XCB_WINDOW_NONE} : before->second;
-        const xcb_window_t newId =
-            after == m_mainWindows.end() ? xcb_window_t{XCB_WINDOW_NONE} : after->second;
-        if (oldId == newId)
+        // The old main window may be gone already; its ref still names it for the event.
+        const WindowPtr oldWindow = before == previous.end() ? nullptr : before->second;
+        const WindowPtr newWindow = after == m_mainWindows.end() ? nullptr : after->second;
+        if (oldWindow == newWindow)
             continue;
         auto app = m_apps.find(key);
         if (app == m_apps.end())
             continue;
-        // The old main window may be gone already; its last known state still names it.
-        WindowPtr oldWindow = windowById(oldId);
-        m_mainChanged(MainWindowChangedEvent{true, app->second, oldWindow, windowById(newId)});
+        const AppPtr appRef = app->second;
+        // An application without windows is forgotten unless it is still the frontmost one.
+        if (!newWindow && m_frontmostApp != appRef)
+            m_apps.erase(app);
+        if (report && m_mainChanged)
+            m_mainChanged(MainWindowChangedEvent{true, appRef, oldWindow, newWindow});
     }
 }
 
@@ -591,11 +604,34 @@ WindowPtr X11WindowSystem::windowById(xcb_window_t client) const {
 }
 
 std::vector<WindowPtr> X11WindowSystem::allWindows() const {
+    // The windows the user can see now: those of other workspaces (virtual desktops) are left
+    // where they are, as they would be on a desktop that shows one workspace at a time.
+    constexpr long kAllDesktops = 0xFFFFFFFF;
     std::vector<WindowPtr> windows;
     windows.reserve(m_order.size());
-    for (xcb_window_t id : m_order)
-        windows.push_back(m_windows.at(id).ref);
+    for (xcb_window_t id : m_order) {
+        const Tracked& tracked = m_windows.at(id);
+        const std::optional<long>& desktop = tracked.state->desktop;
+        if (desktop && m_currentDesktop && *desktop != kAllDesktops &&
+            *desktop != *m_currentDesktop)
+            continue;
+        windows.push_back(tracked.ref);
+    }
     return windows;
+}
+
+void X11WindowSystem::readCurrentDesktop() {
+    PropertyReply reply = requestProperty(m_connection->raw(), m_connection->root(),
+                                          m_connection->atoms()._NET_CURRENT_DESKTOP);
+    const std::vector<xcb_window_t> values = idsOf(reply);
+    m_currentDesktop = values.empty() ? std::nullopt : std::optional<long>(values[0]);
+}
+
+void X11WindowSystem::readDesktop(X11WindowState& state) {
+    PropertyReply reply =
+        requestProperty(m_connection->raw(), state.client, m_connection->atoms()._NET_WM_DESKTOP);
+    const std::vector<xcb_window_t> values = idsOf(reply);
+    state.desktop = values.empty() ? std::nullopt : std::optional<long>(values[0]);
 }
 
 void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
@@ -609,11 +645,14 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
             readActiveWindow(true);
         } else if (event.atom == atoms._NET_SUPPORTING_WM_CHECK) {
             readWindowManager();
+            readCurrentDesktop();
             readClientList(true);
             readActiveWindow(true);
             readStruts();
         } else if (event.atom == atoms._NET_SUPPORTED) {
             readWindowManager();
+        } else if (event.atom == atoms._NET_CURRENT_DESKTOP) {
+            readCurrentDesktop();
         }
         return;
     }
@@ -636,8 +675,21 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
             readExtents(state);
             sendMoveResize(pending->second);
         }
+    } else if (event.atom == atoms._NET_WM_DESKTOP) {
+        readDesktop(state);
     } else if (event.atom == atoms._NET_FRAME_EXTENTS || event.atom == atoms._GTK_FRAME_EXTENTS) {
         readExtents(state);
+        auto pending = m_pending.find(state.client);
+        // Window managers update the decorations after the state (openbox drops a maximized
+        // window's borders): a request computed with the old ones is sent again.
+        constexpr int kMaximumResends = 3;
+        if (pending != m_pending.end() && pending->second.sent &&
+            pending->second.resends < kMaximumResends &&
+            (pending->second.decorationsUsed != state.decorations() ||
+             pending->second.shadowUsed != state.clientSideShadow)) {
+            ++pending->second.resends;
+            sendMoveResize(pending->second);
+        }
         refreshFrame(state, true);
     }
 }
@@ -661,18 +713,17 @@ void X11WindowSystem::onConfigure(const xcb_generic_event_t& generic) {
         refreshFrame(state, true);
         return;
     }
+    // Synthetic notices (ICCCM 4.1.5) are skipped: window managers disagree on whether their
+    // position includes the border the client once asked for. The frame's own notice on the
+    // root and the client's real notice below say the same without ambiguity.
     Tracked* tracked = findClient(event.window);
-    if (tracked == nullptr || event.window != event.event)
+    if (tracked == nullptr || event.window != event.event || synthetic)
         return;
     X11WindowState& state = *tracked->state;
     state.width = event.width;
     state.height = event.height;
-    if (synthetic) {
-        // ICCCM 4.1.5: a synthetic ConfigureNotify carries root coordinates.
-        state.offsetX = event.x + event.border_width - state.topX;
-        state.offsetY = event.y + event.border_width - state.topY;
-    } else if (state.topLevel != state.client) {
-        // Relative to the parent; with a frame nested deeper, ask where the client is now.
+    if (state.topLevel != state.client) {
+        // Relative to the parent, which may sit inside the frame: ask where the client is now.
         xcb_connection_t* c = m_connection->raw();
         XcbReply<xcb_translate_coordinates_reply_t> origin(
             c, xcb_translate_coordinates(c, state.client, m_connection->root(), 0, 0));
@@ -867,10 +918,11 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
     const X11WindowState& state = *pending.state;
     const RootBox& target = pending.target;
     // The client geometry that yields the requested outer frame.
-    const long left = state.frameExtents[0] - state.clientSideShadow[0];
-    const long right = state.frameExtents[1] - state.clientSideShadow[1];
-    const long top = state.frameExtents[2] - state.clientSideShadow[2];
-    const long bottom = state.frameExtents[3] - state.clientSideShadow[3];
+    const std::array<long, 4> decorations = state.decorations();
+    const long left = decorations[0] - state.clientSideShadow[0];
+    const long right = decorations[1] - state.clientSideShadow[1];
+    const long top = decorations[2] - state.clientSideShadow[2];
+    const long bottom = decorations[3] - state.clientSideShadow[3];
     const long width = std::max(1L, target.width - left - right);
     const long height = std::max(1L, target.height - top - bottom);
     // With north-west gravity the position is that of the window manager's frame (ICCCM
@@ -880,6 +932,8 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
 
     const xcb_window_t client = state.client;
     pending.sent = true;
+    pending.decorationsUsed = decorations;
+    pending.shadowUsed = state.clientSideShadow;
     pending.timer = m_connection->runAfter(
         m_timing.requestTimeout, [this, client] { completePending(client, std::nullopt); });
     const X11Atoms& atoms = m_connection->atoms();
@@ -904,6 +958,9 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
         // window manager receives as a ConfigureRequest and an unmanaged window obeys.
         const uint32_t values[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y),
                                    static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+        if (m_trace.enabled())
+            trace("no _NET_MOVERESIZE_WINDOW: a configure request for window " +
+                  std::to_string(client));
         xcb_configure_window(m_connection->raw(), client,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
