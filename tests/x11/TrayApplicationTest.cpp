@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
@@ -78,9 +79,17 @@ protected:
     // position (1 = "Top Half", 2 = "Left Half", 3 = "Right Half", ...) with the keyboard.
     static void chooseFromMenu(int position) {
         const RootRect icon = *embeddedIcon(*rig);
-        rig->run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
-                  std::to_string(icon.y + icon.height / 2), "click", "1"});
-        ASSERT_TRUE(rig->waitUntil([] { return menuIsOpen(*rig); }));
+        // A popup that opens while a new window is still being mapped and focused can lose its
+        // pointer grab and close at once (a user would click again); so may this test, twice.
+        bool open = false;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            rig->run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
+                      std::to_string(icon.y + icon.height / 2), "click", "1"});
+            open = rig->waitUntil([] { return menuIsOpen(*rig); }, std::chrono::seconds(3));
+            if (!open)
+                std::cerr << "tray menu did not open on click " << attempt + 1 << "\n";
+        }
+        ASSERT_TRUE(open);
         std::vector<std::string> keys{"xdotool", "key"};
         for (int i = 0; i < position; ++i)
             keys.push_back("Down");
