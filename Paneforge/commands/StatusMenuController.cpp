@@ -95,8 +95,7 @@ void StatusMenuController::updateKeyEquivalent(MenuItem item, WindowTargetPositi
                             " is unreadable; its key equivalent stays");
         return;
     }
-    const std::string text =
-        keyEquivalentText(*shortcut, m_menu->keyboardLayout).value_or("");
+    const std::string text = keyEquivalentText(*shortcut, m_menu->keyboardLayout).value_or("");
     m_menu->view.setKeyEquivalent(item, text, shortcut->modifierFlags());
 }
 
