@@ -117,3 +117,8 @@ bool QtSingleInstance::listen(std::function<void(const QByteArray&)> onRequest) 
     });
     return true;
 }
+
+void QtSingleInstance::close() {
+    if (m_server)
+        m_server->close();
+}

@@ -32,6 +32,8 @@ public:
     // made (the reason is in errorString).
     bool listen(std::function<void(const QByteArray&)> onRequest);
     QString errorString() const { return m_error; }
+    // Stops answering and removes the socket, so a Paneforge started from now on runs itself.
+    void close();
 
 private:
     QString m_path;

@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "platform/QtProcessLauncher.h"
 #include "platform/QtSingleInstance.h"
+#include "platform/QtTranslationFiles.h"
 #include "shell/AboutViewController.h"
 #include "shell/HelpWindowAuthorizationController.h"
 #include "shell/HelpWindowIntroductionController.h"
@@ -249,4 +250,15 @@ TEST(QtSingleInstanceTest, SocketLivesOnlyInAFolderPrivateToTheUser) {
         else
             qputenv(name, saved);
     }
+}
+
+TEST(QtTranslationFilesTest, InstalledTablesComeFirstAndTheBuiltInCopyFillsIn) {
+    TemporaryFolder folder;
+    std::ofstream(folder.path() / "en.json") << R"({"Menu.Quit": "Leave"})";
+    const auto read = QtTranslationFiles::reader(QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(read("en"), std::optional<std::string>(R"({"Menu.Quit": "Leave"})"));
+    const auto german = read("de");
+    ASSERT_TRUE(german.has_value());
+    EXPECT_NE(german->find("Paneforge beenden"), std::string::npos);
+    EXPECT_EQ(read("fr"), std::nullopt);
 }

@@ -86,13 +86,19 @@ TEST(X11Recovery, PaneforgeExitsWithOneClearLineWhenTheXServerDies) {
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     // Paneforge's own line, or Qt's when its connection notices first (it then exits at once):
-    // one line either way, besides the trace. Qt's handler ends in Xlib's default one, whose
-    // "XIO:" report (an indented second line and a blank one) is part of that exit.
+    // one line either way, besides the trace. When Qt's connection breaks inside an Xlib call
+    // (the tray and windows make that likely), Xlib's default handler, which Qt's calls, adds its
+    // own "XIO: ..." report after Qt's line; that diagnostic is Xlib's, not a second message.
     std::vector<std::string> lines;
     std::istringstream all(contentsOf(paneforge.out) + contentsOf(paneforge.err));
+    bool inXlibReport = false;
     for (std::string line; std::getline(all, line);) {
-        const bool xlibReport = line.rfind("XIO:", 0) == 0 || line.rfind("      after ", 0) == 0;
-        if (line.rfind("[paneforge]", 0) != 0 && !xlibReport && !line.empty())
+        if (line.rfind("XIO:", 0) == 0)
+            inXlibReport = true;
+        if (inXlibReport && (line.rfind("XIO:", 0) == 0 || line.empty() || line[0] == ' '))
+            continue;
+        inXlibReport = false;
+        if (line.rfind("[paneforge]", 0) != 0)
             lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 1u) << contentsOf(paneforge.out) << contentsOf(paneforge.err);
