@@ -38,11 +38,17 @@ struct X11WindowState {
     // Client geometry grown by the decorations, shrunk by client-side shadows.
     RootBox outerBox() const {
         const RootBox c = clientBox();
-        const long left = frameExtents[0] - clientSideShadow[0];
-        const long right = frameExtents[1] - clientSideShadow[1];
-        const long top = frameExtents[2] - clientSideShadow[2];
-        const long bottom = frameExtents[3] - clientSideShadow[3];
+        const std::array<long, 4> frame = decorations();
+        const long left = frame[0] - clientSideShadow[0];
+        const long right = frame[1] - clientSideShadow[1];
+        const long top = frame[2] - clientSideShadow[2];
+        const long bottom = frame[3] - clientSideShadow[3];
         return {c.x - left, c.y - top, c.width + left + right, c.height + top + bottom};
+    }
+    // A window manager that went away leaves _NET_FRAME_EXTENTS behind; a client that is a
+    // child of the root has no decorations whatever the property says.
+    std::array<long, 4> decorations() const {
+        return topLevel == client ? std::array<long, 4>{} : frameExtents;
     }
     bool needsRestore() const { return maximizedVertically || maximizedHorizontally || fullscreen; }
 };

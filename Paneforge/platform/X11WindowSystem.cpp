@@ -661,18 +661,17 @@ void X11WindowSystem::onConfigure(const xcb_generic_event_t& generic) {
         refreshFrame(state, true);
         return;
     }
+    // Synthetic notices (ICCCM 4.1.5) are skipped: window managers disagree on whether their
+    // position includes the border the client once asked for. The frame's own notice on the
+    // root and the client's real notice below say the same without ambiguity.
     Tracked* tracked = findClient(event.window);
-    if (tracked == nullptr || event.window != event.event)
+    if (tracked == nullptr || event.window != event.event || synthetic)
         return;
     X11WindowState& state = *tracked->state;
     state.width = event.width;
     state.height = event.height;
-    if (synthetic) {
-        // ICCCM 4.1.5: a synthetic ConfigureNotify carries root coordinates.
-        state.offsetX = event.x + event.border_width - state.topX;
-        state.offsetY = event.y + event.border_width - state.topY;
-    } else if (state.topLevel != state.client) {
-        // Relative to the parent; with a frame nested deeper, ask where the client is now.
+    if (state.topLevel != state.client) {
+        // Relative to the parent, which may sit inside the frame: ask where the client is now.
         xcb_connection_t* c = m_connection->raw();
         XcbReply<xcb_translate_coordinates_reply_t> origin(
             c, xcb_translate_coordinates(c, state.client, m_connection->root(), 0, 0));
@@ -867,10 +866,11 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
     const X11WindowState& state = *pending.state;
     const RootBox& target = pending.target;
     // The client geometry that yields the requested outer frame.
-    const long left = state.frameExtents[0] - state.clientSideShadow[0];
-    const long right = state.frameExtents[1] - state.clientSideShadow[1];
-    const long top = state.frameExtents[2] - state.clientSideShadow[2];
-    const long bottom = state.frameExtents[3] - state.clientSideShadow[3];
+    const std::array<long, 4> decorations = state.decorations();
+    const long left = decorations[0] - state.clientSideShadow[0];
+    const long right = decorations[1] - state.clientSideShadow[1];
+    const long top = decorations[2] - state.clientSideShadow[2];
+    const long bottom = decorations[3] - state.clientSideShadow[3];
     const long width = std::max(1L, target.width - left - right);
     const long height = std::max(1L, target.height - top - bottom);
     // With north-west gravity the position is that of the window manager's frame (ICCCM

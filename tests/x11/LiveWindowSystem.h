@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <poll.h>
@@ -18,10 +19,10 @@
 
 class LiveWindowSystem {
 public:
-    explicit LiveWindowSystem(RigDesktop& rig, X11WindowSystem::Timing timing = {},
+    // The rig must be running: its constructor pointed DISPLAY at it.
+    explicit LiveWindowSystem(RigDesktop&, X11WindowSystem::Timing timing = {},
                               const TraceLog& trace = TraceLog())
-        : m_rig(rig)
-        , m_trace(trace) {
+        : m_trace(trace) {
         auto opened = X11Connection::open(m_trace);
         if (!opened)
             throw std::runtime_error(opened.error().description);
@@ -33,16 +34,31 @@ public:
             throw std::runtime_error("the window system did not start");
     }
 
-    // Waits up to 5 ms for the socket, then dispatches.
+    // Waits for the socket (at most until the next timer, and never more than 5 ms), then
+    // dispatches.
     void pump() {
+        int wait = 5;
+        if (const auto deadline = connection->nextDeadline()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *deadline - std::chrono::steady_clock::now());
+            wait = std::clamp(static_cast<int>(left.count()), 0, 5);
+        }
         pollfd descriptor{connection->fileDescriptor(), POLLIN, 0};
-        poll(&descriptor, 1, 5);
+        poll(&descriptor, 1, wait);
         connection->dispatch();
     }
 
+    // Dispatches as events arrive (no sleeping) until the condition holds or time is up.
     bool pumpUntil(const std::function<bool()>& condition,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
-        return m_rig.waitUntil(condition, timeout, [&] { pump(); });
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        connection->dispatch();
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            pump();
+        }
+        return true;
     }
 
     // The adapter's window for a client, once the adapter tracks it.
@@ -65,6 +81,9 @@ public:
     std::unique_ptr<X11WindowSystem> system;
 
 private:
-    RigDesktop& m_rig;
     TraceLog m_trace;
 };
+
+inline void PrintTo(const Rect& rect, std::ostream* out) {
+    *out << rect.description();
+}

@@ -6,6 +6,7 @@
 
 #include <xcb/randr.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -97,6 +98,10 @@ RigDesktop::RigDesktop(RigOptions options)
     }
     if (m_options.compositor)
         arguments.push_back("--compositor");
+    for (const std::string& option : m_options.serverOptions) {
+        arguments.push_back("--server-option");
+        arguments.push_back(option);
+    }
     const std::string output = rig(arguments);
     m_directory = valueOf(output, "RIG_DIR");
     m_display = valueOf(output, "DISPLAY");
@@ -208,6 +213,22 @@ void RigDesktop::terminate(pid_t pid) {
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+}
+
+std::optional<int> RigDesktop::waitForExit(pid_t pid, Milliseconds timeout) {
+    std::optional<int> result;
+    waitUntil(
+        [&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) != pid)
+                return false;
+            result = status;
+            return true;
+        },
+        timeout);
+    if (result)
+        m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), pid), m_clients.end());
+    return result;
 }
 
 void RigDesktop::terminateClients() {

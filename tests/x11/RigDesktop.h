@@ -21,6 +21,8 @@ struct RigOptions {
     // "MONITOR:EDGE:SIZE", e.g. "RIGHT:bottom:40".
     std::vector<std::string> panels;
     bool compositor = false;
+    // Extra Xvfb arguments, e.g. {"-extension", "RANDR"}.
+    std::vector<std::string> serverOptions;
 
     static RigOptions withLayout(std::string layout) {
         RigOptions options;
@@ -68,6 +70,8 @@ public:
     xcb_window_t spawnLogo(const std::string& geometry = "300x200+100+100");
     xcb_window_t spawnTerminal(const std::string& geometry = "80x24+100+100");
     void terminate(pid_t pid);
+    // Waits for a spawned process to end; its wait status (see waitpid), none on time-out.
+    std::optional<int> waitForExit(pid_t pid, Milliseconds timeout = Milliseconds(10000));
     // Terminates every client spawned so far and waits until the client list has none of them.
     void terminateClients();
     // Runs a tool (xdotool, wmctrl, xprop, ...) to completion; returns its exit status.

@@ -41,7 +41,10 @@ protected:
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(connection->raw(), connection->root(), XCB_CW_EVENT_MASK,
                                      &mask);
-        connection->flush();
+        // A round trip, so the selection is in force before the rig changes anything.
+        XcbReply<xcb_get_input_focus_reply_t> sync(connection->raw(),
+                                                   xcb_get_input_focus(connection->raw()));
+        sync.get();
     }
 
     TraceLog trace;
@@ -118,7 +121,9 @@ TEST_F(X11ConnectionTest, RunsTimersInDeadlineOrderOnceDue) {
 TEST_F(X11ConnectionTest, DeliversRandrEventsWhenTheLayoutChanges) {
     xcb_randr_select_input(connection->raw(), connection->root(),
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
-    connection->flush();
+    XcbReply<xcb_get_input_focus_reply_t> sync(connection->raw(),
+                                               xcb_get_input_focus(connection->raw()));
+    sync.get();
     int calls = 0;
     auto subscription = connection->listenRandr([&](const xcb_generic_event_t&) { ++calls; });
     rigDesktop->setLayout("single");

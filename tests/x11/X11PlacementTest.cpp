@@ -1,5 +1,6 @@
-// Every region target on every monitor of every layout, on xlogo under openbox, with a panel
-// on one monitor: the frame window the window manager draws must be the target, edges rounded.
+// Every region target on every monitor of every layout, on xlogo under openbox (and icewm), with a
+// panel on one monitor: the frame window the window manager draws must be the target, edges
+// rounded.
 #include "LiveWindowSystem.h"
 #include "RigDesktop.h"
 
@@ -20,6 +21,7 @@ struct LayoutCase {
     int panelSize;
     // Monitor names in RandR order with the primary first, as the rig lays them out.
     std::vector<std::string> monitorNames;
+    std::string windowManager = "openbox";
 };
 
 std::ostream& operator<<(std::ostream& out, const LayoutCase& c) {
@@ -31,6 +33,9 @@ const LayoutCase kLayouts[] = {
     {"side", "RIGHT", "bottom", 40, {"LEFT", "RIGHT"}},
     {"above", "TOP", "top", 30, {"BOTTOM", "TOP"}},
     {"mixed", "SIDE", "right", 30, {"MAIN", "SIDE"}},
+    // A second window manager, with other decorations and its own reading of requests.
+    {"single", "MAIN", "bottom", 40, {"MAIN"}, "icewm"},
+    {"side", "LEFT", "top", 30, {"LEFT", "RIGHT"}, "icewm"},
 };
 
 // The visible part of a monitor, in root coordinates, from the panel the case put there.
@@ -55,6 +60,7 @@ protected:
         const LayoutCase& c = GetParam();
         rig.reset();
         RigOptions options = RigOptions::withLayout(c.layout);
+        options.windowManager = c.windowManager;
         options.panels = {c.panelMonitor + ":" + c.panelEdge + ":" + std::to_string(c.panelSize)};
         rig = std::make_unique<RigDesktop>(options);
     }
@@ -111,7 +117,8 @@ TEST_P(X11Placement, EveryTargetLandsOnTheRoundedTargetOfEveryMonitor) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, X11Placement, testing::ValuesIn(kLayouts),
-                         [](const auto& info) { return info.param.layout; });
+INSTANTIATE_TEST_SUITE_P(Layouts, X11Placement, testing::ValuesIn(kLayouts), [](const auto& info) {
+    return info.param.layout + "_" + info.param.windowManager;
+});
 
 } // namespace
