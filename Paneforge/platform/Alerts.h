@@ -1,0 +1,16 @@
+// Alerts: modal informational alerts; the caller learns which button was pressed, nothing more.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Alerts {
+public:
+    virtual ~Alerts() = default;
+    // Runs an informational alert with the buttons in the given order until one is pressed and
+    // returns its index; none when the alert went away without a button (the desktop closed it).
+    virtual std::optional<std::size_t>
+    runInformational(const std::string& message, const std::vector<std::string>& buttons) = 0;
+};

@@ -1,0 +1,27 @@
+// FakeAlerts: records each alert and presses the button the test chose (the first by default).
+#pragma once
+
+#include "platform/Alerts.h"
+
+#include <deque>
+
+class FakeAlerts : public Alerts {
+public:
+    struct Shown {
+        std::string message;
+        std::vector<std::string> buttons;
+    };
+
+    std::optional<std::size_t> runInformational(const std::string& message,
+                                                const std::vector<std::string>& buttons) override {
+        shown.push_back({message, buttons});
+        if (answers.empty())
+            return 0;
+        const std::optional<std::size_t> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<Shown> shown;
+    std::deque<std::optional<std::size_t>> answers;
+};

@@ -1,0 +1,16 @@
+// RecordingBrowser: remembers every address it was asked to open.
+#pragma once
+
+#include "platform/Browser.h"
+
+#include <vector>
+
+class RecordingBrowser : public Browser {
+public:
+    bool open(const std::string& address) override {
+        opened.push_back(address);
+        return succeeds;
+    }
+    std::vector<std::string> opened;
+    bool succeeds = true;
+};
