@@ -1,82 +1,292 @@
-// Paneforge's entry point: builds the adapters, wires them and runs the main loop.
+// Paneforge's entry point: builds the adapters, wires them and runs the main loop. The one place
+// that knows every concrete class; decides nothing the classes it wires could decide.
 #include "commands/SettingsShortcutBinder.h"
 #include "commands/ShortcutManager.h"
+#include "commands/StatusMenu.h"
 #include "commands/StatusMenuController.h"
+#include "core/OverlayWindow.h"
 #include "core/WindowManager.h"
+#include "platform/LocalUsageReporter.h"
+#include "platform/QtAlerts.h"
+#include "platform/QtBrowser.h"
+#include "platform/QtHttpClient.h"
+#include "platform/QtMachineIdentity.h"
+#include "platform/QtProcessLauncher.h"
+#include "platform/QtSingleInstance.h"
+#include "platform/QtTranslationFiles.h"
 #include "platform/QtX11EventPump.h"
 #include "platform/SettingsStore.h"
 #include "platform/TraceLog.h"
 #include "platform/TracingUsageReporter.h"
+#include "platform/X11CompositorWatcher.h"
 #include "platform/X11Connection.h"
 #include "platform/X11HotkeyGrabber.h"
+#include "platform/X11KeyboardLayout.h"
 #include "platform/X11MouseUpMonitor.h"
 #include "platform/X11PointerLocator.h"
+#include "platform/X11WindowManagerCheck.h"
 #include "platform/X11WindowSystem.h"
+#include "platform/XdgAutostart.h"
+#include "services/BuildSettings.h"
+#include "services/ComUtil.h"
+#include "services/UpdatePrompts.h"
+#include "settings/LaunchAtLogin.h"
+#include "shell/AppDelegate.h"
+#include "shell/ApplicationState.h"
+#include "shell/ApplicationWindows.h"
+#include "shell/CommandLine.h"
+#include "shell/NotificationCenter.h"
+#include "shell/PreferredLanguages.h"
+#include "shell/Translations.h"
+#include "shell/WindowControlCheck.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMetaObject>
+#include <QSysInfo>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
-int main(int argc, char** argv) {
-    const TraceLog trace = TraceLog::fromEnvironment();
-    auto opened = X11Connection::open(trace);
-    std::unique_ptr<X11Connection> connection = opened ? std::move(opened.value()) : nullptr;
+namespace {
 
-    // Without a display Qt's own X11 connection would abort; the window manager reports the
-    // failure through the fatal start-up line instead, from a loop without windows.
-    std::unique_ptr<QCoreApplication> app;
-    if (connection)
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName("Paneforge");
-
-    std::unique_ptr<QtX11EventPump> pump;
-    X11Connection::Subscription lost;
-    if (connection) {
-        pump = std::make_unique<QtX11EventPump>(*connection);
-        lost = connection->onConnectionLost([] {
-            // Nothing to save: settings are flushed when written. Leave at once, before
-            // anything else touches the dead display.
-            std::cout << "Fatal error: lost the connection to the X server" << std::endl;
-            std::_Exit(1);
-        });
+// Used when the keyboard extension cannot be read: menus then show no letter keys, which is
+// better than showing the wrong ones.
+class NoKeyboardLayout : public KeyboardLayout {
+public:
+    std::optional<char32_t> unmodifiedCharacter(std::uint32_t) const override {
+        return std::nullopt;
     }
+};
 
-    X11WindowSystem windowSystem(connection.get(), opened ? "" : opened.error().description, trace);
-    X11PointerLocator pointer(connection.get(), windowSystem);
-    X11MouseUpMonitor mouseUpMonitor(connection.get());
+// --help and --version must work without a display, before Qt is started.
+std::optional<int> answerInformationalOptions(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLineRequest request = CommandLine::parse(arguments);
+    if (request.action == CommandLineRequest::Action::showHelp) {
+        std::cout << CommandLine::helpText(argc > 0 ? argv[0] : "paneforge");
+        return 0;
+    }
+    if (request.action == CommandLineRequest::Action::showVersion) {
+        std::cout << CommandLine::versionText();
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// What is left after Qt took its own options (-platform, -display, ...).
+std::optional<int> refuseUnknownOptions() {
+    std::vector<std::string> arguments;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i)
+        arguments.push_back(all[i].toStdString());
+    const CommandLineRequest request = CommandLine::parse(arguments);
+    if (request.action != CommandLineRequest::Action::refuse)
+        return std::nullopt;
+    std::cerr << "paneforge: " << request.message << std::endl;
+    return 2;
+}
+
+// No display at all: the window manager prints its one fatal line from a loop without windows.
+int runWithoutDisplay(int argc, char** argv, const std::string& reason, const TraceLog& trace) {
+    QCoreApplication app(argc, argv);
+    X11WindowSystem windowSystem(nullptr, reason, trace);
+    X11PointerLocator pointer(nullptr, windowSystem);
+    X11MouseUpMonitor mouseUpMonitor(nullptr);
     SettingsStore settings(SettingsStore::defaultFile(), std::cerr);
     TracingUsageReporter usage(trace);
+    WindowManager windowManager(
+        WindowManager::Dependencies{windowSystem, settings, usage, trace, pointer, mouseUpMonitor,
+                                    [] { return std::unique_ptr<OverlayView>(); }, std::cout,
+                                    [&app] {
+                                        QMetaObject::invokeMethod(
+                                            &app, [&app] { app.exit(1); }, Qt::QueuedConnection);
+                                    }});
+    windowManager.start();
+    return app.exec();
+}
 
-    WindowManager windowManager(WindowManager::Dependencies{
-        windowSystem, settings, usage, trace, pointer, mouseUpMonitor,
-        [] { return std::unique_ptr<OverlayView>(); }, std::cout,
-        [&app] {
-            // The fatal line is out; exit status 1 tells a session manager that start failed.
-            QMetaObject::invokeMethod(
-                app.get(), [&app] { app->exit(1); }, Qt::QueuedConnection);
-        }});
+} // namespace
+
+int main(int argc, char** argv) {
+    if (auto status = answerInformationalOptions(argc, argv))
+        return *status;
+
+    const TraceLog trace = TraceLog::fromEnvironment();
+    auto opened = X11Connection::open(trace);
+    if (!opened)
+        return runWithoutDisplay(argc, argv, opened.error().description, trace);
+    std::unique_ptr<X11Connection> connection = std::move(opened.value());
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Paneforge"));
+    QApplication::setApplicationVersion(QStringLiteral(PANEFORGE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.brightfen.Paneforge"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/paneforge.svg")));
+    // A tray application lives on when its last window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (auto status = refuseUnknownOptions())
+        return *status;
+
+    // One Paneforge per user and display: a second start asks the first for its preferences.
+    QtSingleInstance singleInstance(QtSingleInstance::socketPath(qEnvironmentVariable("DISPLAY")));
+    if (singleInstance.sendToRunningInstance(QtSingleInstance::kOpenPreferences)) {
+        trace.write("start-up: Paneforge already runs; asked it to open its preferences");
+        return 0;
+    }
+
+    QtX11EventPump pump(*connection);
+    X11Connection::Subscription lost = connection->onConnectionLost([] {
+        // Nothing to save: settings are flushed when written. Leave at once, before anything
+        // else touches the dead display.
+        std::cout << "Fatal error: lost the connection to the X server" << std::endl;
+        std::_Exit(1);
+    });
+
+    const std::vector<std::string> preferredLanguages =
+        PreferredLanguages::fromEnvironment(PreferredLanguages::processEnvironment());
+    const Localizer localizer = Translations::load(
+        preferredLanguages, QtTranslationFiles::reader(QtTranslationFiles::installedFolder()),
+        std::cerr);
+    trace.write("start-up: texts in " + localizer.language());
+    // Qt's own texts (key names in menus and recorders, "Strg" for Ctrl in German) follow the
+    // same language, when the desktop has Qt's translations installed.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QString::fromStdString(localizer.language())),
+                          QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+
+    SettingsStore settings(SettingsStore::defaultFile(), std::cerr);
+    const BuildSettings build = BuildSettings::fromEnvironment();
+    QtHttpClient http(QtHttpClient::Options::fromEnvironment(), trace);
+    LocalUsageReporter usage(LocalUsageReporter::Dependencies{
+        http, trace, [] { return std::chrono::system_clock::now(); },
+        LocalUsageReporter::Options{LocalUsageReporter::defaultFolder(),
+                                    build.usageCollectorAddress, PANEFORGE_VERSION}});
+    const TextLookup localize = [&localizer](const std::string& key) {
+        return localizer.text(key);
+    };
+    ComUtil comUtil(ComUtil::Dependencies{
+        http, settings, build,
+        ApplicationInfo{PANEFORGE_VERSION, "com.brightfen.Paneforge", "Paneforge"},
+        [] { return LocaleName::fromEnvironment(); },
+        [] { return QtMachineIdentity::applicationSpecificId(); },
+        QSysInfo::prettyProductName().toStdString(), localize, std::cout, trace});
+    QtAlerts alerts;
+    QtBrowser browser;
+    UpdatePrompts updatePrompts(
+        UpdatePrompts::Dependencies{comUtil, settings, usage, alerts, browser, localize, trace});
+    ApplicationState state;
+    NotificationCenter notifications;
+
+    X11WindowSystem windowSystem(connection.get(), "", trace);
+    X11PointerLocator pointer(connection.get(), windowSystem);
+    X11MouseUpMonitor mouseUpMonitor(connection.get());
+    // Outlives the window manager, which owns the preview that listens to it.
+    X11CompositorWatcher compositor(*connection);
+    OverlayFactory overlayFactory = [&]() -> std::unique_ptr<OverlayView> {
+        return std::make_unique<OverlayWindow>(compositor, [&windowSystem](const Rect& r) {
+            // The preview is placed in screen space; the root is reached through window space.
+            const RootGeometry& geometry = windowSystem.geometry();
+            const RootBox box = geometry.rootFromWindowSpace(
+                {r.x, r.y + geometry.windowSpaceOffset(), r.width, r.height});
+            return Rect{static_cast<double>(box.x), static_cast<double>(box.y),
+                        static_cast<double>(box.width), static_cast<double>(box.height)};
+        });
+    };
+    WindowManager windowManager(
+        WindowManager::Dependencies{windowSystem, settings, usage, trace, pointer, mouseUpMonitor,
+                                    overlayFactory, std::cout, [&app] {
+                                        // The fatal line is out; exit status 1 tells a session
+                                        // manager that start failed.
+                                        QMetaObject::invokeMethod(
+                                            &app, [&app] { app.exit(1); }, Qt::QueuedConnection);
+                                    }});
     windowManager.start();
 
-    // The shortcuts; the tray menu's controller binds them (without a display there is nothing
-    // to grab, and the window manager has already reported the fatal start-up line).
+    X11HotkeyGrabber hotkeys(*connection);
+    SettingsShortcutBinder shortcutBinder(settings, hotkeys, trace);
     ShortcutManager shortcutManager(settings);
-    std::unique_ptr<X11HotkeyGrabber> hotkeyGrabber;
-    std::unique_ptr<SettingsShortcutBinder> shortcutBinder;
-    std::unique_ptr<StatusMenuController> statusMenuController;
-    if (connection) {
-        hotkeyGrabber = std::make_unique<X11HotkeyGrabber>(*connection);
-        shortcutBinder = std::make_unique<SettingsShortcutBinder>(settings, *hotkeyGrabber, trace);
-        statusMenuController =
-            std::make_unique<StatusMenuController>(StatusMenuController::Dependencies{
-                windowManager, shortcutManager, settings, *shortcutBinder});
-        shortcutManager.registerDefaultShortcuts();
-        statusMenuController->bindShortcuts();
-    }
-    return app->exec();
+    NoKeyboardLayout noLayout;
+    auto createdLayout = X11KeyboardLayout::create(*connection);
+    if (!createdLayout)
+        trace.write("start-up: no keyboard layout: " + createdLayout.error().description);
+    std::unique_ptr<X11KeyboardLayout> x11Layout =
+        createdLayout ? std::move(createdLayout.value()) : nullptr;
+    const KeyboardLayout& keyboardLayout =
+        x11Layout ? static_cast<const KeyboardLayout&>(*x11Layout) : noLayout;
+
+    const std::string executablePath = QCoreApplication::applicationFilePath().toStdString();
+    XdgAutostart autostart(XdgAutostart::defaultFolder(), executablePath);
+    LaunchAtLogin launchAtLogin(autostart, settings, usage, trace);
+    QtProcessLauncher processLauncher;
+    UiContext uiContext{settings,        localizer,
+                        usage,           launchAtLogin,
+                        keyboardLayout,  trace,
+                        processLauncher, &shortcutBinder,
+                        executablePath,  [] { QCoreApplication::quit(); }};
+    ApplicationWindows windows(uiContext);
+
+    StatusMenu statusMenu;
+    StatusMenuController statusMenuController(
+        {windowManager, shortcutManager, settings, shortcutBinder},
+        {statusMenu, windows, windows, notifications, state, localizer, keyboardLayout, trace,
+         [&] {
+             if (!browser.open(comUtil.currentToolsPageAddress()))
+                 trace.write("menu: the tools page address cannot be opened");
+         },
+         [&] { updatePrompts.checkFromMenu(); }, [] { QCoreApplication::quit(); }});
+    statusMenu.setHandlers({[&] { statusMenuController.menuNeedsUpdate(); },
+                            [&] { statusMenuController.menuWillOpen(); },
+                            [&](MenuItem item) { statusMenuController.itemChosen(item); }});
+    statusMenuController.awakeFromNib();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        trace.write("start-up: no system tray yet; the icon appears when a tray starts, and "
+                    "starting Paneforge again opens its preferences");
+
+    if (!singleInstance.listen([&](const QByteArray& request) {
+            if (request == QtSingleInstance::kOpenPreferences)
+                statusMenuController.openPreferences();
+            else
+                trace.write("single instance: ignored request " + request.toStdString());
+        }))
+        trace.write("single instance: cannot listen: " +
+                    singleInstance.errorString().toStdString());
+
+    AppDelegate appDelegate(AppDelegate::Dependencies{
+        settings,
+        usage,
+        notifications,
+        state,
+        windows,
+        trace,
+        [&] {
+            DesktopFacts facts;
+            facts.x11Display = true;
+            facts.ewmhWindowManager = X11WindowManagerCheck::hasEwmhWindowManager(*connection);
+            facts.waylandSession =
+                WindowControlCheck::isWaylandSession(PreferredLanguages::processEnvironment());
+            trace.write(std::string("start-up: window manager ") +
+                        (facts.ewmhWindowManager ? "found" : "missing") +
+                        (facts.waylandSession ? ", Wayland session" : ""));
+            return WindowControlCheck::canControlWindows(facts);
+        },
+        PreferredLanguages::languageCode(preferredLanguages),
+        build.applicationSecret,
+        [&] { comUtil.sendFirstInstallGAEvent(); },
+        [&] { updatePrompts.checkAtStartup(); },
+        {}});
+    // Start-up runs once the loop runs, after the menu's set-up, as "launching finished".
+    QTimer::singleShot(0, &app, [&] { appDelegate.applicationDidFinishLaunching(); });
+
+    return app.exec();
 }

@@ -365,7 +365,7 @@ void WindowManager::updateOverlay() {
         return;
     // The overlay is one of our own windows, placed in screen space: no window-space offset.
     const Rect r = TargetGeometry::targetFrame(target, m_currentScreen->visibleFrame());
-    if (!m_overlayWindow)
+    if (!m_overlayWindow && m_deps.overlayFactory)
         m_overlayWindow = m_deps.overlayFactory();
     if (m_overlayWindow)
         m_overlayWindow->showAt(r);

@@ -29,6 +29,7 @@ public:
         const TraceLog& trace;
         const PointerLocator& pointer;
         MouseUpMonitor& mouseUpMonitor;
+        // Makes the drag preview on first use; may be empty where no preview can be shown.
         OverlayFactory overlayFactory;
         // Where the fatal start-up line goes (standard output in the program).
         std::ostream& output;

@@ -23,7 +23,7 @@ struct ApplicationInfo {
 };
 
 // Looks up a localization key; returns the key itself when there is no text for it.
-using Localizer = std::function<std::string(const std::string& key)>;
+using TextLookup = std::function<std::string(const std::string& key)>;
 
 class ComUtil {
 public:
@@ -36,7 +36,7 @@ public:
         // An application-specific identifier of this machine, none when the machine has none.
         std::function<std::optional<std::string>()> platformUUID;
         std::string osVersionText;
-        Localizer localize;
+        TextLookup localize;
         // Where the log lines go (standard output in the program).
         std::ostream& output;
         const TraceLog& trace;

@@ -22,7 +22,7 @@ public:
         UsageReporter& usage;
         Alerts& alerts;
         Browser& browser;
-        Localizer localize;
+        TextLookup localize;
         const TraceLog& trace;
     };
 

@@ -47,7 +47,7 @@ protected:
     RecordingUsageReporter usage;
     FakeAlerts alerts;
     RecordingBrowser browser;
-    Localizer localize = [](const std::string& key) { return "<" + key + ">"; };
+    TextLookup localize = [](const std::string& key) { return "<" + key + ">"; };
     std::ostringstream output;
     TraceLog trace;
 

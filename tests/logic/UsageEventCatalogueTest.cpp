@@ -97,7 +97,7 @@ TEST_F(UsageEventCatalogue, BothButtonsOfTheUpdateAnnouncementRecordTheirAction)
     BuildSettings build;
     build.apiBaseAddress = "https://api.example.org";
     build.webBaseAddress = "https://www.example.org";
-    const Localizer localize = [](const std::string& key) { return key; };
+    const TextLookup localize = [](const std::string& key) { return key; };
     ComUtil comUtil(ComUtil::Dependencies{http,
                                           settings,
                                           build,

@@ -1,0 +1,31 @@
+// UiContext: what Paneforge's own windows need, gathered once by main and passed to each window.
+// References only; owns nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class KeyboardLayout;
+class LaunchAtLogin;
+class Localizer;
+class ProcessLauncher;
+class SettingsStore;
+class ShortcutBinder;
+class TraceLog;
+class UsageReporter;
+
+struct UiContext {
+    SettingsStore& settings;
+    const Localizer& localizer;
+    UsageReporter& usage;
+    LaunchAtLogin& launchAtLogin;
+    const KeyboardLayout& keyboardLayout;
+    const TraceLog& trace;
+    ProcessLauncher& processLauncher;
+    // Asked whether a shortcut's combination is held by another program; may be null.
+    const ShortcutBinder* shortcutBinder;
+    // The running executable, for the relaunch.
+    std::string executablePath;
+    // Ends the application through the normal path.
+    std::function<void()> quit;
+};

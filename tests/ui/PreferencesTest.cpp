@@ -1,0 +1,135 @@
+// The preferences window: initial states, the checkbox actions, and recording shortcuts with
+// real key events.
+#include "UiFixture.h"
+#include "commands/Shortcut.h"
+#include "commands/ShortcutManager.h"
+#include "commands/VirtualKeyCodes.h"
+#include "platform/ShortcutRecorderView.h"
+#include "settings/PreferencesViewController.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <fstream>
+
+namespace {
+
+class Preferences : public UiFixture {
+protected:
+    Preferences() {
+        shortcuts.registerDefaultShortcuts();
+        layout.characters[38] = U'a';
+    }
+
+    // A key press as the X11 platform delivers it: the native scan code is the X11 keycode.
+    static void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                      quint32 x11Keycode) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, x11Keycode, 0, 0);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    // What the file holds (a fresh store has no registered defaults).
+    std::optional<SettingsValue> storedValue(const std::string& key) {
+        SettingsStore reread(folder.path() / "settings.json", warnings);
+        return reread.valueForKey(key);
+    }
+
+    ShortcutManager shortcuts{settings};
+};
+
+} // namespace
+
+TEST_F(Preferences, FreshInstallationShowsBothFlagsOnLaunchAtLoginOffAndTheDefaults) {
+    PreferencesViewController pane(context());
+    EXPECT_FALSE(pane.autoLaunchCheckbox()->isChecked());
+    EXPECT_TRUE(pane.displayOverlayCheckbox()->isChecked());
+    EXPECT_TRUE(pane.enableCenterWindowCheckbox()->isChecked());
+    // flagDefaultOn stored the two flags.
+    EXPECT_TRUE(storedBool(SettingsKeys::displayOverlayWindow));
+    EXPECT_EQ(pane.shortcutView("left")->displayText(),
+              QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_Left)
+                  .toString(QKeySequence::NativeText));
+    EXPECT_EQ(pane.shortcutView("left1_3")->displayText(),
+              QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_A)
+                  .toString(QKeySequence::NativeText));
+    EXPECT_EQ(pane.windowTitle(), "Paneforge Preferences");
+    EXPECT_EQ(pane.label("middle1_3")->text(), "Middle Third");
+}
+
+TEST_F(Preferences, OverlayAndCentringBoxesWriteFlushAndRecordEachClick) {
+    PreferencesViewController pane(context());
+    pane.show();
+    clickBox(pane.displayOverlayCheckbox());
+    EXPECT_FALSE(storedBool(SettingsKeys::displayOverlayWindow));
+    clickBox(pane.displayOverlayCheckbox());
+    EXPECT_TRUE(storedBool(SettingsKeys::displayOverlayWindow));
+    clickBox(pane.enableCenterWindowCheckbox());
+    EXPECT_FALSE(storedBool(SettingsKeys::autoCenterWindow));
+    using Event = RecordingUsageReporter::Event;
+    EXPECT_EQ(usage.events, (std::vector<Event>{{"DisplayOverlayWindow", {{"Enable", "false"}}},
+                                                {"DisplayOverlayWindow", {{"Enable", "true"}}},
+                                                {"EnableCenterWindow", {{"Enable", "false"}}}}));
+}
+
+TEST_F(Preferences, LaunchAtLoginBoxAcceptedThenRefused) {
+    PreferencesViewController pane(context());
+    pane.show();
+    clickBox(pane.autoLaunchCheckbox());
+    EXPECT_TRUE(pane.autoLaunchCheckbox()->isChecked());
+    EXPECT_TRUE(storedBool(SettingsKeys::autoLaunchAtLogin));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "autostart" /
+                                        "com.brightfen.PaneforgeHelper.desktop"));
+    clickBox(pane.autoLaunchCheckbox());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "autostart" /
+                                         "com.brightfen.PaneforgeHelper.desktop"));
+    ASSERT_EQ(usage.events.size(), 2u);
+
+    // A file where the autostart folder should be: the request is refused.
+    std::filesystem::remove_all(folder.path() / "autostart");
+    std::ofstream(folder.path() / "autostart") << "in the way";
+    clickBox(pane.autoLaunchCheckbox());
+    EXPECT_FALSE(pane.autoLaunchCheckbox()->isChecked());
+    EXPECT_FALSE(storedBool(SettingsKeys::autoLaunchAtLogin));
+    EXPECT_EQ(usage.events.size(), 2u);
+}
+
+TEST_F(Preferences, RecordingWritesTheStoredFormEscapeCancelsBackspaceClears) {
+    PreferencesViewController pane(context());
+    pane.show();
+    ShortcutRecorderView* recorder = pane.shortcutView("left");
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(recorder->isRecording());
+    // Escape cancels and leaves the default in force.
+    press(recorder, Qt::Key_Escape, Qt::NoModifier, 9);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(storedValue("left").has_value());
+
+    // A key without Ctrl, Alt or Super is not taken (it would steal ordinary typing).
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    press(recorder, Qt::Key_A, Qt::ShiftModifier, 38);
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_FALSE(storedValue("left").has_value());
+
+    press(recorder, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, 38);
+    EXPECT_FALSE(recorder->isRecording());
+    SettingsStore reread(folder.path() / "settings.json", warnings);
+    auto stored = reread.dataForKey("left");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(Shortcut::fromArchive(*stored), Shortcut(VirtualKeyCodes::a, 0x40000 | 0x20000));
+
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    press(recorder, Qt::Key_Backspace, Qt::NoModifier, 22);
+    EXPECT_EQ(settings.dataForKey("left"), SettingsData{});
+    EXPECT_EQ(recorder->displayText(), "Click to record");
+}
+
+TEST_F(Preferences, MissingLabelTextShowsItsKey) {
+    StringTable partial;
+    partial.insert("Position.Top", "Top Half");
+    localizer = Localizer("de", partial);
+    PreferencesViewController pane(context());
+    EXPECT_EQ(pane.label("top")->text(), "Top Half");
+    EXPECT_EQ(pane.label("left1_3")->text(), "Position.Left1_3");
+    EXPECT_EQ(pane.autoLaunchCheckbox()->text(), "Preferences.AutoLaunch");
+}

@@ -1,0 +1,170 @@
+// The tray menu: the real Qt menu driven by its controller over a fake desktop.
+#include "commands/StatusMenu.h"
+#include "FakeHotkeyGrabber.h"
+#include "FakeKeyboardLayout.h"
+#include "UiFixture.h"
+#include "WindowManagerFixture.h"
+#include "commands/SettingsShortcutBinder.h"
+#include "commands/ShortcutManager.h"
+#include "commands/StatusMenuController.h"
+#include "commands/VirtualKeyCodes.h"
+#include "shell/AppDelegate.h"
+#include "shell/ApplicationState.h"
+#include "shell/ApplicationWindows.h"
+#include "shell/CustomWindowController.h"
+#include "shell/NotificationCenter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+namespace {
+
+class StatusMenuTest : public WindowManagerFixture {
+protected:
+    StatusMenuTest() {
+        view.setHandlers({[this] { controller.menuNeedsUpdate(); },
+                          [this] { controller.menuWillOpen(); },
+                          [this](MenuItem item) { controller.itemChosen(item); }});
+        layout.characters[38] = U'a'; // key code 0, the US "A" position
+        layout.characters[30] = U'u';
+    }
+
+    void openMenu() { emit view.menu()->aboutToShow(); }
+    std::vector<bool> placementEnabled() {
+        std::vector<bool> states;
+        for (std::size_t i = 0; i < MenuItems::kAll.size(); ++i)
+            states.push_back(view.action(MenuItems::kAll[i].item)->isEnabled());
+        return states;
+    }
+
+    Localizer localizer = Localizer("en", [] {
+        StringTable table;
+        table.insert("Position.Left", "Left Half");
+        table.insert("Menu.Quit", "Quit Paneforge");
+        return table;
+    }());
+    XdgAutostart autostart{folder.path() / "autostart", "/usr/bin/paneforge"};
+    LaunchAtLogin launchAtLogin{autostart, settings, usage, trace};
+    FakeKeyboardLayout layout;
+    RecordingProcessLauncher launcher;
+    UiContext uiContext{settings, localizer, usage,   launchAtLogin,        layout,
+                        trace,    launcher,  nullptr, "/usr/bin/paneforge", [] {}};
+    ApplicationWindows windows{uiContext};
+    FakeHotkeyGrabber grabber;
+    SettingsShortcutBinder binder{settings, grabber, trace};
+    ShortcutManager shortcuts{settings};
+    NotificationCenter notifications;
+    ApplicationState state;
+    StatusMenu view;
+    int quits = 0;
+    StatusMenuController controller{
+        {manager, shortcuts, settings, binder},
+        {view, windows, windows, notifications, state, localizer, layout, trace, {}, {}, [this] {
+             ++quits;
+         }}};
+};
+
+} // namespace
+
+TEST_F(StatusMenuTest, PlacementItemsAreDisabledUntilTheCheckSaysWindowsCanBeControlled) {
+    controller.awakeFromNib();
+    auto states = placementEnabled();
+    EXPECT_EQ(std::count(states.begin(), states.begin() + 14, false), 14);
+    EXPECT_EQ(std::count(states.begin() + 14, states.end(), true), 6);
+
+    state.accessibilityGranted = true;
+    notifications.post(NotificationCenter::kAuthorizedNotification);
+    states = placementEnabled();
+    EXPECT_EQ(std::count(states.begin(), states.end(), true), 20);
+}
+
+TEST_F(StatusMenuTest, SetUpWritesThePreferredPositionTitlesImagesAndBindsTheShortcuts) {
+    controller.awakeFromNib();
+    EXPECT_EQ(settings.integerForKey("NSStatusItem Preferred Position Item-0"), 300);
+    EXPECT_EQ(view.action(MenuItem::left)->text(), "Left Half");
+    // A key without a translation shows as the key itself.
+    EXPECT_EQ(view.action(MenuItem::left1_3)->text(), "Position.Left1_3");
+    EXPECT_FALSE(view.action(MenuItem::left1_3)->icon().isNull());
+    EXPECT_TRUE(view.action(MenuItem::quit)->icon().isNull());
+    EXPECT_EQ(grabber.grabs.size(), 14u);
+    EXPECT_EQ(view.action(MenuItem::left)->shortcut(),
+              QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_Left));
+    EXPECT_EQ(view.action(MenuItem::left1_3)->shortcut(),
+              QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_A));
+}
+
+TEST_F(StatusMenuTest, KeyEquivalentFollowsTheStoredShortcutWhenTheMenuOpens) {
+    controller.awakeFromNib();
+    settings.setData("left", Shortcut(VirtualKeyCodes::u, 0x100000 | 0x20000).archived());
+    openMenu();
+    EXPECT_EQ(view.action(MenuItem::left)->shortcut(),
+              QKeySequence(Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_U));
+    // A cleared shortcut shows none; unreadable data leaves the item as it was.
+    settings.setData("left", {});
+    settings.setData("top", {1, 2, 3});
+    openMenu();
+    EXPECT_TRUE(view.action(MenuItem::left)->shortcut().isEmpty());
+    EXPECT_EQ(view.action(MenuItem::top)->shortcut(),
+              QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_Up));
+}
+
+TEST_F(StatusMenuTest, ChoosingLeftMovesTheCurrentWindowAndRecordsTheEvent) {
+    ws.addScreen("main", {0, 0, 1000, 800});
+    auto window = ws.addWindow("xlogo", {300, 300, 200, 100});
+    auto app = std::make_shared<FakeApp>("xlogo");
+    app->main = window;
+    ws.frontmost = app;
+    manager.start();
+    controller.awakeFromNib();
+    state.accessibilityGranted = true;
+    openMenu();
+    view.action(MenuItem::left)->trigger();
+    ASSERT_EQ(ws.setFrameLog.size(), 1u);
+    EXPECT_EQ(ws.setFrameLog[0].second, (Rect{0, 0, 500, 800}));
+    EXPECT_EQ(usage.events.back(), changeWindow("left"));
+    view.action(MenuItem::tileAllWindows)->trigger();
+    EXPECT_EQ(usage.events.back(), changeWindow("tileAll"));
+}
+
+TEST_F(StatusMenuTest, EachPreferencesOpeningMakesANewControllerAndQuitQuits) {
+    controller.awakeFromNib();
+    view.action(MenuItem::preferences)->trigger();
+    AppWindow* first = controller.preferenceWindowController();
+    ASSERT_NE(first, nullptr);
+    auto* window = dynamic_cast<CustomWindowController*>(first);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    view.action(MenuItem::preferences)->trigger();
+    EXPECT_NE(controller.preferenceWindowController(), nullptr);
+    // The field holds the newest; the window of the first is gone.
+    EXPECT_EQ(QApplication::topLevelWidgets().count(window), 0);
+
+    view.action(MenuItem::about)->trigger();
+    EXPECT_NE(controller.aboutWindowController(), nullptr);
+    view.action(MenuItem::help)->trigger();
+    EXPECT_NE(controller.helpWindowController(), nullptr);
+    view.action(MenuItem::quit)->trigger();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(StatusMenuTest, TearDownStopsObservingThenUnbinds) {
+    {
+        StatusMenu otherView;
+        StatusMenuController other({manager, shortcuts, settings, binder}, {otherView,
+                                                                            windows,
+                                                                            windows,
+                                                                            notifications,
+                                                                            state,
+                                                                            localizer,
+                                                                            layout,
+                                                                            trace,
+                                                                            {},
+                                                                            {},
+                                                                            {}});
+        other.awakeFromNib();
+    }
+    EXPECT_TRUE(grabber.grabs.empty());
+    // The destroyed controller no longer answers the notification.
+    notifications.post(NotificationCenter::kAuthorizedNotification);
+}

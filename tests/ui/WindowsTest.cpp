@@ -1,0 +1,218 @@
+// Paneforge's own windows: the locKey loader, the centred text cell, the about, guide and
+// introduction windows, and the relaunch through the shell.
+#include "UiFixture.h"
+#include "platform/QtProcessLauncher.h"
+#include "platform/QtSingleInstance.h"
+#include "shell/AboutViewController.h"
+#include "shell/HelpWindowAuthorizationController.h"
+#include "shell/HelpWindowIntroductionController.h"
+#include "shell/LocKey.h"
+#include "shell/VerticalAlignTextFieldCell.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+Localizer smallLocalizer() {
+    StringTable table;
+    table.insert("K.Label", "label text");
+    table.insert("K.Edit", "edit text");
+    table.insert("K.Button", "button text");
+    table.insert("K.Action", "action text");
+    table.insert("K.Menu", "menu title");
+    table.insert("K.Header", "header text");
+    table.insert("K.Tab", "tab text");
+    table.insert("K.Title", "window title");
+    return Localizer("en", table);
+}
+
+} // namespace
+
+TEST(LocKey, EachKindOfControlTakesItsTextAndTheKeyIsNotKept) {
+    QWidget root;
+    root.setProperty(LocKey::kPropertyName, "K.Title");
+    auto* label = new QLabel(&root);
+    label->setProperty(LocKey::kPropertyName, "K.Label");
+    auto* edit = new QLineEdit(&root);
+    edit->setProperty(LocKey::kPropertyName, "K.Edit");
+    auto* button = new QPushButton(&root);
+    button->setProperty(LocKey::kPropertyName, "K.Button");
+    auto* action = new QAction(&root);
+    action->setProperty(LocKey::kPropertyName, "K.Action");
+    auto* menu = new QMenu(&root);
+    menu->setProperty(LocKey::kPropertyName, "K.Menu");
+    auto* table = new QTableWidget(1, 1, &root);
+    auto* header = new QTableWidgetItem;
+    header->setWhatsThis("K.Header");
+    table->setHorizontalHeaderItem(0, header);
+    auto* tabs = new QTabWidget(&root);
+    auto* page = new QWidget;
+    tabs->addTab(page, "unset");
+    page->setProperty(LocKey::kPropertyName, "K.Tab");
+    auto* missing = new QLabel(&root);
+    missing->setProperty(LocKey::kPropertyName, "K.Missing");
+    auto* empty = new QLabel("before", &root);
+    empty->setProperty(LocKey::kPropertyName, "");
+
+    LocKey::applyTo(&root, smallLocalizer());
+
+    EXPECT_EQ(root.windowTitle(), "window title");
+    EXPECT_EQ(label->text(), "label text");
+    EXPECT_EQ(edit->text(), "edit text");
+    EXPECT_EQ(button->text(), "button text");
+    EXPECT_EQ(action->text(), "action text");
+    EXPECT_EQ(menu->title(), "menu title");
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "header text");
+    EXPECT_EQ(tabs->tabText(0), "tab text");
+    EXPECT_EQ(missing->text(), "K.Missing");
+    EXPECT_EQ(empty->text(), "");
+    for (QObject* object : std::initializer_list<QObject*>{&root, label, action, page, missing})
+        EXPECT_FALSE(object->property(LocKey::kPropertyName).isValid());
+}
+
+TEST(VerticalAlignTextFieldCell, SingleLineSitsInTheMiddleOfATallField) {
+    VerticalAlignTextFieldCell cell("Left Half");
+    cell.resize(200, 60);
+    const QRectF text = cell.textRect();
+    const double above = text.top() - cell.contentsRect().top();
+    const double below = cell.contentsRect().bottom() + 1 - text.bottom();
+    EXPECT_NEAR(above, below, 0.5);
+    EXPECT_EQ(text.height(), cell.fontMetrics().height());
+    // The cell draws without falling back to the plain label.
+    EXPECT_FALSE(cell.grab().isNull());
+}
+
+class Windows : public UiFixture {};
+
+TEST_F(Windows, AboutShowsNameVersionAndNoteAndHidesThePrivacyLine) {
+    AboutViewController about(localizer);
+    about.show();
+    EXPECT_EQ(about.nameLabel()->text(), "Paneforge");
+    EXPECT_EQ(about.versionLabel()->text(), PANEFORGE_VERSION);
+    EXPECT_TRUE(about.privacyLabel()->isHidden());
+    EXPECT_FALSE(about.copyrightLabel()->text().isEmpty());
+    EXPECT_TRUE(about.accessibilityLabel()->text().contains("X11"));
+
+    localizer = Localizer("en", StringTable());
+    AboutViewController bare(localizer);
+    EXPECT_EQ(bare.accessibilityLabel()->text(), "About.Accessibility");
+}
+
+TEST_F(Windows, GuideTextsAndReturnPressesDone) {
+    HelpWindowAuthorizationController guide(context());
+    guide.present();
+    EXPECT_EQ(guide.labelName()->text(), "Paneforge");
+    EXPECT_EQ(guide.doneButton()->text(), "Done");
+    EXPECT_TRUE(guide.labelStep2()->text().contains("X11"));
+    EXPECT_TRUE(guide.doneButton()->isDefault());
+    // Return on the focused button and on any other control of the window.
+    QTest::keyClick(guide.labelDesc(), Qt::Key_Return);
+    QTest::keyClick(guide.doneButton(), Qt::Key_Return);
+    ASSERT_EQ(launcher.starts.size(), 2u);
+    EXPECT_EQ(launcher.starts[0].first, "/bin/sh");
+    EXPECT_EQ(launcher.starts[0].second, (std::vector<std::string>{"-c", "sleep 0.2; exec \"$1\"",
+                                                                   "sh", "/usr/bin/paneforge"}));
+    EXPECT_EQ(quits, 2);
+}
+
+TEST_F(Windows, GuideShowsAKeyItsTranslationLacks) {
+    StringTable table;
+    table.insert("Help.Desc", "desc");
+    localizer = Localizer("de", table);
+    HelpWindowAuthorizationController guide(context());
+    EXPECT_EQ(guide.labelDesc()->text(), "desc");
+    EXPECT_EQ(guide.labelStep4Sub()->text(), "Help.Step4.Sub");
+}
+
+TEST_F(Windows, IntroductionBoxFollowsTheSettingAndRunsTheToggle) {
+    {
+        HelpWindowIntroductionController fresh(context());
+        EXPECT_FALSE(fresh.launchCheckbox()->isChecked());
+        EXPECT_TRUE(fresh.labelDesc()->text().contains("Ctrl+Alt"));
+        fresh.show();
+        clickBox(fresh.launchCheckbox());
+    }
+    EXPECT_TRUE(storedBool(SettingsKeys::autoLaunchAtLogin));
+    HelpWindowIntroductionController again(context());
+    EXPECT_TRUE(again.launchCheckbox()->isChecked());
+}
+
+// The relaunch runs the real shell: a path full of shell syntax must start exactly that file.
+TEST_F(Windows, RelaunchStartsThePathItselfAndRunsNothingElse) {
+    const std::filesystem::path odd =
+        folder.path() / "dir with spaces \"quoted\" $(touch dollar) `touch backquote`";
+    std::filesystem::create_directories(odd);
+    const std::filesystem::path program = odd / "paneforge $HOME ;touch semicolon";
+    const std::filesystem::path marker = folder.path() / "ran";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\necho \"$0\" > '" << marker.string() << "'\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+    QtProcessLauncher realLauncher;
+    UiContext ctx{settings, localizer,    usage,   launchAtLogin,    layout,
+                  trace,    realLauncher, nullptr, program.string(), [this] { ++quits; }};
+    // Run from the temporary folder so any injected touch would land where we look.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    HelpWindowAuthorizationController guide(ctx);
+    guide.relaunchApplication();
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(quits, 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    while (!std::filesystem::exists(marker) && timer.elapsed() < 5000)
+        QTest::qWait(20);
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    QTest::qWait(50);
+    std::ifstream ran(marker);
+    std::string argumentZero;
+    std::getline(ran, argumentZero);
+    EXPECT_EQ(argumentZero, program.string());
+    for (const char* injected : {"dollar", "backquote", "semicolon"})
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / injected)) << injected;
+}
+
+TEST(QtSingleInstanceTest, SecondStartReachesTheFirstAndAStaleSocketIsReplaced) {
+    TemporaryFolder folder;
+    const QString path = QString::fromStdString((folder.path() / "paneforge.socket").string());
+    // A file left behind by a Paneforge that crashed: nobody answers on it.
+    std::ofstream(path.toStdString()) << "";
+    QtSingleInstance second(path);
+    EXPECT_FALSE(second.sendToRunningInstance(QtSingleInstance::kOpenPreferences, 200));
+
+    QtSingleInstance first(path);
+    std::vector<QByteArray> requests;
+    ASSERT_TRUE(first.listen([&](const QByteArray& request) { requests.push_back(request); }))
+        << first.errorString().toStdString();
+    // Only the user may connect.
+    EXPECT_EQ(std::filesystem::status(path.toStdString()).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+
+    bool answered = false;
+    std::thread client([&] {
+        QtSingleInstance third(path);
+        answered = third.sendToRunningInstance(QtSingleInstance::kOpenPreferences);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (requests.empty() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    client.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(requests, std::vector<QByteArray>{"open-preferences"});
+}

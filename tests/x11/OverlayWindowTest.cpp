@@ -1,0 +1,221 @@
+// The drag preview on a real desktop: it stays out of the window manager's way (no focus, no
+// input, no taskbar entry, above the managed windows), blends with a compositor and becomes an
+// outline without one, switching when a compositor starts or stops.
+#include "RigDesktop.h"
+#include "ScreenPixels.h"
+
+#include "core/OverlayWindow.h"
+#include "platform/X11CompositorWatcher.h"
+#include "platform/X11Connection.h"
+#include "platform/XcbReply.h"
+
+#include <xcb/shape.h>
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const Rgb kBlue{133, 196, 255};
+constexpr double kAlpha = 64.0 / 255;
+
+RigDesktop* rig = nullptr;
+QApplication* application = nullptr;
+
+class OverlayWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        rig = new RigDesktop(RigOptions::withLayout("single"));
+        static int argc = 1;
+        static char name[] = "overlay-test";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        application = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete application;
+        application = nullptr;
+        delete rig;
+        rig = nullptr;
+    }
+
+    void SetUp() override {
+        auto opened = X11Connection::open(trace);
+        ASSERT_TRUE(opened) << opened.error().description;
+        connection = std::move(opened.value());
+        watcher = std::make_unique<X11CompositorWatcher>(*connection);
+        // The single layout: one 1920 x 1080 monitor at the root's origin.
+        overlay = std::make_unique<OverlayWindow>(*watcher, [](const Rect& r) {
+            return Rect{r.x, 1080 - r.maxY(), r.width, r.height};
+        });
+    }
+    void TearDown() override {
+        overlay.reset();
+        if (compositor > 0)
+            stopCompositor();
+    }
+
+    void pump() {
+        QCoreApplication::processEvents();
+        connection->dispatch();
+    }
+    bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
+        return rig->waitUntil(condition, timeout, [&] { pump(); });
+    }
+    void startCompositor() {
+        compositor = rig->spawn({"xcompmgr"});
+        ASSERT_TRUE(pumpUntil([&] { return watcher->isCompositing(); }));
+    }
+    void stopCompositor() {
+        rig->terminate(compositor);
+        compositor = 0;
+        pumpUntil([&] { return !watcher->isCompositing(); });
+    }
+    xcb_window_t overlayWindow() const { return static_cast<xcb_window_t>(overlay->winId()); }
+
+    // Root children, bottom to top.
+    std::vector<xcb_window_t> stackingOrder() {
+        XcbReply<xcb_query_tree_reply_t> tree(rig->connection(),
+                                              xcb_query_tree(rig->connection(), rig->root()));
+        if (!tree)
+            return {};
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        return {children, children + xcb_query_tree_children_length(tree.get())};
+    }
+    xcb_window_t frameOf(xcb_window_t client) {
+        xcb_window_t current = client;
+        while (true) {
+            XcbReply<xcb_query_tree_reply_t> tree(rig->connection(),
+                                                  xcb_query_tree(rig->connection(), current));
+            if (!tree || tree->parent == rig->root())
+                return current;
+            current = tree->parent;
+        }
+    }
+    int shapeRectangles(xcb_window_t window, xcb_shape_kind_t kind) {
+        XcbReply<xcb_shape_get_rectangles_reply_t> shape(
+            rig->connection(), xcb_shape_get_rectangles(rig->connection(), window, kind));
+        return shape ? static_cast<int>(shape->rectangles_len) : -1;
+    }
+
+    TraceLog trace;
+    std::unique_ptr<X11Connection> connection;
+    std::unique_ptr<X11CompositorWatcher> watcher;
+    std::unique_ptr<OverlayWindow> overlay;
+    pid_t compositor = 0;
+};
+
+TEST_F(OverlayWindowTest, TakesNoFocusNoInputAndNoTaskbarPlaceButStaysOnTop) {
+    const xcb_window_t logo = rig->spawnLogo("400x300+100+100");
+    rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(pumpUntil([&] { return rig->activeWindow() == logo; }));
+
+    overlay->showAt({0, 0, 960, 1080});
+    ASSERT_TRUE(pumpUntil([&] { return rig->outerFrame(overlayWindow()).has_value(); }));
+    pumpUntil([&] { return false; }, 300ms); // let a window manager react, if it were to
+
+    EXPECT_EQ(rig->outerFrame(overlayWindow()), (RootRect{0, 0, 960, 1080}));
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        rig->connection(), xcb_get_window_attributes(rig->connection(), overlayWindow()));
+    ASSERT_NE(attributes.get(), nullptr);
+    EXPECT_TRUE(attributes->override_redirect) << "the window manager must not manage it";
+    EXPECT_EQ(attributes->map_state, XCB_MAP_STATE_VIEWABLE);
+    EXPECT_EQ(shapeRectangles(overlayWindow(), XCB_SHAPE_SK_INPUT), 0) << "empty input shape";
+
+    const auto clients = rig->clientList();
+    EXPECT_EQ(std::count(clients.begin(), clients.end(), overlayWindow()), 0);
+    EXPECT_EQ(rig->activeWindow(), logo) << "showing the preview must not change the focus";
+
+    const auto order = stackingOrder();
+    const auto logoAt = std::find(order.begin(), order.end(), frameOf(logo));
+    const auto overlayAt = std::find(order.begin(), order.end(), overlayWindow());
+    ASSERT_NE(overlayAt, order.end());
+    EXPECT_GT(overlayAt, logoAt) << "the preview is above the window being dragged";
+
+    // The pointer over the preview reaches the window beneath it.
+    rig->run({"xdotool", "mousemove", "300", "250"});
+    XcbReply<xcb_query_pointer_reply_t> pointer(rig->connection(),
+                                                xcb_query_pointer(rig->connection(), rig->root()));
+    ASSERT_NE(pointer.get(), nullptr);
+    EXPECT_EQ(pointer->child, frameOf(logo));
+
+    // Raised again when shown again, after the window manager raised the dragged window.
+    rig->run({"xdotool", "windowraise", std::to_string(frameOf(logo))});
+    overlay->showAt({0, 540, 960, 540});
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto now = stackingOrder();
+        return std::find(now.begin(), now.end(), overlayWindow()) >
+               std::find(now.begin(), now.end(), frameOf(logo));
+    }));
+    EXPECT_TRUE(pumpUntil([&] {
+        return rig->outerFrame(overlayWindow()) == RootRect{0, 0, 960, 540};
+    }));
+
+    overlay->close();
+    EXPECT_TRUE(pumpUntil([&] {
+        XcbReply<xcb_get_window_attributes_reply_t> now(
+            rig->connection(), xcb_get_window_attributes(rig->connection(), overlayWindow()));
+        return now && now->map_state == XCB_MAP_STATE_UNMAPPED;
+    }));
+    EXPECT_EQ(rig->activeWindow(), logo);
+}
+
+TEST_F(OverlayWindowTest, WithoutACompositorDrawsAnOutlineThatHidesNothing) {
+    ASSERT_FALSE(watcher->isCompositing());
+    const Rgb background = rootPixel(*rig, 1500, 900);
+    overlay->showAt({1000, 100, 800, 600}); // root (1000, 380) to (1800, 980)
+    EXPECT_TRUE(overlay->isOutline());
+    ASSERT_TRUE(pumpUntil([&] { return rootPixel(*rig, 1002, 600) == kBlue; }))
+        << rootPixel(*rig, 1002, 600);
+    EXPECT_EQ(rootPixel(*rig, 1400, 382), kBlue) << "top side";
+    EXPECT_EQ(rootPixel(*rig, 1797, 700), kBlue) << "right side";
+    EXPECT_EQ(rootPixel(*rig, 1400, 977), kBlue) << "bottom side";
+    EXPECT_EQ(rootPixel(*rig, 1500, 900), background) << "the inside shows what is beneath";
+    EXPECT_EQ(rootPixel(*rig, 1010, 390), background) << "the outline is six pixels wide";
+    EXPECT_GT(shapeRectangles(overlayWindow(), XCB_SHAPE_SK_BOUNDING), 1);
+    saveScreenshot(*rig, "overlay-outline-without-compositor");
+}
+
+TEST_F(OverlayWindowTest, WithACompositorBlendsAQuarterOfTheBlue) {
+    startCompositor();
+    const xcb_window_t logo = rig->spawnLogo("400x300+1200+300");
+    (void)logo;
+    // xcompmgr paints the root grey where nothing else is.
+    ASSERT_TRUE(pumpUntil([&] { return rootPixel(*rig, 100, 100).red > 0; }));
+    const Rgb grey = rootPixel(*rig, 100, 100);
+    overlay->showAt({0, 0, 1920, 1080});
+    EXPECT_FALSE(overlay->isOutline());
+    const Rgb expected = blend(kBlue, kAlpha, grey);
+    EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 100, 100).near(expected); }))
+        << rootPixel(*rig, 100, 100) << " expected " << expected << " over " << grey;
+    saveScreenshot(*rig, "overlay-fill-with-compositor");
+}
+
+TEST_F(OverlayWindowTest, SwitchesBetweenFillAndOutlineAsACompositorComesAndGoes) {
+    overlay->showAt({0, 0, 960, 1080});
+    ASSERT_TRUE(overlay->isOutline());
+    ASSERT_TRUE(pumpUntil([&] { return rootPixel(*rig, 2, 500) == kBlue; }));
+
+    startCompositor();
+    EXPECT_TRUE(pumpUntil([&] { return !overlay->isOutline(); }));
+    EXPECT_EQ(shapeRectangles(overlayWindow(), XCB_SHAPE_SK_BOUNDING), 1) << "unshaped again";
+    // A corner no window covers shows the compositor's grey background, once it has painted.
+    Rgb grey;
+    EXPECT_TRUE(pumpUntil([&] {
+        grey = rootPixel(*rig, 1910, 1070);
+        return grey.red > 0 && rootPixel(*rig, 480, 540).near(blend(kBlue, kAlpha, grey));
+    })) << rootPixel(*rig, 480, 540)
+        << " over " << grey;
+
+    stopCompositor();
+    EXPECT_TRUE(pumpUntil([&] { return overlay->isOutline(); }));
+    EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 2, 500) == kBlue; }));
+}
+
+} // namespace

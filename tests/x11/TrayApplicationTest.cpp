@@ -1,0 +1,210 @@
+// The tray application on a real desktop: Paneforge under openbox with trayer as the tray host,
+// driven with real clicks and keys, observed through the rig's own connection.
+#include "RigDesktop.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct TreeWindow {
+    int depth = 0;
+    std::string line;
+    RootRect absolute;
+};
+
+// `xwininfo -root -tree` as (indentation, line, absolute geometry) rows.
+std::vector<TreeWindow> windowTree(RigDesktop& rig) {
+    std::vector<TreeWindow> rows;
+    std::istringstream text(rig.capture({"xwininfo", "-root", "-tree"}));
+    static const std::regex geometry(R"((\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)");
+    for (std::string line; std::getline(text, line);) {
+        std::smatch match;
+        if (line.find("0x") == std::string::npos || !std::regex_search(line, match, geometry))
+            continue;
+        TreeWindow row;
+        row.depth = static_cast<int>(line.find_first_not_of(' '));
+        row.line = line;
+        row.absolute = {std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[1]),
+                        std::stoi(match[2])};
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Paneforge's icon window inside trayer's panel, in root coordinates.
+std::optional<RootRect> embeddedIcon(RigDesktop& rig) {
+    const auto rows = windowTree(rig);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].line.find("(\"panel\" \"trayer\")") == std::string::npos)
+            continue;
+        for (std::size_t j = i + 1; j < rows.size() && rows[j].depth > rows[i].depth; ++j)
+            if (rows[j].line.find("(\"paneforge\" \"Paneforge\")") != std::string::npos)
+                return rows[j].absolute;
+    }
+    return std::nullopt;
+}
+
+// A mapped Paneforge popup at least this tall: the tray menu with its twenty items.
+bool menuIsOpen(RigDesktop& rig) {
+    const std::string visible =
+        rig.capture({"xdotool", "search", "--onlyvisible", "--class", "paneforge"});
+    std::istringstream ids(visible);
+    for (std::string id; ids >> id;) {
+        const std::string info = rig.capture({"xwininfo", "-id", id});
+        std::smatch match;
+        static const std::regex height(R"(Height:\s+(\d+))");
+        if (std::regex_search(info, match, height) && std::stoi(match[1]) > 300 &&
+            info.find("Override Redirect State: yes") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+class TrayApplication : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        rig = new RigDesktop();
+        home = new TemporaryFolder();
+        for (const char* sub : {"config/com.brightfen.Paneforge", "state", "run"})
+            std::filesystem::create_directories(home->path() / sub);
+        std::filesystem::permissions(home->path() / "run", std::filesystem::perms::owner_all);
+        // Not a first launch: the introduction would cover the desktop.
+        std::ofstream(home->path() / "config/com.brightfen.Paneforge/settings.json")
+            << R"({"PFFirstLaunch": true})";
+        setenv("XDG_CONFIG_HOME", (home->path() / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home->path() / "state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (home->path() / "run").c_str(), 1);
+        // English texts, without asking the tools for a locale the machine may not have.
+        unsetenv("LANG");
+        setenv("LANGUAGE", "en", 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        // The maker's services, played by the project's stand-in on 127.0.0.1: the update
+        // service says the version is current (nothing to show), the report service accepts.
+        const auto portFile = home->path() / "service.port";
+        rig->spawn({"/bin/sh", "-c", "exec /usr/bin/python3 \"$0\" \"$1\" > \"$2\"",
+                    PANEFORGE_SERVICE_SERVER_SCRIPT, (home->path() / "requests.jsonl").string(),
+                    portFile.string()});
+        std::string port;
+        ASSERT_TRUE(rig->waitUntil([&] {
+            std::ifstream in(portFile);
+            return static_cast<bool>(std::getline(in, port)) && !port.empty();
+        }));
+        const std::string service = "http://127.0.0.1:" + port;
+        setenv("PANEFORGE_API_BASE_ADDRESS", (service + "/code1").c_str(), 1);
+        setenv("PANEFORGE_REPORT_BASE_ADDRESS", (service + "/code0").c_str(), 1);
+        setenv("PANEFORGE_USAGE_COLLECTOR_ADDRESS", "", 1);
+        rig->spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                    "--height", "28", "--SetDockType", "true"});
+        ASSERT_TRUE(rig->waitUntil([] {
+            return rig->capture({"xwininfo", "-root", "-tree"}).find("\"trayer\")") !=
+                   std::string::npos;
+        }));
+        paneforge = rig->spawn({PANEFORGE_BINARY});
+    }
+
+    static void TearDownTestSuite() {
+        delete rig; // kills Paneforge and the clients it spawned, then the desktop
+        delete home;
+        rig = nullptr;
+        home = nullptr;
+    }
+
+    static RigDesktop* rig;
+    static TemporaryFolder* home;
+    static pid_t paneforge;
+};
+
+RigDesktop* TrayApplication::rig = nullptr;
+TemporaryFolder* TrayApplication::home = nullptr;
+pid_t TrayApplication::paneforge = 0;
+
+} // namespace
+
+TEST_F(TrayApplication, IconIsEmbeddedInTheTrayHost) {
+    EXPECT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+}
+
+TEST_F(TrayApplication, MenuLeftMovesTheActiveXlogoToTheLeftHalf) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    const xcb_window_t logo = rig->spawnLogo("400x300+700+300");
+    rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == logo; }));
+
+    const RootRect icon = *embeddedIcon(*rig);
+    rig->run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
+              std::to_string(icon.y + icon.height / 2), "click", "1"});
+    ASSERT_TRUE(rig->waitUntil([] { return menuIsOpen(*rig); }));
+    // The menu holds the keyboard: the first Down selects "Top Half", the second "Left Half".
+    rig->run({"xdotool", "key", "Down", "Down", "Return"});
+
+    const auto monitor = rig->monitors().front();
+    const RootRect leftHalf{monitor.x, monitor.y, monitor.width / 2, monitor.height};
+    EXPECT_TRUE(rig->waitUntil([&] { return rig->outerFrame(logo) == leftHalf; }))
+        << "frame " << rig->outerFrame(logo).value_or(RootRect{});
+    // The placement is recorded in the usage log like a shortcut's.
+    EXPECT_TRUE(rig->waitUntil([&] {
+        std::ifstream in(home->path() / "state/com.brightfen.Paneforge/events.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            auto event = nlohmann::json::parse(line, nullptr, false);
+            if (event.is_object() && event.value("name", "") == "ChangeWindow" &&
+                event.contains("properties") && event["properties"].value("position", "") == "left")
+                return true;
+        }
+        return false;
+    }));
+}
+
+TEST_F(TrayApplication, SecondStartOpensThePreferencesOfTheFirstAndExitsZero) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    EXPECT_EQ(rig->run({PANEFORGE_BINARY}), 0);
+    EXPECT_TRUE(rig->waitUntil([] {
+        return !rig->capture(
+                       {"xdotool", "search", "--onlyvisible", "--name", "^Paneforge Preferences$"})
+                    .empty();
+    }));
+    // Still the one Paneforge: the first process is alive.
+    EXPECT_EQ(::kill(paneforge, 0), 0);
+}
+
+TEST_F(TrayApplication, StartUpSendsTheReportAndTheUpdateCheckAndRecordsTheLaunch) {
+    const auto requestsFile = home->path() / "requests.jsonl";
+    auto requests = [&] {
+        std::vector<nlohmann::json> lines;
+        std::ifstream in(requestsFile);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::json::parse(line, nullptr, false));
+        return lines;
+    };
+    auto has = [&](const std::string& method, const std::string& pathPrefix) {
+        for (const auto& request : requests())
+            if (request.value("method", "") == method &&
+                request.value("path", "").rfind(pathPrefix, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(rig->waitUntil(
+        [&] { return has("GET", "/code1/homepage/version?appid=0000000001&version=1.0"); }));
+    EXPECT_TRUE(rig->waitUntil([&] { return has("POST", "/code0/api/app/launch"); }));
+    // The accepted report is remembered, so the next start sends none.
+    EXPECT_TRUE(rig->waitUntil([&] {
+        std::ifstream in(home->path() / "config/com.brightfen.Paneforge/settings.json");
+        auto settings = nlohmann::json::parse(in, nullptr, false);
+        return settings.is_object() && settings.value("HasSendFirstInstallGAEvent", false);
+    }));
+    EXPECT_TRUE(rig->waitUntil([&] {
+        std::ifstream in(home->path() / "state/com.brightfen.Paneforge/events.jsonl");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().find("App_Launch") != std::string::npos;
+    }));
+}
