@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -120,6 +121,7 @@ namespace {
 struct DamagedCase {
     const char* name;
     std::string contents;
+    const char* says = "damaged";
 };
 class DamagedSettingsFile : public SettingsStoreTest,
                             public testing::WithParamInterface<DamagedCase> {};
@@ -131,7 +133,10 @@ TEST_P(DamagedSettingsFile, IsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(store->valueForKey(SettingsKeys::firstLaunch.name), std::nullopt);
     ASSERT_EQ(keptAside().size(), 1u);
     EXPECT_EQ(store->damagedFileKeptAt(), keptAside()[0]);
-    EXPECT_NE(warnings.str().find("damaged"), std::string::npos) << warnings.str();
+    EXPECT_NE(warnings.str().find(GetParam().says), std::string::npos) << warnings.str();
+    // One line says it all: what happened, where the file went, and that settings start empty.
+    EXPECT_EQ(std::count(warnings.str().begin(), warnings.str().end(), '\n'), 1) << warnings.str();
+    EXPECT_NE(warnings.str().find("settings start empty"), std::string::npos) << warnings.str();
     // The next flush writes a fresh file; the damaged one is still there.
     store->setBool(SettingsKeys::firstLaunch, true);
     store->synchronize();
@@ -143,7 +148,12 @@ INSTANTIATE_TEST_SUITE_P(SettingsStore, DamagedSettingsFile,
                          testing::Values(DamagedCase{"truncated", "{\"PFFirstLaunch\": tr"},
                                          DamagedCase{"binary", std::string("\x00\xff\x13{", 4)},
                                          DamagedCase{"array", "[true, false]"},
-                                         DamagedCase{"empty", ""}),
+                                         DamagedCase{"empty", ""},
+                                         DamagedCase{"top_level_string", "\"PFFirstLaunch\""},
+                                         DamagedCase{"ten_megabytes",
+                                                     "{\"x\": \"" +
+                                                         std::string(10'000'000, 'a') + "\"}",
+                                                     "too large"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(SettingsStoreTest, AValueOfTheWrongKindReadsAsUnsetAndTheFileIsCopiedAside) {
