@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
     if (!opened)
         return runWithoutDisplay(argc, argv, opened.error().description, trace);
     std::unique_ptr<X11Connection> connection = std::move(opened.value());
+    // The start of the start-up figure of scripts/bench (connection to tray icon and grabs).
+    trace.write("start-up: connected to the display");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Paneforge"));

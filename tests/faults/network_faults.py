@@ -6,7 +6,6 @@ time-out, with bounded memory.
 
 Usage: network_faults.py PROBE
 """
-import gzip
 import json
 import os
 import socket
@@ -82,8 +81,17 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(ACCEPTED)
         self.wfile.flush()
         time.sleep(0.1)
+        # A zero linger time makes close() send a reset instead of an orderly end. The file
+        # objects of the handler still refer to the socket, so the descriptor is closed here.
         self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-        self.connection.close()
+        os.close(self.connection.detach())
+        self.close_connection = True
+
+    def finish(self):
+        try:
+            super().finish()
+        except OSError:
+            pass  # the reset connection
 
     def scenario_gzip_bomb(self):
         body = gzip_bomb()
@@ -134,6 +142,7 @@ def main():
     probe_path = sys.argv[1]
     work = tempfile.mkdtemp(prefix="pf-netfaults-")
     key, cert = make_certificate(work)
+    gzip_bomb()  # made before any request: it takes the server a few seconds
     Handler.plain_port = serve(ThreadingHTTPServer(("127.0.0.1", 0), Handler))
     tls_server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -155,13 +164,14 @@ def main():
         baseline = max(baseline or 0, r["maxrss_kib"])
 
     faults = [
-        ("headers then stall", plain + "headers-then-stall", None, "timed out"),
-        ("reset mid-body", plain + "reset-mid-body", None, ""),
-        ("gzip bomb", plain + "gzip-bomb", None, "larger than"),
-        ("redirect loop", plain + "redirect-loop", None, "redirect"),
-        ("https to http", tls + "https-to-http", cert, ""),
+        ("headers then stall", plain + "headers-then-stall", None, ("timed out",)),
+        ("reset mid-body", plain + "reset-mid-body", None, ("closed",)),
+        # Qt's own inflation guard or the transport's size cap, whichever ends it first.
+        ("gzip bomb", plain + "gzip-bomb", None, ("decompression", "larger than")),
+        ("redirect loop", plain + "redirect-loop", None, ("redirect",)),
+        ("https to http", tls + "https-to-http", cert, ("insecure redirect",)),
     ]
-    for name, base, ca, reason in faults:
+    for name, base, ca, reasons in faults:
         r = probe(probe_path, base, ca)
         print("%-22s %s" % (name, json.dumps(r)))
         problems = []
@@ -172,8 +182,8 @@ def main():
         if not r["log"].startswith('"Failed to Check update NetworkError: ') or \
                 r["log"].count("\n") != 1:
             problems.append("not the one failure line: %r" % r["log"])
-        if reason and reason not in r["log"].lower():
-            problems.append("the failure line does not say %r: %r" % (reason, r["log"]))
+        if not any(reason in r["log"].lower() for reason in reasons):
+            problems.append("the failure line says none of %r: %r" % (reasons, r["log"]))
         # Ends within the time-out (plus the probe's own start-up and a generous margin for a
         # loaded machine): a hang would run into the subprocess time-out instead.
         if r["elapsed_ms"] > TIMEOUT_MS + 2000:

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """A real X client with many top-level windows, for benchmarks and fault runs.
 
-Usage: crowd.py COUNT [--churn] [--title-storm RATE]
+Usage: crowd.py COUNT [--churn [--cycles N]] [--title-storm RATE]
   COUNT windows are created, spread over the whole root, and mapped; the line "ready" is printed
   when all are mapped. With --churn the client keeps destroying a random window and creating a
-  new one (each a real map/unmap the window manager manages) until it is killed. With
+  new one (each a real map/unmap the window manager manages) until it is killed, or until N
+  windows were replaced (then it prints "churned N" and exits). With
   --title-storm RATE the first window's WM_NAME and _NET_WM_NAME change RATE times a second.
 """
 import argparse
@@ -31,6 +32,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("count", type=int)
     parser.add_argument("--churn", action="store_true")
+    parser.add_argument("--cycles", type=int, default=0)
     parser.add_argument("--title-storm", type=int, default=0)
     args = parser.parse_args()
     random.seed(7)
@@ -53,6 +55,10 @@ def main():
             windows.append(make_window(d, root, geometry.width, geometry.height, created))
             created += 1
             d.flush()
+            if args.cycles and created - args.count >= args.cycles:
+                d.sync()
+                print("churned %d" % args.cycles, flush=True)
+                return
             time.sleep(0.002)
         elif args.title_storm and windows:
             now = time.monotonic()
