@@ -162,7 +162,14 @@ def fault_churn(desk, logo, cycles):
     return ok, "%s, %d shortcut presses during it" % (" ".join(churned), presses)
 
 
+def cpu_ms(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
+
+
 def fault_title_storm_drag(desk, logo, seconds):
+    cpu_before = cpu_ms(desk.paneforge.pid)
     storm = desk.spawn(["/usr/bin/python3", CROWD, "1", "--title-storm", "10000"])
     window = desk.wait(lambda: desk.client_named("crowd0"))
     if window is None:
@@ -188,12 +195,20 @@ def fault_title_storm_drag(desk, logo, seconds):
     storm.kill()
     storm.wait()
     alive = desk.alive()
+    cpu_storm = cpu_ms(desk.paneforge.pid) - cpu_before if alive else float("nan")
     stopped = time.monotonic()
-    # The window manager and the server work off the storm's backlog first: allow a minute.
+    # The window manager works off the storm's backlog first (it redraws the title bar for each
+    # change): how long until it moves a window for wmctrl, as a yardstick for Paneforge.
+    desk.tool("wmctrl", "-i", "-r", str(logo.id), "-e", "0,400,300,300,200")
+    desk.wait(lambda: desk.frame(logo)[0:2] == (400, 300), timeout=60)
+    window_manager_back = time.monotonic() - stopped
     ok = alive and desk.places(logo, "ctrl+alt+Left", LEFT_HALF, timeout=60)
-    return ok, ("drag of %d motions over %.0f s while the title changed; alive %s, placing again "
-                "%.1f s after the storm, logo at %s, pointer %s, keyboard %s" % (
-                    steps, seconds, alive, time.monotonic() - stopped, desk.frame(logo),
+    return ok, ("Paneforge's CPU time during the storm %.0f ms; "
+                "drag of %d motions over %.0f s while the title changed; alive %s; openbox "
+                "moved a window again %.1f s after the storm, Paneforge placed one %.1f s after "
+                "it; logo at %s, pointer %s, keyboard %s" % (
+                    cpu_storm, steps, seconds, alive, window_manager_back,
+                    time.monotonic() - stopped, desk.frame(logo),
                                              desk.grab_state(pointer=True),
                                              desk.grab_state(pointer=False)))
 
@@ -221,7 +236,9 @@ def fault_server_killed(desk):
     desk.paneforge_out.flush()
     desk.paneforge_out.seek(0)
     lines = [line for line in desk.paneforge_out.read().splitlines() if line.strip()]
-    fatal = [line for line in lines if "X server" in line or "display" in line.lower()]
+    # Paneforge's own line, or the one Qt's X11 integration prints when it notices first.
+    fatal = [line for line in lines
+             if "X server" in line or "X11 server" in line or "display" in line.lower()]
     ok = status > 0 and len(fatal) == 1
     return ok, "exit status %d, lines about it: %s" % (status, json.dumps(fatal))
 
