@@ -326,10 +326,20 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
         return;
     if (!event.external)
         return;
+    // A drag starts only under a held button. Window managers also move windows at constant
+    // size on their own (placing a new window, moving windows off a monitor that went away), and
+    // other programs do; taken for a drag, such a move would leave the release monitor armed and
+    // the user's next click anywhere would snap that window.
+    const bool dragStarts = !m_mouseMonitor;
+    if (dragStarts && !m_deps.pointer.isLeftButtonDown())
+        return;
     const WindowTargetPosition target = targetUnderPointer();
     const std::optional<WindowTargetPosition> previous = m_currentWindowTargetPosition;
     m_currentWindowTargetPosition = target;
-    if (!previous || *previous != target)
+    // The target of the last drop stays stored, but the preview of that drop is long gone: a new
+    // drag shows its first target even when it is the same one (a quick flick back to the edge
+    // the window came from would otherwise snap without any preview).
+    if (dragStarts || !previous || *previous != target)
         updateOverlay();
     m_currentWindow = event.window;
     startMouseMonitor();

@@ -1,4 +1,5 @@
-// PointerLocator: where the pointer is now, in screen space.
+// PointerLocator: where the pointer is now, in screen space, and whether its primary button is
+// held.
 #pragma once
 
 #include "core/Rect.h"
@@ -7,4 +8,7 @@ class PointerLocator {
 public:
     virtual ~PointerLocator() = default;
     virtual Point pointerLocation() const = 0;
+    // The primary (left) button as the pointer reports it now, also during a window manager's
+    // move, which holds the pointer grabbed.
+    virtual bool isLeftButtonDown() const = 0;
 };

@@ -13,6 +13,7 @@ public:
         : m_connection(connection)
         , m_windowSystem(windowSystem) {}
     Point pointerLocation() const override;
+    bool isLeftButtonDown() const override;
 
 private:
     X11Connection* m_connection;

@@ -11,7 +11,9 @@
 class FakePointer : public PointerLocator {
 public:
     Point pointerLocation() const override { return location; }
+    bool isLeftButtonDown() const override { return leftButtonDown; }
     Point location;
+    bool leftButtonDown = true;
 };
 
 class FakeMouseUpMonitor : public MouseUpMonitor {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -102,6 +103,11 @@ struct DropCase {
     T target;
     Rect frame;
 };
+
+std::ostream& operator<<(std::ostream& out, const DropCase& c) {
+    return out << c.where << " -> " << TargetPositions::rawValue(c.target) << " "
+               << c.frame.description();
+}
 
 class DragSnappingTargets : public DragSnapping, public testing::WithParamInterface<DropCase> {};
 
@@ -267,27 +273,50 @@ TEST_F(DragSnapping, FlagOfAnotherKindReadsAsOnAndIsRepaired) {
     EXPECT_EQ(stored(SettingsKeys::autoCenterWindow), SettingsValue(true));
 }
 
-TEST_F(DragSnapping, NewDragStartingOnTheLastDropTargetShowsNoPreviewButDrops) {
+TEST_F(DragSnapping, NewDragStartingOnTheLastDropTargetShowsItsPreview) {
     moveWith(kMiddleOfLeftEdge);
     monitor.release();
     ws.completeNext();
     window->frameRect = {300, 300, 400, 300};
 
     moveWith({2, 520});
-    EXPECT_EQ(overlay.shown.size(), 1u) << "the target did not change since the last drop";
-    EXPECT_TRUE(monitor.installed());
+    EXPECT_EQ(manager.currentWindowTargetPosition(), T::left);
+    EXPECT_EQ(overlay.shown, (std::vector<Rect>{kLeftHalf, kLeftHalf}));
+    EXPECT_TRUE(overlay.visible);
+    moveWith({1, 530});
+    EXPECT_EQ(overlay.shown.size(), 2u) << "within the drag, the same target shows nothing new";
     monitor.release();
     EXPECT_EQ(requestedFrames(), (std::vector<Rect>{kLeftHalf, kLeftHalf}));
 }
 
-TEST_F(DragSnapping, AMoveByAnotherProgramDropsOnTheNextRelease) {
+TEST_F(DragSnapping, AMoveWithNoButtonHeldIsNotADrag) {
+    // A window manager placing a new window, or a program moving one, while the pointer rests
+    // on a screen edge: the user's next click elsewhere must not snap that window.
+    auto other = ws.addWindow("xterm", {1000, 100, 500, 400});
+    ws.created({true, other});
+    pointer.leftButtonDown = false;
+    moveWith(kTopEdge);
+    EXPECT_FALSE(monitor.installed());
+    EXPECT_FALSE(manager.currentWindowTargetPosition().has_value());
+    EXPECT_EQ(overlay.created, 0);
+    EXPECT_EQ(manager.currentWindow(), other);
+    monitor.release();
+    EXPECT_TRUE(ws.setFrameLog.empty());
+}
+
+TEST_F(DragSnapping, AMoveUnderAHeldButtonIsADragWhoeverMovesTheWindow) {
+    pointer.leftButtonDown = true;
     pointer.location = kTopEdge;
     const Rect old = window->frameRect;
     window->frameRect.y += 50;
     ws.frameChanged({true, window, old, window->frameRect});
     ASSERT_TRUE(monitor.installed());
+    // The button state is read when a drag starts, not at every step of it.
+    pointer.leftButtonDown = false;
+    moveWith(kMiddleOfLeftEdge);
+    EXPECT_EQ(overlay.shown.back(), kLeftHalf);
     monitor.release();
-    EXPECT_EQ(requestedFrames(), std::vector<Rect>{kVisible});
+    EXPECT_EQ(requestedFrames(), std::vector<Rect>{kLeftHalf});
 }
 
 TEST_F(DragSnapping, PointerOffEveryScreenDropsNothing) {

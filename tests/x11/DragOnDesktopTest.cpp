@@ -1,0 +1,344 @@
+// Drag snapping on a real desktop: xdotool drags xlogo by its title bar under openbox while
+// Paneforge runs in this process (X11 adapter, window manager and preview), as main wires them.
+#include "InProcessPaneforge.h"
+#include "RigDesktop.h"
+#include "ScreenPixels.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const Rgb kBlue{133, 196, 255};
+constexpr double kAlpha = 64.0 / 255;
+
+// Two 1920 x 1080 monitors side by side; a 40-px panel along the bottom of the left one.
+constexpr RootRect kLeftVisible{0, 0, 1920, 1040};
+constexpr RootRect kLeftHalf{0, 0, 960, 1040};
+constexpr RootRect kTopLeftQuarter{0, 0, 960, 520};
+constexpr RootRect kCentred{480, 260, 960, 520};
+constexpr RootRect kRightMonitor{1920, 0, 1920, 1080};
+
+RigDesktop* rig = nullptr;
+QApplication* application = nullptr;
+InProcessPaneforge* paneforge = nullptr;
+
+class DragOnDesktop : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RigOptions options = RigOptions::withLayout("side");
+        options.panels = {"LEFT:bottom:40"};
+        // The same drags under a second window manager (see CMakeLists.txt).
+        if (const char* windowManager = std::getenv("PANEFORGE_DRAG_WINDOW_MANAGER"))
+            options.windowManager = windowManager;
+        rig = new RigDesktop(options);
+        static int argc = 1;
+        static char name[] = "drag-test";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        application = new QApplication(argc, argv);
+        paneforge = new InProcessPaneforge();
+        ASSERT_TRUE(pumpUntil([] { return paneforge->isReady(); }));
+    }
+    static void TearDownTestSuite() {
+        delete paneforge;
+        paneforge = nullptr;
+        delete application;
+        application = nullptr;
+        delete rig;
+        rig = nullptr;
+    }
+    void TearDown() override {
+        if (pressed)
+            release();
+        for (pid_t pid : clients)
+            rig->terminate(pid);
+        if (compositor > 0) {
+            rig->terminate(compositor);
+            pumpUntil([] { return !paneforge->compositor->isCompositing(); });
+        }
+        paneforge->settings->setBool(SettingsKeys::displayOverlayWindow, true);
+        paneforge->settings->setBool(SettingsKeys::autoCenterWindow, true);
+    }
+
+    static bool pumpUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds timeout = 5s) {
+        return rig->waitUntil(condition, timeout, [] { QCoreApplication::processEvents(); });
+    }
+    static void pumpFor(std::chrono::milliseconds time) {
+        pumpUntil([] { return false; }, time);
+    }
+
+    xcb_window_t spawnLogo(const std::string& geometry) {
+        const std::string name = "pf-drag-" + std::to_string(++spawned);
+        clients.push_back(rig->spawn({"xlogo", "-name", name, "-geometry", geometry}));
+        auto window = rig->waitForClient(name);
+        if (!window)
+            throw std::runtime_error("xlogo did not appear");
+        // Paneforge tracks it before the drag starts.
+        pumpUntil([&] { return paneforge->windowSystem->windowById(*window) != nullptr; });
+        return *window;
+    }
+
+    // Presses the left button at a point and moves in steps to another, holding the button.
+    void pressAndMove(int fromX, int fromY, int toX, int toY) {
+        std::vector<std::string> command = {
+            "xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
+        constexpr int kSteps = 8;
+        for (int step = 1; step <= kSteps; ++step) {
+            command.insert(command.end(),
+                           {"mousemove", std::to_string(fromX + (toX - fromX) * step / kSteps),
+                            std::to_string(fromY + (toY - fromY) * step / kSteps), "sleep",
+                            "0.02"});
+        }
+        ASSERT_EQ(runWhilePumping(command), 0);
+        pressed = true;
+    }
+    // Runs a tool while this process keeps handling its events, as Paneforge does while the
+    // user drags; returns the tool's exit status.
+    static int runWhilePumping(const std::vector<std::string>& argv) {
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+            return -1;
+        int status = 0;
+        pumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20s);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // A title-bar drag of the window to a point, the button still held.
+    void dragTitleBarTo(xcb_window_t client, int toX, int toY) {
+        const auto frame = rig->outerFrame(client);
+        ASSERT_TRUE(frame.has_value());
+        pressAndMove(frame->x + frame->width / 2, frame->y + 10, toX, toY);
+    }
+    void release() {
+        runWhilePumping({"xdotool", "mouseup", "1"});
+        pressed = false;
+    }
+
+    // The preview as the X server has it: its geometry while mapped, none while hidden.
+    static std::optional<RootRect> previewOnScreen() {
+        if (paneforge->overlay == nullptr)
+            return std::nullopt;
+        const auto window = static_cast<xcb_window_t>(paneforge->overlay->winId());
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            rig->connection(), xcb_get_window_attributes(rig->connection(), window));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            return std::nullopt;
+        return rig->outerFrame(window);
+    }
+    // Whether the preview is stacked above the window manager's frame of a client.
+    static bool previewIsAbove(xcb_window_t client) {
+        xcb_connection_t* c = rig->connection();
+        xcb_window_t frame = client;
+        while (true) {
+            XcbReply<xcb_query_tree_reply_t> up(c, xcb_query_tree(c, frame));
+            if (!up || up->parent == rig->root())
+                break;
+            frame = up->parent;
+        }
+        XcbReply<xcb_query_tree_reply_t> tree(c, xcb_query_tree(c, rig->root()));
+        if (!tree)
+            return false;
+        // Children come bottom to top.
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        const auto preview = static_cast<xcb_window_t>(paneforge->overlay->winId());
+        int framePosition = -1, previewPosition = -1;
+        for (int i = 0; i < count; ++i) {
+            if (children[i] == frame)
+                framePosition = i;
+            if (children[i] == preview)
+                previewPosition = i;
+        }
+        return framePosition >= 0 && previewPosition > framePosition;
+    }
+    // Waits for the drop: the monitor is gone and the window has settled.
+    void waitForDrop(xcb_window_t client) {
+        ASSERT_TRUE(pumpUntil([] { return !paneforge->manager->isMouseMonitorInstalled(); }));
+        ASSERT_TRUE(pumpUntil([] { return !paneforge->manager->isManipulating(); }));
+        pumpUntil([&] { return false; }, 150ms);
+        (void)client;
+    }
+    void startCompositor() {
+        compositor = rig->spawn({"xcompmgr"});
+        ASSERT_TRUE(pumpUntil([] { return paneforge->compositor->isCompositing(); }));
+    }
+
+    std::vector<pid_t> clients;
+    pid_t compositor = 0;
+    bool pressed = false;
+    static inline int spawned = 0;
+};
+
+TEST_F(DragOnDesktop, LeftEdgePreviewsTheLeftHalfWhileHeldAndDropsThere) {
+    const xcb_window_t logo = spawnLogo("400x300+500+300");
+    const Rgb background = rootPixel(*rig, 900, 900);
+    dragTitleBarTo(logo, 0, 540);
+    EXPECT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; })) << *previewOnScreen();
+    EXPECT_EQ(paneforge->manager->currentWindowTargetPosition(), WindowTargetPosition::left);
+    EXPECT_TRUE(previewIsAbove(logo))
+        << "openbox raised the window it moves; the preview is on top";
+    EXPECT_EQ(rig->activeWindow(), logo) << "the preview takes no focus";
+
+    // No compositor: an outline, and the screen inside it stays visible.
+    ASSERT_TRUE(paneforge->overlay->isOutline());
+    EXPECT_TRUE(pumpUntil([] { return rootPixel(*rig, 480, 2) == kBlue; }))
+        << "top side of the outline: " << rootPixel(*rig, 480, 2);
+    EXPECT_EQ(rootPixel(*rig, 957, 700), kBlue) << "right side";
+    EXPECT_EQ(rootPixel(*rig, 900, 900), background) << "inside the outline nothing is hidden";
+    saveScreenshot(*rig, "drag-left-edge-outline-held");
+
+    release();
+    EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == kLeftHalf; }))
+        << *rig->outerFrame(logo);
+    EXPECT_TRUE(pumpUntil([] { return !previewOnScreen(); }));
+    EXPECT_FALSE(paneforge->manager->isMouseMonitorInstalled());
+    saveScreenshot(*rig, "drag-left-edge-dropped");
+}
+
+TEST_F(DragOnDesktop, WithACompositorThePreviewBlendsOverTheScreen) {
+    startCompositor();
+    const xcb_window_t logo = spawnLogo("400x300+1200+300");
+    dragTitleBarTo(logo, 0, 540);
+    ASSERT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; }));
+    EXPECT_FALSE(paneforge->overlay->isOutline());
+    // (1500, 100) is outside the preview and under no window: xcompmgr's grey background.
+    Rgb grey;
+    EXPECT_TRUE(pumpUntil([&] {
+        grey = rootPixel(*rig, 1500, 100);
+        return grey.red > 0 && rootPixel(*rig, 700, 100).near(blend(kBlue, kAlpha, grey));
+    })) << rootPixel(*rig, 700, 100)
+        << " over " << grey;
+    saveScreenshot(*rig, "drag-left-edge-blended-held");
+    release();
+    EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == kLeftHalf; }));
+}
+
+TEST_F(DragOnDesktop, AMonitorAboveThePrimaryGetsItsPreviewAndDropInPlace) {
+    // Window space is shifted from screen space here; the preview and the drop must still agree
+    // with the monitor the pointer is on.
+    rig->setLayout("above"); // BOTTOM 1920x1080+0+1080 is primary, TOP 1920x1080+0+0
+    ASSERT_TRUE(pumpUntil([] { return paneforge->windowSystem->screens().size() == 2; }));
+    const xcb_window_t logo = spawnLogo("400x300+700+400");
+    dragTitleBarTo(logo, 0, 540);
+    const RootRect topLeftHalf{0, 0, 960, 1080};
+    EXPECT_TRUE(pumpUntil([&] { return previewOnScreen() == topLeftHalf; }))
+        << (previewOnScreen() ? *previewOnScreen() : RootRect{});
+    release();
+    EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == topLeftHalf; }))
+        << *rig->outerFrame(logo);
+    rig->setLayout("side");
+    ASSERT_TRUE(pumpUntil([] {
+        const auto screens = paneforge->windowSystem->screens();
+        return screens.size() == 2 && screens[1]->frame().x == 1920;
+    }));
+}
+
+struct DropCase {
+    const char* name;
+    int x;
+    int y;
+    RootRect frame;
+};
+
+class DragOnDesktopTargets : public DragOnDesktop, public testing::WithParamInterface<DropCase> {};
+
+TEST_P(DragOnDesktopTargets, PreviewShowsWhereTheWindowLands) {
+    const DropCase& c = GetParam();
+    const xcb_window_t logo = spawnLogo("400x300+700+400");
+    dragTitleBarTo(logo, c.x, c.y);
+    EXPECT_TRUE(pumpUntil([&] { return previewOnScreen() == c.frame; }));
+    release();
+    EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == c.frame; }))
+        << *rig->outerFrame(logo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, DragOnDesktopTargets,
+    testing::Values(DropCase{"TopEdgeFillsTheVisibleArea", 960, 0, kLeftVisible},
+                    DropCase{"TopLeftCornerGivesAQuarter", 0, 0, kTopLeftQuarter},
+                    DropCase{"MiddleCentresAtHalfSize", 960, 540, kCentred},
+                    DropCase{"TopEdgeOfTheSecondMonitorFillsThatMonitor", 2880, 0, kRightMonitor}),
+    [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DragOnDesktop, CentreTargetOffShowsNothingAndMovesNothing) {
+    paneforge->settings->setBool(SettingsKeys::autoCenterWindow, false);
+    const xcb_window_t logo = spawnLogo("400x300+200+200");
+    dragTitleBarTo(logo, 960, 540);
+    ASSERT_TRUE(pumpUntil([] {
+        return paneforge->manager->currentWindowTargetPosition() == WindowTargetPosition::center;
+    }));
+    pumpFor(200ms);
+    EXPECT_EQ(previewOnScreen(), std::nullopt);
+    const auto dropped = rig->outerFrame(logo);
+    release();
+    waitForDrop(logo);
+    EXPECT_EQ(rig->outerFrame(logo), dropped) << "left where the window manager put it";
+}
+
+TEST_F(DragOnDesktop, PreviewOffStillSnaps) {
+    paneforge->settings->setBool(SettingsKeys::displayOverlayWindow, false);
+    const xcb_window_t logo = spawnLogo("400x300+600+600");
+    dragTitleBarTo(logo, 0, 0);
+    ASSERT_TRUE(pumpUntil([] {
+        return paneforge->manager->currentWindowTargetPosition() == WindowTargetPosition::topLeft;
+    }));
+    pumpFor(200ms);
+    EXPECT_EQ(previewOnScreen(), std::nullopt);
+    release();
+    EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == kTopLeftQuarter; }))
+        << *rig->outerFrame(logo);
+}
+
+TEST_F(DragOnDesktop, AWindowMovedByAProgramDoesNotSnapAtTheNextClick) {
+    // The pointer rests in the top-left corner, as after using a panel's menu there, while a
+    // window is placed or moved at constant size without the user's hand on it.
+    runWhilePumping({"xdotool", "mousemove", "0", "0"});
+    const xcb_window_t logo = spawnLogo("400x300+600+300");
+    runWhilePumping({"wmctrl", "-i", "-r", std::to_string(logo), "-e", "0,700,350,-1,-1"});
+    ASSERT_TRUE(pumpUntil([&] { return rig->outerFrame(logo)->x == 700; }));
+    const auto moved = rig->outerFrame(logo);
+    pumpFor(200ms);
+    EXPECT_FALSE(paneforge->manager->isMouseMonitorInstalled());
+    // A click on the empty desktop.
+    runWhilePumping({"xdotool", "mousemove", "1500", "900", "click", "1"});
+    pumpFor(300ms);
+    EXPECT_EQ(rig->outerFrame(logo), moved) << "not snapped to the top-left quarter";
+}
+
+TEST_F(DragOnDesktop, ResizeByTheWindowEdgeNeverSnaps) {
+    const xcb_window_t logo = spawnLogo("400x300+600+300");
+    const auto before = rig->outerFrame(logo);
+    ASSERT_TRUE(before.has_value());
+    // openbox's bottom handle resizes; drag it down to the bottom edge of the screen, where a
+    // move would snap to the left third.
+    pressAndMove(before->x + before->width / 2, before->y + before->height - 2, 300, 1079);
+    ASSERT_TRUE(pumpUntil([&] { return rig->outerFrame(logo)->height > before->height + 100; }));
+    pumpFor(200ms);
+    EXPECT_EQ(previewOnScreen(), std::nullopt);
+    EXPECT_FALSE(paneforge->manager->isMouseMonitorInstalled());
+    release();
+    pumpFor(300ms);
+    const auto after = rig->outerFrame(logo);
+    EXPECT_EQ(after->x, before->x);
+    EXPECT_EQ(after->width, before->width);
+    EXPECT_GT(after->height, before->height + 100) << "resized, not snapped";
+}
+
+} // namespace
