@@ -29,11 +29,11 @@ public:
     Rect frame() const override { return m_inner->frame(); }
     void setFrame(const Rect& frame, std::function<void(Expected<Rect>)> completion) override {
         int& completions = m_completions;
-        m_inner->setFrame(frame, [&completions, completion = std::move(completion)](
-                                     Expected<Rect> result) {
-            ++completions;
-            completion(std::move(result));
-        });
+        m_inner->setFrame(
+            frame, [&completions, completion = std::move(completion)](Expected<Rect> result) {
+                ++completions;
+                completion(std::move(result));
+            });
     }
     std::string title() const override { return m_inner->title(); }
     bool isMinimized() const override { return m_inner->isMinimized(); }
@@ -94,9 +94,9 @@ struct Desktop {
         , live(rig)
         , counting(*live.system)
         , settings(folder.path() / "settings.json", warnings)
-        , manager(WindowManager::Dependencies{
-              counting, settings, usage, trace, pointer, mouseUp,
-              [] { return std::unique_ptr<OverlayView>(); }, output, [] {}}) {
+        , manager(WindowManager::Dependencies{counting, settings, usage, trace, pointer, mouseUp,
+                                              [] { return std::unique_ptr<OverlayView>(); }, output,
+                                              [] {}}) {
         manager.start();
         live.pumpUntil([&] { return manager.isReady(); });
     }
@@ -105,8 +105,7 @@ struct Desktop {
     bool crowdOf(int count) {
         if (crowd > 0)
             rig.terminate(crowd);
-        live.pumpUntil([&] { return live.system->allWindows().empty(); },
-                       std::chrono::seconds(30));
+        live.pumpUntil([&] { return live.system->allWindows().empty(); }, std::chrono::seconds(30));
         crowd = rig.spawn({"/usr/bin/python3", PANEFORGE_CROWD_SCRIPT, std::to_string(count)});
         return live.pumpUntil(
             [&] { return live.system->allWindows().size() == static_cast<std::size_t>(count); },
@@ -187,12 +186,7 @@ void TileAll(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(TileAll)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(500)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TileAll)->Arg(10)->Arg(100)->Arg(500)->UseManualTime()->Iterations(5)->Unit(
+    benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -58,9 +58,9 @@ std::optional<FormParameters> decode(std::string_view encoded) {
 }
 
 bool isAllowedOnTheWire(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == '?' || c == '%' ||
-           c == '=' || c == '&';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/' || c == '?' || c == '%' || c == '=' ||
+           c == '&';
 }
 
 } // namespace

@@ -18,10 +18,18 @@
 struct ServiceReplyFuzzing {
     ServiceReplyFuzzing()
         : settings(scratchFolder() / "settings.json", warnings)
-        , comUtil(ComUtil::Dependencies{
-              http, settings, buildSettings(), {"2.4", "com.brightfen.Paneforge", "Paneforge"},
-              [] { return LocaleName{"de", "AT"}; }, [] { return std::nullopt; }, "Debian 12",
-              [](const std::string& key) { return "<" + key + ">"; }, output, trace}) {}
+        , comUtil(ComUtil::Dependencies{http,
+                                        settings,
+                                        buildSettings(),
+                                        {"2.4", "com.brightfen.Paneforge", "Paneforge"},
+                                        [] {
+                                            return LocaleName{"de", "AT"};
+                                        },
+                                        [] { return std::nullopt; },
+                                        "Debian 12",
+                                        [](const std::string& key) { return "<" + key + ">"; },
+                                        output,
+                                        trace}) {}
 
     // The reply the transport would hand over for this body.
     static HttpReply replyFor(std::string_view body) { return ServiceReply::parseBody(body); }

@@ -46,10 +46,18 @@ int main(int argc, char** argv) {
     BuildSettings build;
     build.apiBaseAddress = argv[1];
     std::ostringstream log;
-    ComUtil comUtil(ComUtil::Dependencies{
-        http, settings, build, {"1.0", std::nullopt, std::nullopt},
-        [] { return LocaleName{"en", "US"}; }, [] { return std::nullopt; }, "Debian 12",
-        [](const std::string& key) { return "<" + key + ">"; }, log, trace});
+    ComUtil comUtil(ComUtil::Dependencies{http,
+                                          settings,
+                                          build,
+                                          {"1.0", std::nullopt, std::nullopt},
+                                          [] {
+                                              return LocaleName{"en", "US"};
+                                          },
+                                          [] { return std::nullopt; },
+                                          "Debian 12",
+                                          [](const std::string& key) { return "<" + key + ">"; },
+                                          log,
+                                          trace});
 
     const auto start = std::chrono::steady_clock::now();
     nlohmann::json result;
@@ -58,9 +66,9 @@ int main(int argc, char** argv) {
         ++calls;
         result["available"] = available;
         result["text"] = text ? nlohmann::json(*text) : nlohmann::json();
-        result["elapsed_ms"] = std::chrono::duration<double, std::milli>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count();
+        result["elapsed_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         // A second call would be a fault too: give it a moment to show up.
         QTimer::singleShot(200, &app, &QCoreApplication::quit);
     });
