@@ -45,19 +45,17 @@ int main(int argc, char** argv) {
     SettingsStore settings(folder / "settings.json", warnings);
     BuildSettings build;
     build.apiBaseAddress = argv[1];
+    // A named value: GCC 12 takes the optionals of a braced temporary here for uninitialized.
+    ApplicationInfo application;
+    application.shortVersion = "1.0";
     std::ostringstream log;
-    ComUtil comUtil(ComUtil::Dependencies{http,
-                                          settings,
-                                          build,
-                                          {"1.0", std::nullopt, std::nullopt},
+    ComUtil comUtil(ComUtil::Dependencies{http, settings, build, application,
                                           [] {
                                               return LocaleName{"en", "US"};
                                           },
-                                          [] { return std::nullopt; },
-                                          "Debian 12",
+                                          [] { return std::nullopt; }, "Debian 12",
                                           [](const std::string& key) { return "<" + key + ">"; },
-                                          log,
-                                          trace});
+                                          log, trace});
 
     const auto start = std::chrono::steady_clock::now();
     nlohmann::json result;
