@@ -2,14 +2,12 @@
 // the loop sleeps.
 #include "platform/QtX11EventPump.h"
 
-#include "platform/X11Connection.h"
-
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
 #include <algorithm>
 
-QtX11EventPump::QtX11EventPump(X11Connection& connection, QObject* parent)
+QtX11EventPump::QtX11EventPump(EventSource& connection, QObject* parent)
     : QObject(parent)
     , m_connection(connection)
     , m_notifier(connection.fileDescriptor(), QSocketNotifier::Read) {

@@ -1,23 +1,24 @@
-// QtX11EventPump: drives an X11Connection from the Qt main loop (socket, timers, and the events
-// xcb queued while someone waited for a reply). It interprets no event.
+// QtX11EventPump: drives Paneforge's X11 connection (any EventSource) from the Qt main loop:
+// socket, timers, and the events xcb queued while someone waited for a reply. It interprets
+// no event.
 #pragma once
+
+#include "platform/EventSource.h"
 
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
-class X11Connection;
-
 class QtX11EventPump : public QObject {
     Q_OBJECT
 public:
-    explicit QtX11EventPump(X11Connection& connection, QObject* parent = nullptr);
+    explicit QtX11EventPump(EventSource& connection, QObject* parent = nullptr);
 
 private:
     void pump();
     void rearmTimer();
 
-    X11Connection& m_connection;
+    EventSource& m_connection;
     QSocketNotifier m_notifier;
     QTimer m_timer;
 };

@@ -22,6 +22,8 @@
     X(_GTK_FRAME_EXTENTS)                                                                          \
     X(_NET_WM_NAME)                                                                                \
     X(_NET_WM_PID)                                                                                 \
+    X(_NET_WM_DESKTOP)                                                                             \
+    X(_NET_CURRENT_DESKTOP)                                                                        \
     X(_NET_WM_STRUT)                                                                               \
     X(_NET_WM_STRUT_PARTIAL)                                                                       \
     X(_NET_WM_STATE)                                                                               \

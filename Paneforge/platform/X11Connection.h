@@ -3,6 +3,7 @@
 // fileDescriptor(), nextDeadline() and dispatch().
 #pragma once
 
+#include "platform/EventSource.h"
 #include "platform/Expected.h"
 #include "platform/TraceLog.h"
 #include "platform/X11Atoms.h"
@@ -17,9 +18,8 @@
 #include <optional>
 #include <string>
 
-class X11Connection {
+class X11Connection : public EventSource {
 public:
-    using Clock = std::chrono::steady_clock;
     using Listener = std::function<void(const xcb_generic_event_t&)>;
 
     // Removes its listener or timer when destroyed; a listener may destroy its own subscription
@@ -48,7 +48,7 @@ public:
     // there is no display or when RandR 1.5 or XInput 2.2 is missing.
     static Expected<std::unique_ptr<X11Connection>> open(const TraceLog& trace,
                                                          const char* displayName = nullptr);
-    ~X11Connection();
+    ~X11Connection() override;
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
 
@@ -62,9 +62,9 @@ public:
     std::uint8_t xinputOpcode() const { return m_xinputOpcode; }
 
     // For a QSocketNotifier (read) on the main thread.
-    int fileDescriptor() const;
+    int fileDescriptor() const override;
     // True once the server has gone away; nothing more will be delivered.
-    bool hasError() const;
+    bool hasError() const override;
 
     // Core events by type (XCB_KEY_PRESS, XCB_PROPERTY_NOTIFY, ...); 0 receives X errors.
     [[nodiscard]] Subscription listen(std::uint8_t coreType, Listener listener);
@@ -80,12 +80,12 @@ public:
     [[nodiscard]] Subscription runAfter(std::chrono::milliseconds delay,
                                         std::function<void()> callback);
     // The earliest pending deadline; the main loop calls dispatch() no later than this.
-    std::optional<Clock::time_point> nextDeadline() const;
+    std::optional<Clock::time_point> nextDeadline() const override;
 
     // Flushes, then hands every event xcb holds (also those it queued while waiting for a
     // reply) to its listeners, and runs the timers that are due. Listeners may make requests
     // and wait for replies; the events that brings are drained in the same call.
-    void dispatch();
+    void dispatch() override;
     // Sends buffered requests without waiting.
     void flush();
 

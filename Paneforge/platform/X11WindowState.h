@@ -30,6 +30,8 @@ struct X11WindowState {
     std::optional<long> pid;
     std::string instanceName;
     std::string className;
+    // _NET_WM_DESKTOP; none when unset, 0xFFFFFFFF on every desktop.
+    std::optional<long> desktop;
     bool hidden = false;
     bool maximizedVertically = false;
     bool maximizedHorizontally = false;

@@ -112,6 +112,7 @@ void X11WindowSystem::initialize() {
     selectRootEvents();
     subscribe();
     readWindowManager();
+    readCurrentDesktop();
     readMonitors(false);
     readClientList(false);
     readActiveWindow(false);
@@ -370,10 +371,21 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
         return nullptr;
     }
     // Normal windows and dialogs are placed; docks, desktops, menus, notifications and the like
-    // are not. A window without a type is normal (EWMH, _NET_WM_WINDOW_TYPE).
+    // are not. The types are listed by preference and the first standard one counts; a window
+    // without one is normal (EWMH, _NET_WM_WINDOW_TYPE).
+    const xcb_atom_t standardTypes[] = {
+        atoms._NET_WM_WINDOW_TYPE_NORMAL,        atoms._NET_WM_WINDOW_TYPE_DIALOG,
+        atoms._NET_WM_WINDOW_TYPE_UTILITY,       atoms._NET_WM_WINDOW_TYPE_DOCK,
+        atoms._NET_WM_WINDOW_TYPE_DESKTOP,       atoms._NET_WM_WINDOW_TYPE_TOOLBAR,
+        atoms._NET_WM_WINDOW_TYPE_MENU,          atoms._NET_WM_WINDOW_TYPE_SPLASH,
+        atoms._NET_WM_WINDOW_TYPE_DROPDOWN_MENU, atoms._NET_WM_WINDOW_TYPE_POPUP_MENU,
+        atoms._NET_WM_WINDOW_TYPE_TOOLTIP,       atoms._NET_WM_WINDOW_TYPE_NOTIFICATION,
+        atoms._NET_WM_WINDOW_TYPE_COMBO,         atoms._NET_WM_WINDOW_TYPE_DND};
     const std::vector<xcb_window_t> types = idsOf(type);
-    if (!types.empty() && types[0] != atoms._NET_WM_WINDOW_TYPE_NORMAL &&
-        types[0] != atoms._NET_WM_WINDOW_TYPE_DIALOG) {
+    const auto known = std::find_first_of(types.begin(), types.end(), std::begin(standardTypes),
+                                          std::end(standardTypes));
+    if (known != types.end() && *known != atoms._NET_WM_WINDOW_TYPE_NORMAL &&
+        *known != atoms._NET_WM_WINDOW_TYPE_DIALOG) {
         m_ignored.insert(client);
         return nullptr;
     }
@@ -403,6 +415,7 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
     }
     readTitle(*state);
     readState(*state);
+    readDesktop(*state);
     readExtents(*state);
     state->frame = m_geometry.windowSpaceFromRoot(state->outerBox());
     auto ref = std::make_shared<X11WindowRef>(state, m_self);
@@ -535,45 +548,45 @@ std::shared_ptr<X11AppRef> X11WindowSystem::appFor(const X11WindowState& state) 
 
 WindowPtr X11WindowSystem::mainWindowOf(const std::string& appKey) const {
     auto it = m_mainWindows.find(appKey);
-    return it == m_mainWindows.end() ? nullptr : windowById(it->second);
+    return it == m_mainWindows.end() ? nullptr : it->second;
 }
 
 void X11WindowSystem::updateMainWindows(bool report) {
     // An application's main window: its most recently active window; before any of them was
     // active, its newest.
-    std::map<std::string, xcb_window_t> mains;
+    std::map<std::string, WindowPtr> mains;
     for (xcb_window_t id : m_order) {
-        const auto& state = *m_windows.at(id).state;
-        appFor(state);
-        mains[appKeyOf(state)] = id;
+        const Tracked& tracked = m_windows.at(id);
+        appFor(*tracked.state);
+        mains[appKeyOf(*tracked.state)] = tracked.ref;
     }
     for (auto it = m_activation.rbegin(); it != m_activation.rend(); ++it) {
         if (Tracked* tracked = findClient(*it))
-            mains[appKeyOf(*tracked->state)] = *it;
+            mains[appKeyOf(*tracked->state)] = tracked->ref;
     }
-    std::map<std::string, xcb_window_t> previous = std::exchange(m_mainWindows, mains);
-    if (!report || !m_mainChanged)
-        return;
+    std::map<std::string, WindowPtr> previous = std::exchange(m_mainWindows, mains);
     std::set<std::string> keys;
-    for (const auto& [key, id] : previous)
+    for (const auto& [key, window] : previous)
         keys.insert(key);
-    for (const auto& [key, id] : m_mainWindows)
+    for (const auto& [key, window] : m_mainWindows)
         keys.insert(key);
     for (const std::string& key : keys) {
         const auto before = previous.find(key);
         const auto after = m_mainWindows.find(key);
-        const xcb_window_t oldId =
-            before == previous.end() ? xcb_window_t{XCB_WINDOW_NONE} : before->second;
-        const xcb_window_t newId =
-            after == m_mainWindows.end() ? xcb_window_t{XCB_WINDOW_NONE} : after->second;
-        if (oldId == newId)
+        // The old main window may be gone already; its ref still names it for the event.
+        const WindowPtr oldWindow = before == previous.end() ? nullptr : before->second;
+        const WindowPtr newWindow = after == m_mainWindows.end() ? nullptr : after->second;
+        if (oldWindow == newWindow)
             continue;
         auto app = m_apps.find(key);
         if (app == m_apps.end())
             continue;
-        // The old main window may be gone already; its last known state still names it.
-        WindowPtr oldWindow = windowById(oldId);
-        m_mainChanged(MainWindowChangedEvent{true, app->second, oldWindow, windowById(newId)});
+        const AppPtr appRef = app->second;
+        // An application without windows is forgotten unless it is still the frontmost one.
+        if (!newWindow && m_frontmostApp != appRef)
+            m_apps.erase(app);
+        if (report && m_mainChanged)
+            m_mainChanged(MainWindowChangedEvent{true, appRef, oldWindow, newWindow});
     }
 }
 
@@ -598,11 +611,34 @@ WindowPtr X11WindowSystem::windowById(xcb_window_t client) const {
 }
 
 std::vector<WindowPtr> X11WindowSystem::allWindows() const {
+    // The windows the user can see now: those of other workspaces (virtual desktops) are left
+    // where they are, as they would be on a desktop that shows one workspace at a time.
+    constexpr long kAllDesktops = 0xFFFFFFFF;
     std::vector<WindowPtr> windows;
     windows.reserve(m_order.size());
-    for (xcb_window_t id : m_order)
-        windows.push_back(m_windows.at(id).ref);
+    for (xcb_window_t id : m_order) {
+        const Tracked& tracked = m_windows.at(id);
+        const std::optional<long>& desktop = tracked.state->desktop;
+        if (desktop && m_currentDesktop && *desktop != kAllDesktops &&
+            *desktop != *m_currentDesktop)
+            continue;
+        windows.push_back(tracked.ref);
+    }
     return windows;
+}
+
+void X11WindowSystem::readCurrentDesktop() {
+    PropertyReply reply = requestProperty(m_connection->raw(), m_connection->root(),
+                                          m_connection->atoms()._NET_CURRENT_DESKTOP);
+    const std::vector<xcb_window_t> values = idsOf(reply);
+    m_currentDesktop = values.empty() ? std::nullopt : std::optional<long>(values[0]);
+}
+
+void X11WindowSystem::readDesktop(X11WindowState& state) {
+    PropertyReply reply =
+        requestProperty(m_connection->raw(), state.client, m_connection->atoms()._NET_WM_DESKTOP);
+    const std::vector<xcb_window_t> values = idsOf(reply);
+    state.desktop = values.empty() ? std::nullopt : std::optional<long>(values[0]);
 }
 
 void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
@@ -616,11 +652,14 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
             readActiveWindow(true);
         } else if (event.atom == atoms._NET_SUPPORTING_WM_CHECK) {
             readWindowManager();
+            readCurrentDesktop();
             readClientList(true);
             readActiveWindow(true);
             readStruts();
         } else if (event.atom == atoms._NET_SUPPORTED) {
             readWindowManager();
+        } else if (event.atom == atoms._NET_CURRENT_DESKTOP) {
+            readCurrentDesktop();
         }
         return;
     }
@@ -643,8 +682,21 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
             readExtents(state);
             sendMoveResize(pending->second);
         }
+    } else if (event.atom == atoms._NET_WM_DESKTOP) {
+        readDesktop(state);
     } else if (event.atom == atoms._NET_FRAME_EXTENTS || event.atom == atoms._GTK_FRAME_EXTENTS) {
         readExtents(state);
+        auto pending = m_pending.find(state.client);
+        // Window managers update the decorations after the state (openbox drops a maximized
+        // window's borders): a request computed with the old ones is sent again.
+        constexpr int kMaximumResends = 3;
+        if (pending != m_pending.end() && pending->second.sent &&
+            pending->second.resends < kMaximumResends &&
+            (pending->second.decorationsUsed != state.decorations() ||
+             pending->second.shadowUsed != state.clientSideShadow)) {
+            ++pending->second.resends;
+            sendMoveResize(pending->second);
+        }
         refreshFrame(state, true);
     }
 }
@@ -887,6 +939,8 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
 
     const xcb_window_t client = state.client;
     pending.sent = true;
+    pending.decorationsUsed = decorations;
+    pending.shadowUsed = state.clientSideShadow;
     pending.timer = m_connection->runAfter(
         m_timing.requestTimeout, [this, client] { completePending(client, std::nullopt); });
     const X11Atoms& atoms = m_connection->atoms();
@@ -911,6 +965,9 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
         // window manager receives as a ConfigureRequest and an unmanaged window obeys.
         const uint32_t values[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y),
                                    static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+        if (m_trace.enabled())
+            trace("no _NET_MOVERESIZE_WINDOW: a configure request for window " +
+                  std::to_string(client));
         xcb_configure_window(m_connection->raw(), client,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,

@@ -8,6 +8,7 @@
 #include "platform/X11Connection.h"
 #include "platform/X11WindowState.h"
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -74,6 +75,10 @@ private:
         RootBox target;
         std::function<void(Expected<Rect>)> completion;
         bool sent = false;
+        // The decorations the last request was computed with, and how often it was resent.
+        std::array<long, 4> decorationsUsed{};
+        std::array<long, 4> shadowUsed{};
+        int resends = 0;
         X11Connection::Subscription timer;
         X11Connection::Subscription settleTimer;
     };
@@ -97,6 +102,8 @@ private:
     void readMonitors(bool report);
     void readClientList(bool report);
     void readActiveWindow(bool report);
+    void readCurrentDesktop();
+    void readDesktop(X11WindowState& state);
     void readStruts();
     void readTitle(X11WindowState& state);
     void readState(X11WindowState& state);
@@ -134,6 +141,7 @@ private:
 
     xcb_window_t m_windowManagerWindow = XCB_WINDOW_NONE;
     std::set<xcb_atom_t> m_supported;
+    std::optional<long> m_currentDesktop;
 
     RootGeometry m_geometry;
     std::vector<ScreenPtr> m_screens;
@@ -148,7 +156,7 @@ private:
     // Most recently active first.
     std::vector<xcb_window_t> m_activation;
     std::map<std::string, std::shared_ptr<X11AppRef>> m_apps;
-    std::map<std::string, xcb_window_t> m_mainWindows;
+    std::map<std::string, WindowPtr> m_mainWindows;
     AppPtr m_frontmostApp;
 
     std::map<xcb_window_t, Pending> m_pending;

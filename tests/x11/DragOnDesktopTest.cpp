@@ -1,5 +1,6 @@
-// Drag snapping on a real desktop: xdotool drags xlogo by its title bar under openbox while
-// Paneforge runs in this process (X11 adapter, window manager and preview), as main wires them.
+// Drag snapping on a real desktop: xdotool drags xlogo by its title bar under openbox (and, in a
+// second run, icewm) while Paneforge runs in this process (X11 adapter, window manager and
+// preview), as main wires them.
 #include "InProcessPaneforge.h"
 #include "RigDesktop.h"
 #include "ScreenPixels.h"
@@ -169,11 +170,10 @@ protected:
         return framePosition >= 0 && previewPosition > framePosition;
     }
     // Waits for the drop: the monitor is gone and the window has settled.
-    void waitForDrop(xcb_window_t client) {
+    static void waitForDrop() {
         ASSERT_TRUE(pumpUntil([] { return !paneforge->manager->isMouseMonitorInstalled(); }));
         ASSERT_TRUE(pumpUntil([] { return !paneforge->manager->isManipulating(); }));
-        pumpUntil([&] { return false; }, 150ms);
-        (void)client;
+        pumpFor(150ms);
     }
     void startCompositor() {
         compositor = rig->spawn({"xcompmgr"});
@@ -193,7 +193,7 @@ TEST_F(DragOnDesktop, LeftEdgePreviewsTheLeftHalfWhileHeldAndDropsThere) {
     EXPECT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; })) << *previewOnScreen();
     EXPECT_EQ(paneforge->manager->currentWindowTargetPosition(), WindowTargetPosition::left);
     EXPECT_TRUE(previewIsAbove(logo))
-        << "openbox raised the window it moves; the preview is on top";
+        << "the window manager raised the window it moves; the preview stays on top";
     EXPECT_EQ(rig->activeWindow(), logo) << "the preview takes no focus";
 
     // No compositor: an outline, and the screen inside it stays visible.
@@ -288,7 +288,7 @@ TEST_F(DragOnDesktop, CentreTargetOffShowsNothingAndMovesNothing) {
     EXPECT_EQ(previewOnScreen(), std::nullopt);
     const auto dropped = rig->outerFrame(logo);
     release();
-    waitForDrop(logo);
+    waitForDrop();
     EXPECT_EQ(rig->outerFrame(logo), dropped) << "left where the window manager put it";
 }
 

@@ -141,4 +141,22 @@ TEST_F(X11WindowManagerRestart, PlacementKeepsWorkingWithoutAndAfterTheWindowMan
     EXPECT_EQ(output.str(), "");
 }
 
+TEST_F(X11WindowManagerRestart, VisibleFramesFollowPanelsThatComeAndGo) {
+    LiveWindowSystem live(rig);
+    const Rect whole{0, 0, 1920, 1080};
+    ASSERT_EQ(live.system->screens().at(0)->visibleFrame(), whole);
+
+    rig.addPanel("MAIN:top:30");
+    EXPECT_TRUE(live.pumpUntil([&] {
+        return live.system->screens().at(0)->visibleFrame() == Rect{0, 0, 1920, 1050};
+    }));
+
+    const xcb_window_t panel = static_cast<xcb_window_t>(
+        std::stoul(contentsOf(rig.directory() + "/panel-MAIN.id"), nullptr, 16));
+    xcb_destroy_window(rig.connection(), panel);
+    rig.sync();
+    EXPECT_TRUE(
+        live.pumpUntil([&] { return live.system->screens().at(0)->visibleFrame() == whole; }));
+}
+
 } // namespace

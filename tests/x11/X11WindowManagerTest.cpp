@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -91,21 +92,29 @@ std::string hex(xcb_window_t id) {
     return out.str();
 }
 
-TEST_F(X11WindowManager, ANewWindowBecomesCurrentAndActivatingAnotherMakesItsWindowCurrent) {
-    const xcb_window_t first = rig->spawnLogo("300x200+100+100");
-    EXPECT_TRUE(currentIs(first));
-    const xcb_window_t second = rig->spawnLogo("300x200+600+100");
-    EXPECT_TRUE(currentIs(second));
+TEST_F(X11WindowManager, ANewWindowBecomesCurrentAndActivatingAnotherAppMakesItsWindowCurrent) {
+    const xcb_window_t terminal = rig->spawnTerminal("80x24+100+100");
+    EXPECT_TRUE(currentIs(terminal));
+    const xcb_window_t logo = rig->spawnLogo("300x200+600+100");
+    EXPECT_TRUE(currentIs(logo));
+    ASSERT_TRUE(live->pumpUntil([&] {
+        AppPtr app = live->system->frontmostApp();
+        return app && app->bundleIdentifier() == "XLogo";
+    }));
 
-    ASSERT_EQ(rig->run({"xdotool", "windowactivate", "--sync", std::to_string(first)}), 0);
-    EXPECT_TRUE(currentIs(first));
+    ASSERT_EQ(rig->run({"xdotool", "windowactivate", "--sync", std::to_string(terminal)}), 0);
+    EXPECT_TRUE(currentIs(terminal));
     ASSERT_TRUE(live->system->frontmostApp());
-    EXPECT_TRUE(sameId(live->system->frontmostApp()->mainWindow(), first));
-    EXPECT_EQ(live->system->frontmostApp()->bundleIdentifier(), "XLogo");
+    EXPECT_EQ(live->system->frontmostApp()->bundleIdentifier(), "XTerm");
+    EXPECT_TRUE(sameId(live->system->frontmostApp()->mainWindow(), terminal));
 
     manager->applyPlacement(WindowTargetPosition::right);
     settle();
-    EXPECT_EQ(rig->outerFrame(first), (RootRect{960, 0, 960, 1080}));
+    const std::optional<RootRect> frame = rig->outerFrame(terminal);
+    ASSERT_TRUE(frame);
+    // The terminal's character grid may leave it a little smaller, from the top-left corner.
+    EXPECT_EQ(frame->x, 960);
+    EXPECT_EQ(frame->y, 0);
 }
 
 TEST_F(X11WindowManager, AMoveByAnotherProgramIsExternalAndPaneforgesOwnIsNot) {
@@ -161,6 +170,73 @@ TEST_F(X11WindowManager, TileAllSpreadsFiveWindowsOverTwoMonitorsAndLeavesMinimi
     settle();
     EXPECT_EQ(rig->outerFrame(minimizedRight), minimizedFrame);
     EXPECT_EQ(usage.events.back().properties.at("position"), "tileAll");
+}
+
+TEST_F(X11WindowManager, APlacementCostsOneRequestAndNoRoundTrip) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    ASSERT_TRUE(currentIs(logo));
+    settle();
+    // Sequence numbers count the requests sent between two no-ops on the adapter's connection.
+    xcb_connection_t* c = live->connection->raw();
+    const unsigned int before = xcb_no_operation(c).sequence;
+    manager->applyPlacement(WindowTargetPosition::left);
+    const unsigned int after = xcb_no_operation(c).sequence;
+    EXPECT_EQ(after - before - 1, 1u);
+    settle();
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 0, 960, 1080}));
+}
+
+TEST_F(X11WindowManager, AWindowManagerWithoutTheMoveResizeMessageGetsConfigureRequests) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    ASSERT_TRUE(currentIs(logo));
+    settle();
+    // Pretend openbox never listed _NET_MOVERESIZE_WINDOW, as some window managers do not.
+    const std::vector<long> supported = rig->cardinals(rig->root(), "_NET_SUPPORTED");
+    std::vector<uint32_t> without;
+    for (long atom : supported) {
+        if (static_cast<xcb_atom_t>(atom) != rig->atom("_NET_MOVERESIZE_WINDOW"))
+            without.push_back(static_cast<uint32_t>(atom));
+    }
+    ASSERT_LT(without.size(), supported.size());
+    xcb_connection_t* c = rig->connection();
+    const xcb_atom_t property = rig->atom("_NET_SUPPORTED");
+    auto setSupported = [&](const std::vector<uint32_t>& atoms) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, rig->root(), property, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(atoms.size()), atoms.data());
+        rig->sync();
+        live->pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    };
+    setSupported(without);
+
+    // A second adapter with its trace on tells which way it asked.
+    std::ostringstream traced;
+    const TraceLog traceLog(traced);
+    LiveWindowSystem tracing(*rig, {}, traceLog);
+    const Expected<Rect> result = tracing.place(tracing.window(logo), Rect{0, 0, 960, 540});
+    ASSERT_TRUE(result) << result.error().description;
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 540, 960, 540}));
+    EXPECT_NE(traced.str().find("a configure request"), std::string::npos) << traced.str();
+
+    std::vector<uint32_t> all(supported.begin(), supported.end());
+    setSupported(all);
+}
+
+TEST_F(X11WindowManager, TileAllLeavesTheWindowsOfOtherWorkspacesAlone) {
+    ASSERT_EQ(rig->run({"wmctrl", "-n", "2"}), 0);
+    const xcb_window_t a = rig->spawnLogo("300x200+100+100");
+    const xcb_window_t elsewhere = rig->spawnLogo("300x200+200+200");
+    const xcb_window_t b = rig->spawnLogo("300x200+300+300");
+    ASSERT_EQ(rig->run({"wmctrl", "-i", "-r", hex(elsewhere), "-t", "1"}), 0);
+    ASSERT_TRUE(live->pumpUntil([&] { return live->system->allWindows().size() == 2; }));
+    const std::optional<RootRect> before = rig->outerFrame(elsewhere);
+
+    manager->tileAllWindows();
+    live->pumpUntil([&] { return rig->outerFrame(b) == RootRect{960, 0, 960, 1080}; });
+    EXPECT_EQ(rig->outerFrame(a), (RootRect{0, 0, 960, 1080}));
+    EXPECT_EQ(rig->outerFrame(b), (RootRect{960, 0, 960, 1080}));
+    settle();
+    EXPECT_EQ(rig->outerFrame(elsewhere), before);
+    ASSERT_EQ(rig->run({"wmctrl", "-n", "1"}), 0);
 }
 
 TEST_F(X11WindowManager, AWindowOffTheDesktopEdgesGoesToTheNearestMonitorAndOneInAGapStays) {
@@ -231,21 +307,40 @@ TEST_F(X11WindowManager, ATerminalEndsOnItsCharacterGridWithoutLooping) {
     EXPECT_GT(frame->height, 950);
 }
 
-TEST_F(X11WindowManager, AMaximizedWindowIsRestoredAndPlaced) {
+TEST_F(X11WindowManager, AMaximizedOrFullScreenWindowIsRestoredAndPlaced) {
     const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
     ASSERT_TRUE(currentIs(logo));
-    ASSERT_EQ(
-        rig->run({"wmctrl", "-i", "-r", hex(logo), "-b", "add,maximized_vert,maximized_horz"}), 0);
-    ASSERT_TRUE(live->pumpUntil([&] { return rig->outerFrame(logo)->width == 1920; }));
-    settle();
+    struct Case {
+        const char* states;
+        std::vector<std::string> atoms;
+    };
+    const Case cases[] = {
+        {"maximized_vert,maximized_horz",
+         {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}},
+        {"maximized_horz", {"_NET_WM_STATE_MAXIMIZED_HORZ"}},
+        {"fullscreen", {"_NET_WM_STATE_FULLSCREEN"}},
+    };
+    WindowTargetPosition target = WindowTargetPosition::bottomRight;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.states);
+        ASSERT_EQ(rig->run({"wmctrl", "-i", "-r", hex(logo), "-b", std::string("add,") + c.states}),
+                  0);
+        ASSERT_TRUE(live->pumpUntil([&] { return rig->outerFrame(logo)->width >= 1920; }));
+        settle();
 
-    manager->applyPlacement(WindowTargetPosition::bottomRight);
-    settle();
-    EXPECT_EQ(rig->outerFrame(logo), (RootRect{960, 540, 960, 540}));
-    const std::vector<long> state = rig->cardinals(logo, "_NET_WM_STATE");
-    EXPECT_EQ(std::count(state.begin(), state.end(),
-                         static_cast<long>(rig->atom("_NET_WM_STATE_MAXIMIZED_HORZ"))),
-              0);
+        target = target == WindowTargetPosition::bottomRight ? WindowTargetPosition::topLeft
+                                                             : WindowTargetPosition::bottomRight;
+        manager->applyPlacement(target);
+        settle();
+        const RootRect expected = target == WindowTargetPosition::topLeft
+                                      ? RootRect{0, 0, 960, 540}
+                                      : RootRect{960, 540, 960, 540};
+        EXPECT_EQ(rig->outerFrame(logo), expected);
+        const std::vector<long> state = rig->cardinals(logo, "_NET_WM_STATE");
+        for (const std::string& atom : c.atoms)
+            EXPECT_EQ(std::count(state.begin(), state.end(), static_cast<long>(rig->atom(atom))), 0)
+                << atom;
+    }
 }
 
 TEST_F(X11WindowManager, AWindowDestroyedWhileItsRequestIsPendingFailsTheRequest) {
@@ -331,6 +426,66 @@ TEST_F(X11WindowManager, ALayoutChangeIsReportedAndPlacementsFollowIt) {
     settle();
     EXPECT_EQ(manager->baseY(), 1080);
     EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 1080, 960, 540}));
+}
+
+// A window made on the rig's own connection, with a type and a process id of the test's choice.
+xcb_window_t createClient(const std::string& type, long pid, const std::string& name) {
+    xcb_connection_t* c = rig->connection();
+    const xcb_window_t window = xcb_generate_id(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, rig->root(), 200, 200, 200, 150, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const std::string wmClass = name + std::string(1, '\0') + "PaneforgeTest" + '\0';
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(wmClass.size()), wmClass.data());
+    // A vendor type first, as some toolkits do: the first standard type counts.
+    const xcb_atom_t types[] = {rig->atom("_PANEFORGE_TEST_WINDOW_TYPE"), rig->atom(type)};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, rig->atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 2, types);
+    const uint32_t pid32 = static_cast<uint32_t>(pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, rig->atom("_NET_WM_PID"),
+                        XCB_ATOM_CARDINAL, 32, 1, &pid32);
+    xcb_map_window(c, window);
+    rig->sync();
+    return window;
+}
+
+TEST_F(X11WindowManager, OnlyOtherProgramsNormalWindowsAreTracked) {
+    const xcb_window_t dialog = createClient("_NET_WM_WINDOW_TYPE_DIALOG", 4242, "pf-dialog");
+    const xcb_window_t own = createClient("_NET_WM_WINDOW_TYPE_NORMAL", getpid(), "pf-own");
+    const xcb_window_t dock = createClient("_NET_WM_WINDOW_TYPE_DOCK", 4242, "pf-dock");
+    const xcb_window_t notification =
+        createClient("_NET_WM_WINDOW_TYPE_NOTIFICATION", 4242, "pf-notification");
+    const xcb_window_t normal = createClient("_NET_WM_WINDOW_TYPE_NORMAL", 4242, "pf-normal");
+    ASSERT_TRUE(rig->waitForClient("pf-normal"));
+    ASSERT_TRUE(live->pumpUntil([&] { return live->system->windowById(normal) != nullptr; }));
+    EXPECT_TRUE(live->system->windowById(dialog));
+    for (xcb_window_t ignored : {own, dock, notification})
+        EXPECT_EQ(live->system->windowById(ignored), nullptr) << ignored;
+    for (xcb_window_t window : {dialog, own, dock, notification, normal})
+        xcb_destroy_window(rig->connection(), window);
+    rig->sync();
+}
+
+TEST_F(X11WindowManager, ClientSideShadowsLieOutsideThePlacedFrame) {
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    WindowPtr window = live->window(logo);
+    ASSERT_TRUE(window);
+    // A client that draws its own 12-px shadow (top 8) inside its window, as GTK does.
+    const uint32_t shadow[4] = {12, 12, 8, 16};
+    xcb_change_property(rig->connection(), XCB_PROP_MODE_REPLACE, logo,
+                        rig->atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, shadow);
+    rig->sync();
+    ASSERT_TRUE(live->pumpUntil([&] {
+        const std::optional<RootRect> outer = rig->outerFrame(logo);
+        return window->frame().width == outer->width - 24;
+    }));
+
+    const Expected<Rect> result = live->place(window, Rect{0, 540, 960, 540});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.value(), (Rect{0, 540, 960, 540}));
+    // The window manager's frame holds the shadow around the visible frame.
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{-12, -8, 960 + 24, 540 + 24}));
 }
 
 } // namespace
