@@ -236,10 +236,10 @@ def fault_server_killed(desk):
     desk.paneforge_out.flush()
     desk.paneforge_out.seek(0)
     lines = [line for line in desk.paneforge_out.read().splitlines() if line.strip()]
-    # Paneforge's own line, or the one Qt's X11 integration prints when it notices first.
+    # Paneforge's own line and nothing else about it (Qt's and Xlib's would say "X11" or "XIO").
     fatal = [line for line in lines
-             if "X server" in line or "X11 server" in line or "display" in line.lower()]
-    ok = status > 0 and len(fatal) == 1
+             if "X server" in line or "X11" in line or "XIO" in line or "display" in line.lower()]
+    ok = status == 1 and fatal == ["Fatal error: lost the connection to the X server"]
     return ok, "exit status %d, lines about it: %s" % (status, json.dumps(fatal))
 
 
