@@ -158,8 +158,8 @@ void RigDesktop::startWindowManager(const std::string& name) {
     rig({"wm", m_directory, "start", name.empty() ? m_options.windowManager : name});
 }
 
-void RigDesktop::addPanel(const std::string& spec) {
-    rig({"panel", m_directory, spec});
+void RigDesktop::addPanel(const std::string& panel) {
+    rig({"panel", m_directory, panel});
 }
 
 void RigDesktop::killServer() {

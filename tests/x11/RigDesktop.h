@@ -60,7 +60,7 @@ public:
     void setLayout(const std::string& layout);
     void stopWindowManager();
     void startWindowManager(const std::string& name = "");
-    void addPanel(const std::string& spec);
+    void addPanel(const std::string& panel);
     // Kills the X server (SIGKILL); the rig is unusable afterwards.
     void killServer();
 
