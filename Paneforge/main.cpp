@@ -24,6 +24,7 @@
 #include "platform/X11KeyboardLayout.h"
 #include "platform/X11MouseUpMonitor.h"
 #include "platform/X11PointerLocator.h"
+#include "platform/X11SelectionOwnerWatcher.h"
 #include "platform/X11WindowManagerCheck.h"
 #include "platform/X11WindowSystem.h"
 #include "platform/XdgAutostart.h"
@@ -251,11 +252,14 @@ int main(int argc, char** argv) {
     XdgAutostart autostart(XdgAutostart::defaultFolder(), executablePath);
     LaunchAtLogin launchAtLogin(autostart, settings, usage, trace);
     QtProcessLauncher processLauncher;
-    UiContext uiContext{settings,        localizer,
-                        usage,           launchAtLogin,
-                        keyboardLayout,  trace,
-                        processLauncher, &shortcutBinder,
-                        executablePath,  [] { QCoreApplication::quit(); }};
+    // Quitting lets go of the single-instance socket at once: the guide's relaunch starts the
+    // next Paneforge 0.2 s later, and it must not find this one still answering.
+    const auto quit = [&singleInstance] {
+        singleInstance.close();
+        QCoreApplication::quit();
+    };
+    UiContext uiContext{settings, localizer,       usage,           launchAtLogin,  keyboardLayout,
+                        trace,    processLauncher, &shortcutBinder, executablePath, quit};
     ApplicationWindows windows(uiContext);
 
     StatusMenu statusMenu;
@@ -266,11 +270,15 @@ int main(int argc, char** argv) {
              if (!browser.open(comUtil.currentToolsPageAddress()))
                  trace.write("menu: the tools page address cannot be opened");
          },
-         [&] { updatePrompts.checkFromMenu(); }, [] { QCoreApplication::quit(); }});
+         [&] { updatePrompts.checkFromMenu(); }, quit});
     statusMenu.setHandlers({[&] { statusMenuController.menuNeedsUpdate(); },
                             [&] { statusMenuController.menuWillOpen(); },
                             [&](MenuItem item) { statusMenuController.itemChosen(item); }});
     statusMenuController.awakeFromNib();
+    // A tray that starts after Paneforge (autostart entries often run before the panel) or
+    // restarts after a crash gets the icon docked again.
+    X11SelectionOwnerWatcher trayHost(*connection, "_NET_SYSTEM_TRAY_S%d");
+    trayHost.onNewOwner([&statusMenu] { statusMenu.trayHostAppeared(); });
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         trace.write("start-up: no system tray yet; the icon appears when a tray starts, and "
                     "starting Paneforge again opens its preferences");

@@ -33,13 +33,13 @@ void StatusMenu::build() {
     const std::size_t groupEnds[] = {4, 8, 11, 14, 15, 17, 19};
     std::size_t group = 0;
     for (std::size_t i = 0; i < MenuItems::kAll.size(); ++i) {
-        const MenuItemSpec& spec = MenuItems::kAll[i];
-        QAction* action = m_menu->addAction(QString::fromUtf8(spec.titleKey));
-        action->setObjectName(QString::fromUtf8(spec.titleKey));
+        const MenuItemEntry& entry = MenuItems::kAll[i];
+        QAction* action = m_menu->addAction(QString::fromUtf8(entry.titleKey));
+        action->setObjectName(QString::fromUtf8(entry.titleKey));
         // The key equivalent shows the global shortcut; the menu must not grab it as well.
         action->setShortcutContext(Qt::WidgetShortcut);
         action->setIconVisibleInMenu(true);
-        const MenuItem item = spec.item;
+        const MenuItem item = entry.item;
         connect(action, &QAction::triggered, this, [this, item] {
             if (m_handlers.itemChosen)
                 m_handlers.itemChosen(item);
@@ -79,6 +79,14 @@ void StatusMenu::createStatusItem(const std::string& imageName) {
 
 void StatusMenu::popUp(const QPoint& where) {
     m_menu->popup(where);
+}
+
+void StatusMenu::trayHostAppeared() {
+    if (!m_tray)
+        return;
+    // Qt looks for a tray only when the icon is shown; showing it again docks it in the new one.
+    m_tray->hide();
+    m_tray->show();
 }
 
 QAction* StatusMenu::action(MenuItem item) const {

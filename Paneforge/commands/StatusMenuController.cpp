@@ -72,10 +72,10 @@ void StatusMenuController::awakeFromNib() {
 }
 
 void StatusMenuController::localizeMenu() {
-    for (const MenuItemSpec& spec : MenuItems::kAll) {
-        m_menu->view.setTitle(spec.item, m_menu->localizer.text(spec.titleKey));
-        if (!spec.image.empty())
-            m_menu->view.setImage(spec.item, std::string(spec.image));
+    for (const MenuItemEntry& entry : MenuItems::kAll) {
+        m_menu->view.setTitle(entry.item, m_menu->localizer.text(entry.titleKey));
+        if (!entry.image.empty())
+            m_menu->view.setImage(entry.item, std::string(entry.image));
     }
 }
 
@@ -95,8 +95,7 @@ void StatusMenuController::updateKeyEquivalent(MenuItem item, WindowTargetPositi
                             " is unreadable; its key equivalent stays");
         return;
     }
-    const std::string text =
-        keyEquivalentText(*shortcut, m_menu->keyboardLayout).value_or("");
+    const std::string text = keyEquivalentText(*shortcut, m_menu->keyboardLayout).value_or("");
     m_menu->view.setKeyEquivalent(item, text, shortcut->modifierFlags());
 }
 
@@ -123,13 +122,13 @@ void StatusMenuController::menuWillOpen() {
 }
 
 void StatusMenuController::itemChosen(MenuItem item) {
-    for (const MenuItemSpec& spec : MenuItems::kAll) {
-        if (spec.item != item || !spec.target)
+    for (const MenuItemEntry& entry : MenuItems::kAll) {
+        if (entry.item != item || !entry.target)
             continue;
-        if (*spec.target == WindowTargetPosition::tileAll)
+        if (*entry.target == WindowTargetPosition::tileAll)
             m_windowManager.tileAllWindows();
         else
-            m_windowManager.applyPlacement(*spec.target);
+            m_windowManager.applyPlacement(*entry.target);
         return;
     }
     switch (item) {

@@ -33,7 +33,7 @@ enum class MenuItem {
     quit,
 };
 
-struct MenuItemSpec {
+struct MenuItemEntry {
     MenuItem item;
     std::string_view titleKey;
     // Image name for placement items; empty for commands, which have none.
@@ -46,7 +46,7 @@ namespace MenuItems {
 
 using W = WindowTargetPosition;
 // In the order of the controller's item references; the fourteen placement items come first.
-inline constexpr std::array<MenuItemSpec, 20> kAll{{
+inline constexpr std::array<MenuItemEntry, 20> kAll{{
     {MenuItem::top, "Position.Top", "menu_top", W::top},
     {MenuItem::left, "Position.Left", "menu_left", W::left},
     {MenuItem::right, "Position.Right", "menu_right", W::right},

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -155,17 +156,24 @@ void LocalUsageReporter::appendBounded(const fs::path& file, const std::string& 
 
 void LocalUsageReporter::trimOutbox() {
     const fs::path outbox = m_deps.options.folder / kOutboxFileName;
-    // While a batch is out, its prefix of the file must stay where it is.
-    if (m_inFlightBytes > 0 || sizeOf(outbox) <= m_deps.options.maxOutboxBytes)
+    if (sizeOf(outbox) <= m_deps.options.maxOutboxBytes)
         return;
     const std::string content = readAll(outbox);
-    // Keep the newest half, starting at a line boundary.
-    std::size_t cut = content.size() - m_deps.options.maxOutboxBytes / 2;
-    cut = content.find('\n', cut);
-    const std::string kept = cut == std::string::npos ? std::string() : content.substr(cut + 1);
+    // A batch that is out keeps its place at the front: its reply removes exactly that prefix.
+    const std::size_t inFlight = std::min(m_inFlightBytes, content.size());
+    const std::string_view rest = std::string_view(content).substr(inFlight);
+    // Of the rest, keep the newest half of the bound, starting at a line boundary.
+    const std::size_t keep = m_deps.options.maxOutboxBytes / 2;
+    std::string_view kept;
+    if (rest.size() > keep) {
+        const std::size_t cut = rest.find('\n', rest.size() - keep);
+        kept = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    } else {
+        kept = rest;
+    }
     m_deps.trace.write("usage: the collector is unreachable; dropped the oldest " +
-                       std::to_string(content.size() - kept.size()) + " bytes of events");
-    replaceContent(outbox, kept);
+                       std::to_string(rest.size() - kept.size()) + " bytes of events");
+    replaceContent(outbox, content.substr(0, inFlight) + std::string(kept));
 }
 
 void LocalUsageReporter::deliver() {

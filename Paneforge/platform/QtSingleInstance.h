@@ -1,5 +1,6 @@
 // QtSingleInstance: one Paneforge per user and display. The first start listens on a local
-// socket that only its user can reach; a later start sends it one request and exits.
+// socket that only its user can reach (private folder, user-only socket, peer credentials
+// checked); a later start sends it one request and exits.
 #pragma once
 
 #include <QObject>
@@ -19,8 +20,10 @@ public:
     explicit QtSingleInstance(QString socketPath);
     ~QtSingleInstance() override;
 
-    // $XDG_RUNTIME_DIR (private to the user), else the temporary folder, with the user id and
-    // the display in the name so two desktops of one user each get their own Paneforge.
+    // In $XDG_RUNTIME_DIR when it is private to the user, else in a private folder of the user's
+    // own under the temporary folder; the user id and the display are in the name, so two
+    // desktops of one user each get their own Paneforge. Empty when no private folder can be had
+    // (then Paneforge runs without the single-instance socket).
     static QString socketPath(const QString& display);
 
     // Sends the request to a running Paneforge; true when one answered.
@@ -29,6 +32,8 @@ public:
     // made (the reason is in errorString).
     bool listen(std::function<void(const QByteArray&)> onRequest);
     QString errorString() const { return m_error; }
+    // Stops answering and removes the socket, so a Paneforge started from now on runs itself.
+    void close();
 
 private:
     QString m_path;

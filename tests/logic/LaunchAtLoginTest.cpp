@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,3 +131,33 @@ INSTANTIATE_TEST_SUITE_P(
                     QuotingCase{"/opt/100%/p", "/opt/100%%/p"},
                     QuotingCase{"/opt/it's/p", "\"/opt/it's/p\""},
                     QuotingCase{"/opt/a;b|c&d/p", "\"/opt/a;b|c&d/p\""}));
+
+// The entry as a real session reads it: GLib's desktop-entry launcher (what GNOME, Xfce, MATE
+// and Cinnamon start autostart entries with) must run exactly our program, whatever its path.
+TEST(XdgAutostart, GLibLauncherStartsExactlyTheProgramOfTheEntry) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/gio")) << "install libglib2.0-bin";
+    TemporaryFolder folder;
+    const auto odd =
+        folder.path() / "dir with spaces \"q\" $(touch dollar) `touch bq` back\\slash it's";
+    std::filesystem::create_directories(odd);
+    const auto program = odd / "paneforge $HOME;touch semicolon";
+    const auto marker = folder.path() / "ran";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\necho \"$0\" > '" << marker.string() << "'\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    XdgAutostart autostart(folder.path() / "autostart", program);
+    ASSERT_TRUE(autostart.setEnabled("com.brightfen.PaneforgeHelper", true).hasValue());
+
+    const std::string entry = autostart.entryPath("com.brightfen.PaneforgeHelper").string();
+    const std::string command =
+        "cd '" + folder.path().string() + "' && env -u DISPLAY /usr/bin/gio launch '" + entry + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
+        ::usleep(20'000);
+    ::usleep(50'000);
+    EXPECT_EQ(readFile(marker), program.string() + "\n");
+    for (const char* injected : {"dollar", "bq", "semicolon"})
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / injected)) << injected;
+}

@@ -180,6 +180,24 @@ TEST_F(LocalUsageReporterTest, AnUnreachableCollectorCannotGrowTheOutboxWithoutB
     EXPECT_EQ(kept.back()["properties"]["position"], "399") << "the newest events are kept";
 }
 
+TEST_F(LocalUsageReporterTest, TheOutboxStaysBoundedWhileABatchIsOut) {
+    withCollector();
+    options.maxOutboxBytes = 8192;
+    reporter().start(kSecret);
+    reporter().recordEvent("App_Launch");
+    ASSERT_EQ(http.outstanding.size(), 1u);
+    for (int i = 0; i < 400; ++i)
+        reporter().recordEvent("ChangeWindow", {{"position", std::to_string(i)}});
+    EXPECT_LE(fs::file_size(outbox()), 8192u);
+
+    // The reply removes exactly the batch that was out, nothing recorded since.
+    http.answerJson("{\"code\":0}");
+    const std::vector<nlohmann::json> kept = readLines(outbox());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(kept.front()["name"], "App_Launch");
+    EXPECT_EQ(kept.back()["properties"]["position"], "399");
+}
+
 TEST_F(LocalUsageReporterTest, TheSecretIsNeverWrittenToDisk) {
     withCollector();
     reporter().start(kSecret);

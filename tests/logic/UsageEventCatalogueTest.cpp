@@ -1,9 +1,13 @@
 // The usage events placements and the update announcement record, through the recording reporter.
+#include "commands/SettingsShortcutBinder.h"
+#include "commands/ShortcutManager.h"
+#include "commands/StatusMenuController.h"
 #include "core/WindowManager.h"
 #include "services/UpdatePrompts.h"
 
 #include "FakeAlerts.h"
 #include "FakeDragInput.h"
+#include "FakeHotkeyGrabber.h"
 #include "FakeWindowSystem.h"
 #include "RecordingBrowser.h"
 #include "RecordingUsageReporter.h"
@@ -74,6 +78,25 @@ TEST_F(UsageEventCatalogue, TileAllIsRecordedExactlyOnceHoweverManyWindowsMove) 
         windows.completeNext();
     EXPECT_EQ(usage.events, (std::vector<Event>{{"ChangeWindow", {{"position", "tileAll"}}}}));
     EXPECT_EQ(windows.setFrameLog.size(), 3u);
+}
+
+TEST_F(UsageEventCatalogue, TheTileAllShortcutRecordsExactlyOneEvent) {
+    windows.addWindow("one", {100, 100, 400, 300});
+    windows.addWindow("two", {200, 200, 400, 300});
+    FakeHotkeyGrabber grabber;
+    SettingsShortcutBinder binder(settings, grabber, trace);
+    ShortcutManager shortcuts(settings);
+    shortcuts.registerDefaultShortcuts();
+    StatusMenuController controller({manager, shortcuts, settings, binder});
+    controller.bindShortcuts();
+
+    const std::optional<Shortcut> tileAll = shortcuts.shortcut(WindowTargetPosition::tileAll);
+    ASSERT_TRUE(tileAll);
+    ASSERT_TRUE(grabber.press(*tileAll));
+    while (!windows.requests.empty())
+        windows.completeNext();
+    EXPECT_EQ(usage.events, (std::vector<Event>{{"ChangeWindow", {{"position", "tileAll"}}}}));
+    EXPECT_EQ(windows.setFrameLog.size(), 2u);
 }
 
 TEST_F(UsageEventCatalogue, ADragSnappedToAnEdgeRecordsNothing) {

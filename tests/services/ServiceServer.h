@@ -17,10 +17,15 @@
 
 class ServiceServer {
 public:
-    ServiceServer() {
+    // Plain HTTP, or HTTPS with the given certificate and key.
+    explicit ServiceServer(const std::string& certificateFile = {},
+                           const std::string& keyFile = {}) {
+        QStringList arguments{QStringLiteral(PANEFORGE_SERVICE_SERVER_SCRIPT),
+                              QString::fromStdString(logFile())};
+        if (!certificateFile.empty())
+            arguments << QString::fromStdString(certificateFile) << QString::fromStdString(keyFile);
         m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_process.setArguments(
-            {QStringLiteral(PANEFORGE_SERVICE_SERVER_SCRIPT), QString::fromStdString(logFile())});
+        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (m_process.waitForStarted(10'000) && m_process.waitForReadyRead(10'000))
@@ -35,9 +40,10 @@ public:
 
     bool running() const { return m_port > 0; }
     // The base address of one scenario of the server.
-    std::string base(const std::string& scenario) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + "/" + scenario;
+    std::string base(const std::string& scenario, const char* scheme = "http") const {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(m_port) + "/" + scenario;
     }
+    int port() const { return m_port; }
     std::vector<nlohmann::json> requests() const {
         std::vector<nlohmann::json> lines;
         std::ifstream in(logFile());

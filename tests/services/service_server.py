@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A stand-in for Paneforge's web services, for tests only.
 
-Usage: service_server.py LOG_FILE
+Usage: service_server.py LOG_FILE [CERT_FILE KEY_FILE]
+With a certificate and key it speaks HTTPS instead of HTTP.
 Listens on 127.0.0.1 on a free port and prints the port as its first line. Every request is
 appended to LOG_FILE as one JSON line (method, raw path with query, headers, body) before it is
 answered. The first path segment picks the answer, so a test points a base address at
@@ -10,6 +11,7 @@ http://127.0.0.1:PORT/<scenario>.
 
 import gzip
 import json
+import ssl
 import sys
 import threading
 import time
@@ -96,6 +98,12 @@ class Handler(BaseHTTPRequestHandler):
             elif scenario == "redirect":
                 target = "/code0" + self.path[len("/redirect"):]
                 self.send_fixed(302, "text/plain", b"", [("Location", target)])
+            elif scenario.startswith("downgrade-"):
+                # To plain http on the port named in the scenario: an https reply must not lead there.
+                port = int(scenario[len("downgrade-"):])
+                rest = self.path[len("/" + scenario):]
+                self.send_fixed(302, "text/plain", b"",
+                                [("Location", "http://127.0.0.1:%d/code0%s" % (port, rest))])
             elif scenario == "redirect-loop":
                 self.send_fixed(302, "text/plain", b"", [("Location", self.path)])
             else:
@@ -126,6 +134,10 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if len(sys.argv) == 4:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 

@@ -1,6 +1,8 @@
 // The preferences window: initial states, the checkbox actions, and recording shortcuts with
 // real key events.
+#include "FakeHotkeyGrabber.h"
 #include "UiFixture.h"
+#include "commands/SettingsShortcutBinder.h"
 #include "commands/Shortcut.h"
 #include "commands/ShortcutManager.h"
 #include "commands/VirtualKeyCodes.h"
@@ -132,4 +134,26 @@ TEST_F(Preferences, MissingLabelTextShowsItsKey) {
     EXPECT_EQ(pane.label("top")->text(), "Top Half");
     EXPECT_EQ(pane.label("left1_3")->text(), "Position.Left1_3");
     EXPECT_EQ(pane.autoLaunchCheckbox()->text(), "Preferences.AutoLaunch");
+}
+
+TEST_F(Preferences, RecorderMarksACombinationAnotherProgramHoldsAndClearsTheMarkOnChange) {
+    FakeHotkeyGrabber grabber;
+    grabber.taken.insert(VirtualKeyCodes::leftArrow);
+    SettingsShortcutBinder binder(settings, grabber, trace);
+    binder.bind("left", [] {});
+    binder.bind("right", [] {});
+    UiContext withBinder = context();
+    withBinder.shortcutBinder = &binder;
+    PreferencesViewController pane(withBinder);
+    EXPECT_TRUE(pane.shortcutView("left")->isMarkedTaken());
+    EXPECT_EQ(pane.shortcutView("left")->toolTip().toStdString(), localizer.text("Recorder.Taken"));
+    EXPECT_FALSE(pane.shortcutView("right")->isMarkedTaken());
+
+    // Recording another combination moves the grab; the mark goes with the refusal.
+    pane.show();
+    ShortcutRecorderView* recorder = pane.shortcutView("left");
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    press(recorder, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 38);
+    EXPECT_FALSE(recorder->isMarkedTaken());
+    EXPECT_TRUE(recorder->toolTip().isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "platform/QtProcessLauncher.h"
 #include "platform/QtSingleInstance.h"
+#include "platform/QtTranslationFiles.h"
 #include "shell/AboutViewController.h"
 #include "shell/HelpWindowAuthorizationController.h"
 #include "shell/HelpWindowIntroductionController.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -215,4 +217,48 @@ TEST(QtSingleInstanceTest, SecondStartReachesTheFirstAndAStaleSocketIsReplaced) 
     client.join();
     EXPECT_TRUE(answered);
     EXPECT_EQ(requests, std::vector<QByteArray>{"open-preferences"});
+}
+
+TEST(QtSingleInstanceTest, SocketLivesOnlyInAFolderPrivateToTheUser) {
+    TemporaryFolder folder;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const auto shared = folder.path() / "shared";
+    std::filesystem::create_directories(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    qputenv("TMPDIR", QByteArray::fromStdString(shared.string()));
+
+    // A runtime folder that others may enter is not used; a private one under TMPDIR is made.
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(shared.string()));
+    const QString path = QtSingleInstance::socketPath(":0");
+    const auto privateFolder = shared / ("paneforge-" + std::to_string(::getuid()));
+    EXPECT_EQ(std::filesystem::path(path.toStdString()).parent_path(), privateFolder);
+    EXPECT_EQ(std::filesystem::status(privateFolder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("-_0.socket"))) << path.toStdString();
+
+    // Someone loosened that folder: no socket at all rather than one others could replace.
+    std::filesystem::permissions(privateFolder, std::filesystem::perms::all);
+    EXPECT_TRUE(QtSingleInstance::socketPath(":0").isEmpty());
+    QtSingleInstance none(QtSingleInstance::socketPath(":0"));
+    EXPECT_FALSE(none.listen([](const QByteArray&) {}));
+
+    for (const auto& [name, saved] :
+         {std::pair{"XDG_RUNTIME_DIR", savedRuntime}, std::pair{"TMPDIR", savedTemp}}) {
+        if (saved.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, saved);
+    }
+}
+
+TEST(QtTranslationFilesTest, InstalledTablesComeFirstAndTheBuiltInCopyFillsIn) {
+    TemporaryFolder folder;
+    std::ofstream(folder.path() / "en.json") << R"({"Menu.Quit": "Leave"})";
+    const auto read = QtTranslationFiles::reader(QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(read("en"), std::optional<std::string>(R"({"Menu.Quit": "Leave"})"));
+    const auto german = read("de");
+    ASSERT_TRUE(german.has_value());
+    EXPECT_NE(german->find("Paneforge beenden"), std::string::npos);
+    EXPECT_EQ(read("fr"), std::nullopt);
 }

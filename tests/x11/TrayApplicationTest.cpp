@@ -2,6 +2,9 @@
 // driven with real clicks and keys, observed through the rig's own connection.
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
+#include "commands/Shortcut.h"
+#include "commands/VirtualKeyCodes.h"
+#include "platform/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
@@ -71,6 +75,28 @@ bool menuIsOpen(RigDesktop& rig) {
 
 class TrayApplication : public testing::Test {
 protected:
+    // Opens the tray menu with a click on the icon and chooses the placement item at this
+    // position (1 = "Top Half", 2 = "Left Half", 3 = "Right Half", ...) with the keyboard.
+    static void chooseFromMenu(int position) {
+        const RootRect icon = *embeddedIcon(*rig);
+        // A popup that opens while a new window is still being mapped and focused can lose its
+        // pointer grab and close at once (a user would click again); so may this test, twice.
+        bool open = false;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            rig->run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
+                      std::to_string(icon.y + icon.height / 2), "click", "1"});
+            open = rig->waitUntil([] { return menuIsOpen(*rig); }, std::chrono::seconds(3));
+            if (!open)
+                std::cerr << "tray menu did not open on click " << attempt + 1 << "\n";
+        }
+        ASSERT_TRUE(open);
+        std::vector<std::string> keys{"xdotool", "key"};
+        for (int i = 0; i < position; ++i)
+            keys.push_back("Down");
+        keys.push_back("Return");
+        rig->run(keys);
+    }
+
     static void SetUpTestSuite() {
         rig = new RigDesktop();
         home = new TemporaryFolder();
@@ -103,8 +129,7 @@ protected:
         setenv("PANEFORGE_API_BASE_ADDRESS", (service + "/code1").c_str(), 1);
         setenv("PANEFORGE_REPORT_BASE_ADDRESS", (service + "/code0").c_str(), 1);
         setenv("PANEFORGE_USAGE_COLLECTOR_ADDRESS", "", 1);
-        rig->spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                    "--height", "28", "--SetDockType", "true"});
+        trayer = startTrayer();
         ASSERT_TRUE(rig->waitUntil([] {
             return rig->capture({"xwininfo", "-root", "-tree"}).find("\"trayer\")") !=
                    std::string::npos;
@@ -119,18 +144,35 @@ protected:
         home = nullptr;
     }
 
+    static pid_t startTrayer() {
+        return rig->spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype",
+                           "request", "--height", "28", "--SetDockType", "true"});
+    }
+
     static RigDesktop* rig;
     static TemporaryFolder* home;
     static pid_t paneforge;
+    static pid_t trayer;
 };
 
 RigDesktop* TrayApplication::rig = nullptr;
 TemporaryFolder* TrayApplication::home = nullptr;
 pid_t TrayApplication::paneforge = 0;
+pid_t TrayApplication::trayer = 0;
 
 } // namespace
 
 TEST_F(TrayApplication, IconIsEmbeddedInTheTrayHost) {
+    EXPECT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+}
+
+// Panels crash and restart, and autostart entries often run before the panel: the icon docks
+// in whichever tray host comes.
+TEST_F(TrayApplication, IconDocksAgainWhenTheTrayHostRestarts) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    rig->terminate(trayer);
+    ASSERT_TRUE(rig->waitUntil([] { return !embeddedIcon(*rig).has_value(); }));
+    trayer = startTrayer();
     EXPECT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
 }
 
@@ -140,12 +182,7 @@ TEST_F(TrayApplication, MenuLeftMovesTheActiveXlogoToTheLeftHalf) {
     rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
     ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == logo; }));
 
-    const RootRect icon = *embeddedIcon(*rig);
-    rig->run({"xdotool", "mousemove", std::to_string(icon.x + icon.width / 2),
-              std::to_string(icon.y + icon.height / 2), "click", "1"});
-    ASSERT_TRUE(rig->waitUntil([] { return menuIsOpen(*rig); }));
-    // The menu holds the keyboard: the first Down selects "Top Half", the second "Left Half".
-    rig->run({"xdotool", "key", "Down", "Down", "Return"});
+    chooseFromMenu(2);
 
     const auto monitor = rig->monitors().front();
     const RootRect leftHalf{monitor.x, monitor.y, monitor.width / 2, monitor.height};
@@ -174,6 +211,63 @@ TEST_F(TrayApplication, SecondStartOpensThePreferencesOfTheFirstAndExitsZero) {
     }));
     // Still the one Paneforge: the first process is alive.
     EXPECT_EQ(::kill(paneforge, 0), 0);
+}
+
+// Paneforge's own window in front (here its preferences) is never the one a placement moves: the
+// menu acts on the window that was current before.
+TEST_F(TrayApplication, MenuActsOnTheLastOtherWindowWhileOwnWindowIsActive) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    const xcb_window_t logo = rig->spawnLogo("400x300+300+200");
+    rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == logo; }));
+    ASSERT_EQ(rig->run({PANEFORGE_BINARY}), 0);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        auto active = rig->activeWindow();
+        return active && *active != logo &&
+               rig->capture({"xprop", "-id", std::to_string(*active), "WM_CLASS"})
+                       .find("paneforge") != std::string::npos;
+    })) << "the preferences window did not become active";
+
+    chooseFromMenu(3);
+    const auto monitor = rig->monitors().front();
+    const RootRect rightHalf{monitor.x + monitor.width / 2, monitor.y, monitor.width / 2,
+                             monitor.height};
+    EXPECT_TRUE(rig->waitUntil([&] { return rig->outerFrame(logo) == rightHalf; }))
+        << "frame " << rig->outerFrame(logo).value_or(RootRect{});
+}
+
+// Recording a combination that Paneforge itself has grabbed records it instead of running it:
+// the recorder holds the keyboard while it listens.
+TEST_F(TrayApplication, RecorderTakesACombinationPaneforgeHoldsWithoutMovingAnything) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    const xcb_window_t logo = rig->spawnLogo("400x300+350+250");
+    rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == logo; }));
+    const auto before = rig->outerFrame(logo);
+    ASSERT_EQ(rig->run({PANEFORGE_BINARY}), 0);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        auto active = rig->activeWindow();
+        return active && *active != logo &&
+               rig->capture({"xprop", "-id", std::to_string(*active), "WM_CLASS"})
+                       .find("paneforge") != std::string::npos;
+    }));
+    // The window opens with the first recorder ("Top Half") focused; Space starts recording.
+    rig->run({"xdotool", "key", "space"});
+    rig->run({"xdotool", "key", "ctrl+alt+Right"});
+
+    auto storedTop = []() -> std::optional<Shortcut> {
+        std::ifstream in(home->path() / "config/com.brightfen.Paneforge/settings.json");
+        auto settings = nlohmann::json::parse(in, nullptr, false);
+        if (!settings.is_object() || !settings.contains("top") ||
+            !settings["top"].contains("base64"))
+            return std::nullopt;
+        auto bytes = Base64::decode(settings["top"]["base64"].get<std::string>());
+        return bytes ? Shortcut::fromArchive(*bytes) : std::nullopt;
+    };
+    EXPECT_TRUE(rig->waitUntil(
+        [&] { return storedTop() == Shortcut(VirtualKeyCodes::rightArrow, 0xC0000); }));
+    rig->sync();
+    EXPECT_EQ(rig->outerFrame(logo), before);
 }
 
 TEST_F(TrayApplication, StartUpSendsTheReportAndTheUpdateCheckAndRecordsTheLaunch) {
