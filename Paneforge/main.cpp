@@ -56,8 +56,32 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 namespace {
+
+// Paneforge's one line when the X server goes away, then the exit. Our own connection and Qt's
+// (on its event thread) can notice the loss at the same moment: the first caller prints and
+// exits while holding the lock, so a second caller waits for the end instead of printing again.
+[[noreturn]] void leaveForLostDisplay() {
+    static std::mutex leaving;
+    leaving.lock();
+    // Nothing to save: settings are flushed when written. Leave at once, before anything else
+    // touches the dead display.
+    std::cout << "Fatal error: lost the connection to the X server" << std::endl;
+    std::_Exit(1);
+}
+
+// Qt's X11 integration reports a broken connection with a warning of its own and, on its Xlib
+// path, hands over to Xlib's default handler, which prints two more lines before it exits. The
+// warning is where we take over, so the user sees one line whichever connection noticed first.
+QtMessageHandler g_qtMessageHandler = nullptr;
+void handleQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("The X11 connection broke")))
+        leaveForLostDisplay();
+    if (g_qtMessageHandler)
+        g_qtMessageHandler(type, context, message);
+}
 
 // Used when the keyboard extension cannot be read: menus then show no letter keys, which is
 // better than showing the wrong ones.
@@ -126,7 +150,10 @@ int main(int argc, char** argv) {
     if (!opened)
         return runWithoutDisplay(argc, argv, opened.error().description, trace);
     std::unique_ptr<X11Connection> connection = std::move(opened.value());
+    // The start of the start-up figure of scripts/bench (connection to tray icon and grabs).
+    trace.write("start-up: connected to the display");
 
+    g_qtMessageHandler = qInstallMessageHandler(handleQtMessage);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Paneforge"));
     QApplication::setApplicationVersion(QStringLiteral(PANEFORGE_VERSION));
@@ -145,12 +172,7 @@ int main(int argc, char** argv) {
     }
 
     QtX11EventPump pump(*connection);
-    X11Connection::Subscription lost = connection->onConnectionLost([] {
-        // Nothing to save: settings are flushed when written. Leave at once, before anything
-        // else touches the dead display.
-        std::cout << "Fatal error: lost the connection to the X server" << std::endl;
-        std::_Exit(1);
-    });
+    X11Connection::Subscription lost = connection->onConnectionLost([] { leaveForLostDisplay(); });
 
     const std::vector<std::string> preferredLanguages =
         PreferredLanguages::fromEnvironment(PreferredLanguages::processEnvironment());

@@ -131,7 +131,14 @@ void SettingsStore::load() {
     if (!std::filesystem::exists(m_file, ec))
         return;
     const auto size = std::filesystem::file_size(m_file, ec);
-    if (ec || size > kMaxFileSize) {
+    if (ec) {
+        // Not a regular file (a folder, say): its size is no size at all.
+        m_warnings << "paneforge: the settings file " << m_file << " cannot be read ("
+                   << ec.message() << ")";
+        keepAside(true);
+        return;
+    }
+    if (size > kMaxFileSize) {
         m_warnings << "paneforge: the settings file " << m_file << " is too large to be settings ("
                    << size << " bytes)";
         keepAside(true);

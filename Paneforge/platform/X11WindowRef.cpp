@@ -3,6 +3,14 @@
 
 #include "platform/X11WindowSystem.h"
 
+std::string X11WindowRef::title() const {
+    if (m_state->titleStale) {
+        if (const auto system = m_system.lock())
+            return (*system)->currentTitle(*m_state);
+    }
+    return m_state->title;
+}
+
 void X11WindowRef::setFrame(const Rect& frame, std::function<void(Expected<Rect>)> completion) {
     if (auto system = m_system.lock()) {
         (*system)->requestFrame(m_state, frame, std::move(completion));

@@ -17,7 +17,7 @@ public:
 
     Rect frame() const override { return m_state->frame; }
     void setFrame(const Rect& frame, std::function<void(Expected<Rect>)> completion) override;
-    std::string title() const override { return m_state->title; }
+    std::string title() const override;
     bool isMinimized() const override { return m_state->hidden; }
     bool isValid() const override { return m_state->valid; }
     ScreenPtr screen() const override;

@@ -23,6 +23,10 @@ struct X11WindowState {
     std::array<long, 4> frameExtents{};
     std::array<long, 4> clientSideShadow{};
     std::string title;
+    // Set by a title PropertyNotify; the title is read again only when someone asks for it. A
+    // client may rename itself thousands of times a second, and a round trip for each change
+    // would leave every later event (hotkeys included) queued behind them.
+    bool titleStale = false;
     std::optional<long> pid;
     std::string instanceName;
     std::string className;

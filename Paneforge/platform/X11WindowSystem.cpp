@@ -454,7 +454,14 @@ void X11WindowSystem::resolveTopLevel(X11WindowState& state) {
     state.offsetY = origin->dst_y - top->y;
 }
 
+std::string X11WindowSystem::currentTitle(X11WindowState& state) {
+    if (state.titleStale && state.valid)
+        readTitle(state);
+    return state.title;
+}
+
 void X11WindowSystem::readTitle(X11WindowState& state) {
+    state.titleStale = false;
     xcb_connection_t* c = m_connection->raw();
     PropertyReply netName =
         requestProperty(c, state.client, m_connection->atoms()._NET_WM_NAME, kLongPropertyLength);
@@ -665,7 +672,7 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
         return;
     X11WindowState& state = *tracked->state;
     if (event.atom == atoms._NET_WM_NAME || event.atom == XCB_ATOM_WM_NAME) {
-        readTitle(state);
+        state.titleStale = true;
     } else if (event.atom == atoms._NET_WM_STATE) {
         readState(state);
         auto pending = m_pending.find(state.client);

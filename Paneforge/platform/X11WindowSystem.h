@@ -63,6 +63,8 @@ public:
 
     // The tracked window of a client id, or null.
     WindowPtr windowById(xcb_window_t client) const;
+    // The window's title, read from the server if it changed since it was last read.
+    std::string currentTitle(X11WindowState& state);
     // Whether an EWMH window manager is running (_NET_SUPPORTING_WM_CHECK names a live window).
     bool hasWindowManager() const { return m_windowManagerWindow != XCB_WINDOW_NONE; }
     const RootGeometry& geometry() const { return m_geometry; }

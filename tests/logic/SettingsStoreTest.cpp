@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -120,6 +121,7 @@ namespace {
 struct DamagedCase {
     const char* name;
     std::string contents;
+    const char* says = "damaged";
 };
 class DamagedSettingsFile : public SettingsStoreTest,
                             public testing::WithParamInterface<DamagedCase> {};
@@ -131,7 +133,11 @@ TEST_P(DamagedSettingsFile, IsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(store->valueForKey(SettingsKeys::firstLaunch.name), std::nullopt);
     ASSERT_EQ(keptAside().size(), 1u);
     EXPECT_EQ(store->damagedFileKeptAt(), keptAside()[0]);
-    EXPECT_NE(warnings.str().find("damaged"), std::string::npos) << warnings.str();
+    EXPECT_NE(warnings.str().find(GetParam().says), std::string::npos) << warnings.str();
+    // One line says it all: what happened, where the file went, and that settings start empty.
+    const std::string said = warnings.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(warnings.str().find("settings start empty"), std::string::npos) << warnings.str();
     // The next flush writes a fresh file; the damaged one is still there.
     store->setBool(SettingsKeys::firstLaunch, true);
     store->synchronize();
@@ -139,12 +145,15 @@ TEST_P(DamagedSettingsFile, IsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(keptAside().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(SettingsStore, DamagedSettingsFile,
-                         testing::Values(DamagedCase{"truncated", "{\"PFFirstLaunch\": tr"},
-                                         DamagedCase{"binary", std::string("\x00\xff\x13{", 4)},
-                                         DamagedCase{"array", "[true, false]"},
-                                         DamagedCase{"empty", ""}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    SettingsStore, DamagedSettingsFile,
+    testing::Values(DamagedCase{"truncated", "{\"PFFirstLaunch\": tr"},
+                    DamagedCase{"binary", std::string("\x00\xff\x13{", 4)},
+                    DamagedCase{"array", "[true, false]"}, DamagedCase{"empty", ""},
+                    DamagedCase{"top_level_string", "\"PFFirstLaunch\""},
+                    DamagedCase{"ten_megabytes",
+                                "{\"x\": \"" + std::string(10'000'000, 'a') + "\"}", "too large"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(SettingsStoreTest, AValueOfTheWrongKindReadsAsUnsetAndTheFileIsCopiedAside) {
     writeFile(R"({"PFFirstLaunch": "yes", "PFAutoLaunchAtLogin": true, "left": 12,
@@ -158,6 +167,17 @@ TEST_F(SettingsStoreTest, AValueOfTheWrongKindReadsAsUnsetAndTheFileIsCopiedAsid
     EXPECT_EQ(keptAside().size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(file())) << "the original stays until the next flush";
     EXPECT_NE(warnings.str().find("\"PFFirstLaunch\""), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, AFolderInPlaceOfTheFileIsKeptAsideAndNamedUnreadable) {
+    std::filesystem::create_directories(file());
+    auto store = open();
+    EXPECT_EQ(store->valueForKey(SettingsKeys::firstLaunch.name), std::nullopt);
+    EXPECT_EQ(keptAside().size(), 1u);
+    EXPECT_NE(warnings.str().find("cannot be read"), std::string::npos) << warnings.str();
+    EXPECT_EQ(warnings.str().find("too large"), std::string::npos) << warnings.str();
+    store->setBool(SettingsKeys::firstLaunch, true);
+    EXPECT_TRUE(store->synchronize());
 }
 
 TEST_F(SettingsStoreTest, AnOversizedFileIsKeptAside) {

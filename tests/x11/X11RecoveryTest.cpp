@@ -85,26 +85,16 @@ TEST(X11Recovery, PaneforgeExitsWithOneClearLineWhenTheXServerDies) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
-    // Paneforge's own line, or Qt's when its connection notices first (it then exits at once):
-    // one line either way, besides the trace. When Qt's connection breaks inside an Xlib call
-    // (the tray and windows make that likely), Xlib's default handler, which Qt's calls, adds its
-    // own "XIO: ..." report after Qt's line; that diagnostic is Xlib's, not a second message.
+    // Paneforge's own line, also when Qt's connection notices first (Qt's Xlib path would add
+    // Xlib's two lines of its own): one line, besides the trace.
     std::vector<std::string> lines;
     std::istringstream all(contentsOf(paneforge.out) + contentsOf(paneforge.err));
-    bool inXlibReport = false;
     for (std::string line; std::getline(all, line);) {
-        if (line.rfind("XIO:", 0) == 0)
-            inXlibReport = true;
-        if (inXlibReport && (line.rfind("XIO:", 0) == 0 || line.empty() || line[0] == ' '))
-            continue;
-        inXlibReport = false;
         if (line.rfind("[paneforge]", 0) != 0)
             lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 1u) << contentsOf(paneforge.out) << contentsOf(paneforge.err);
-    EXPECT_TRUE(lines[0] == "Fatal error: lost the connection to the X server" ||
-                lines[0].find("X11 connection broke") != std::string::npos)
-        << lines[0];
+    EXPECT_EQ(lines[0], "Fatal error: lost the connection to the X server");
 }
 
 class X11WindowManagerRestart : public testing::Test {
