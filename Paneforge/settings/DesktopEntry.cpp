@@ -5,7 +5,7 @@ namespace DesktopEntry {
 
 namespace {
 
-// Characters that make an argument need quotes, from the specification's list.
+// Characters that make an argument need quotes, from the Desktop Entry list.
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 // Characters that must be backslash-escaped inside the quotes.
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";

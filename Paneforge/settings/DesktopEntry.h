@@ -12,8 +12,8 @@ namespace DesktopEntry {
 std::string quoteExecArgument(std::string_view argument);
 
 // The escape rule of every string value: backslash, newline, tab and carriage return as \\, \n,
-// \t and \r. Applied to the whole Exec value after argument quoting, as the specification layers
-// the two.
+// \t and \r. Applied to the whole Exec value after argument quoting, as the Desktop Entry rules
+// layer the two.
 std::string escapeStringValue(std::string_view value);
 
 // An autostart entry for the program at executablePath, named name.
