@@ -188,14 +188,14 @@ ScreenPtr WindowManager::screenOfWindow(const WindowRef& window) const {
 }
 
 void WindowManager::applyPlacement(WindowTargetPosition target) {
-    traceLazy([&] { return std::string(TargetPositions::rawValue(target)) + " clicked!"; });
-    m_deps.usage.recordEvent(kChangeWindowEvent,
-                             {{kPositionProperty, std::string(TargetPositions::rawValue(target))}});
     if (target == WindowTargetPosition::tileAll) {
-        // Callers route tile-all elsewhere; keep the contract if one does not.
+        // Callers route tile-all elsewhere; one that does not still gets exactly one event.
         tileAllWindows();
         return;
     }
+    traceLazy([&] { return std::string(TargetPositions::rawValue(target)) + " clicked!"; });
+    m_deps.usage.recordEvent(kChangeWindowEvent,
+                             {{kPositionProperty, std::string(TargetPositions::rawValue(target))}});
     if (!m_windowSystemReady)
         return;
 

@@ -241,6 +241,13 @@ TEST_F(TileAll, TilesEachScreenAndLeavesMinimizedWindowsAlone) {
     EXPECT_FALSE(manager.isManipulating()) << "the flag drops at the first completion";
 }
 
+TEST_F(TileAll, APlacementRequestForTileAllTilesAndRecordsOneEvent) {
+    ws.addWindow("a1", {10, 10, 100, 100});
+    manager.applyPlacement(W::tileAll);
+    EXPECT_EQ(ws.setFrameLog.size(), 1u);
+    EXPECT_EQ(usage.events, std::vector{changeWindow("tileAll")});
+}
+
 TEST_F(TileAll, ListsAreBuiltBeforeAnyWindowMoves) {
     // Completing synchronously would move a1 onto screen B's cell if lists were built lazily.
     auto a1 = ws.addWindow("a1", {10, 10, 100, 100});
