@@ -4,6 +4,7 @@
 
 #include "platform/TraceLog.h"
 #include "services/FormRequest.h"
+#include "services/ReplyCompleteness.h"
 #include "services/ServiceReply.h"
 
 #include <QByteArray>
@@ -15,6 +16,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -42,6 +45,13 @@ bool isTransportFailure(QNetworkReply* reply) {
     const bool statusError = status.isValid() && status.toInt() >= 400;
     // Qt numbers network-layer and proxy errors below 200, errors derived from a status above.
     return !statusError || static_cast<int>(error) < 200;
+}
+
+std::optional<std::int64_t> declaredLength(QNetworkReply* reply) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid())
+        return std::nullopt;
+    return length.toLongLong();
 }
 
 } // namespace
@@ -143,8 +153,16 @@ void QtHttpClient::send(HttpMethod method, const std::string& address,
         pending->handled = true;
         if (pending->failure.isEmpty() && !isTransportFailure(reply)) {
             pending->body += reply->read(cap + 1 - pending->body.size());
-            if (pending->body.size() > cap)
+            if (pending->body.size() > cap) {
                 pending->failure = QStringLiteral("The reply is larger than %1").arg(sizeText(cap));
+            } else if (const std::optional<std::string> shortBody =
+                           ReplyCompleteness::shortBodyFailure(
+                               declaredLength(reply),
+                               !reply->rawHeader("Content-Encoding").isEmpty(),
+                               pending->body.size())) {
+                // Qt can end a reply whose connection dropped mid-body as if it were whole.
+                pending->failure = QString::fromStdString(*shortBody);
+            }
         }
         HttpReplyHandler handler = std::move(pending->handler);
         if (!pending->failure.isEmpty()) {

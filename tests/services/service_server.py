@@ -95,6 +95,18 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_fixed(200, "application/json",
                                 gzip.compress(json_body({"code": 0}) + b" " * (2 * MIB)),
                                 [("Content-Encoding", "gzip")])
+            elif scenario == "gzip-small":
+                # Longer on the wire than once inflated: the declared length is the encoded one.
+                self.send_fixed(200, "application/json", gzip.compress(FIXED["code0"][2]),
+                                [("Content-Encoding", "gzip")])
+            elif scenario == "short-body":
+                # A whole JSON object, but the declared body is longer and the connection ends.
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", "100000")
+                self.end_headers()
+                self.wfile.write(FIXED["code0"][2])
+                self.close_connection = True
             elif scenario == "redirect":
                 target = "/code0" + self.path[len("/redirect"):]
                 self.send_fixed(302, "text/plain", b"", [("Location", target)])
