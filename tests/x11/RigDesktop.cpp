@@ -328,7 +328,17 @@ std::optional<xcb_window_t> RigDesktop::waitForClient(const std::string& instanc
     // Managed is not yet placed: wait until the frame extents are there too.
     if (found && m_options.windowManager != "none")
         waitUntil([&] { return cardinals(*found, "_NET_FRAME_EXTENTS").size() == 4; }, timeout);
+    // A window manager may set its properties before it maps the frame: input sent in between
+    // would fall through to whatever lies below.
+    if (found)
+        waitUntil([&] { return isViewable(*found); }, timeout);
     return found;
+}
+
+bool RigDesktop::isViewable(xcb_window_t window) {
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        m_connection, xcb_get_window_attributes(m_connection, window));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 std::optional<xcb_window_t> RigDesktop::activeWindow() {

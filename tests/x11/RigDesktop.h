@@ -103,6 +103,8 @@ public:
     std::optional<RootRect> clientGeometry(xcb_window_t client);
     std::vector<long> cardinals(xcb_window_t window, const std::string& property);
     bool exists(xcb_window_t window);
+    // Mapped, and every ancestor too (the window manager's frame included).
+    bool isViewable(xcb_window_t window);
     // The monitors as RandR reports them (primary first), in root coordinates.
     std::vector<RootRect> monitors();
 
