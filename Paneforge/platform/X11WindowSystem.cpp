@@ -17,6 +17,9 @@ namespace {
 
 using PropertyReply = XcbReply<xcb_get_property_reply_t>;
 
+// What Paneforge hears from a window of the client list: its properties, and its moves and end.
+constexpr uint32_t kClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
 // Titles may be long; a megabyte is more than any real one and bounds what a client can make
 // us read.
 constexpr uint32_t kLongPropertyLength = 256 * 1024;
@@ -312,7 +315,9 @@ void X11WindowSystem::readStruts() {
         else
             continue;
         if (m_strutWatched.insert(request.window).second) {
-            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            // A window of the client list keeps the events it was already selected for.
+            const bool listed = m_windows.count(request.window) || m_ignored.count(request.window);
+            const uint32_t mask = listed ? kClientEvents : uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE};
             xcb_change_window_attributes(c, request.window, XCB_CW_EVENT_MASK, &mask);
         }
     }
@@ -366,8 +371,12 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
     PropertyReply type = requestProperty(c, client, atoms._NET_WM_WINDOW_TYPE);
     PropertyReply pid = requestProperty(c, client, atoms._NET_WM_PID);
     PropertyReply wmClass = requestProperty(c, client, XCB_ATOM_WM_CLASS, 1024);
-    if (!attributes || attributes->override_redirect) {
-        m_ignored.insert(client);
+    // A window already gone is not ignored: the X server hands its id out again, and a client
+    // list read before the window manager caught up may hold the id of a new window next time.
+    if (!attributes)
+        return nullptr;
+    if (attributes->override_redirect) {
+        ignore(client);
         return nullptr;
     }
     // Normal windows and dialogs are placed; docks, desktops, menus, notifications and the like
@@ -386,7 +395,7 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
                                           std::end(standardTypes));
     if (known != types.end() && *known != atoms._NET_WM_WINDOW_TYPE_NORMAL &&
         *known != atoms._NET_WM_WINDOW_TYPE_DIALOG) {
-        m_ignored.insert(client);
+        ignore(client);
         return nullptr;
     }
     auto state = std::make_shared<X11WindowState>();
@@ -394,7 +403,7 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
     if (const std::vector<long> pids = cardinalsOf(pid); !pids.empty() && pids[0] > 0)
         state->pid = pids[0];
     if (state->pid && *state->pid == m_ownPid) {
-        m_ignored.insert(client);
+        ignore(client);
         return nullptr;
     }
     if (auto bytes = bytesOf(wmClass)) {
@@ -406,13 +415,11 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
         }
     }
     // Listen before reading, so no change slips between the read and the subscription.
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, client, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_window_attributes(c, client, XCB_CW_EVENT_MASK, &kClientEvents);
     resolveTopLevel(*state);
-    if (!state->valid) {
-        m_ignored.insert(client);
-        return nullptr;
-    }
+    if (!state->valid)
+        return nullptr; // gone meanwhile
+
     readTitle(*state);
     readState(*state);
     readDesktop(*state);
@@ -421,6 +428,12 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
     auto ref = std::make_shared<X11WindowRef>(state, m_self);
     m_windows[client] = Tracked{state, ref};
     return state;
+}
+
+void X11WindowSystem::ignore(xcb_window_t client) {
+    m_ignored.insert(client);
+    // Its end is heard, so that a new window given the same id is looked at afresh.
+    xcb_change_window_attributes(m_connection->raw(), client, XCB_CW_EVENT_MASK, &kClientEvents);
 }
 
 void X11WindowSystem::resolveTopLevel(X11WindowState& state) {
@@ -752,6 +765,7 @@ void X11WindowSystem::onDestroy(const xcb_generic_event_t& generic) {
         trace("the window manager has gone");
         return;
     }
+    m_ignored.erase(event.window);
     if (m_strutWatched.erase(event.window) != 0)
         readStruts();
     if (findClient(event.window) != nullptr) {

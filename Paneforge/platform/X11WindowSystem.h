@@ -111,6 +111,8 @@ private:
     void resolveTopLevel(X11WindowState& state);
 
     std::shared_ptr<X11WindowState> track(xcb_window_t client);
+    // Leaves a window of the client list alone (a dock, a menu, one of Paneforge's own...).
+    void ignore(xcb_window_t client);
     void forget(xcb_window_t client, bool report);
     Tracked* findClient(xcb_window_t client);
     Tracked* findTopLevel(xcb_window_t topLevel);

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <unistd.h>
 
@@ -428,10 +431,12 @@ TEST_F(X11WindowManager, ALayoutChangeIsReportedAndPlacementsFollowIt) {
     EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 1080, 960, 540}));
 }
 
-// A window made on the rig's own connection, with a type and a process id of the test's choice.
-xcb_window_t createClient(const std::string& type, long pid, const std::string& name) {
+// A window made on the rig's own connection, with a type and a process id of the test's choice;
+// with an id, that of a window destroyed before (the X server reuses ids the same way).
+xcb_window_t createClient(const std::string& type, long pid, const std::string& name,
+                          xcb_window_t reusedId = XCB_WINDOW_NONE) {
     xcb_connection_t* c = rig->connection();
-    const xcb_window_t window = xcb_generate_id(c);
+    const xcb_window_t window = reusedId != XCB_WINDOW_NONE ? reusedId : xcb_generate_id(c);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, rig->root(), 200, 200, 200, 150, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
@@ -464,6 +469,52 @@ TEST_F(X11WindowManager, OnlyOtherProgramsNormalWindowsAreTracked) {
         EXPECT_EQ(live->system->windowById(ignored), nullptr) << ignored;
     for (xcb_window_t window : {dialog, own, dock, notification, normal})
         xcb_destroy_window(rig->connection(), window);
+    rig->sync();
+}
+
+bool listed(xcb_window_t window) {
+    const std::vector<xcb_window_t> clients = rig->clientList();
+    return std::find(clients.begin(), clients.end(), window) != clients.end();
+}
+
+// The adapter is not pumped while the window manager swaps the windows, so it only ever reads a
+// client list that holds the id: the case of a busy Paneforge, made deterministic.
+TEST_F(X11WindowManager, ANewWindowWithTheIdOfAnIgnoredOneIsTracked) {
+    const xcb_window_t id = createClient("_NET_WM_WINDOW_TYPE_DOCK", 4242, "pf-dock-before");
+    ASSERT_TRUE(rig->waitUntil([&] { return listed(id); }));
+    live->pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_EQ(live->system->windowById(id), nullptr);
+
+    xcb_destroy_window(rig->connection(), id);
+    createClient("_NET_WM_WINDOW_TYPE_NORMAL", 4242, "pf-normal-after", id);
+    ASSERT_TRUE(rig->waitForClient("pf-normal-after"));
+
+    EXPECT_TRUE(live->window(id)) << "the new window was taken for the dock it replaced";
+    xcb_destroy_window(rig->connection(), id);
+    rig->sync();
+}
+
+// Started while the window manager lags behind: the client list still names a window that is
+// gone, and a new window then gets its id.
+TEST_F(X11WindowManager, AWindowGoneWhenFirstReadDoesNotHideANewOneWithItsId) {
+    const xcb_window_t id = createClient("_NET_WM_WINDOW_TYPE_NORMAL", 4242, "pf-gone-before");
+    ASSERT_TRUE(rig->waitForClient("pf-gone-before"));
+    const std::string pids =
+        rig->capture({"awk", "$1 == \"wm\" {print $2}", rig->directory() + "/pids"});
+    const pid_t windowManager = static_cast<pid_t>(std::atoi(pids.c_str()));
+    ASSERT_GT(windowManager, 0);
+
+    ASSERT_EQ(kill(windowManager, SIGSTOP), 0);
+    xcb_destroy_window(rig->connection(), id);
+    rig->sync();
+    auto lagging = std::make_unique<LiveWindowSystem>(*rig);
+    createClient("_NET_WM_WINDOW_TYPE_NORMAL", 4242, "pf-gone-after", id);
+    ASSERT_EQ(kill(windowManager, SIGCONT), 0);
+    ASSERT_TRUE(rig->waitForClient("pf-gone-after"));
+
+    EXPECT_TRUE(lagging->window(id)) << "the id stayed ignored after its first window had gone";
+    lagging.reset();
+    xcb_destroy_window(rig->connection(), id);
     rig->sync();
 }
 
