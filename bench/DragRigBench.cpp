@@ -40,12 +40,7 @@ struct Desk {
         qputenv("QT_QPA_PLATFORM", "xcb");
         application = std::make_unique<QApplication>(argc, argv);
         logo = rig.spawnLogo("400x300+700+400");
-        std::ifstream pids(rig.directory() + "/pids");
-        std::string role;
-        long pid = 0;
-        while (pids >> role >> pid)
-            if (role == "wm")
-                windowManager = static_cast<pid_t>(pid);
+        windowManager = rig.recordedPid("wm").value_or(0);
     }
 };
 

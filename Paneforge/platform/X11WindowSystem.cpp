@@ -419,7 +419,6 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
     resolveTopLevel(*state);
     if (!state->valid)
         return nullptr; // gone meanwhile
-
     readTitle(*state);
     readState(*state);
     readDesktop(*state);

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <ostream>
 #include <poll.h>
 #include <spawn.h>
@@ -162,12 +163,22 @@ void RigDesktop::addPanel(const std::string& panel) {
     rig({"panel", m_directory, panel});
 }
 
+std::optional<pid_t> RigDesktop::recordedPid(const std::string& role) {
+    std::ifstream pids(m_directory + "/pids");
+    std::string recordedRole;
+    long pid = 0;
+    std::optional<pid_t> found;
+    while (pids >> recordedRole >> pid) {
+        if (recordedRole == role)
+            found = static_cast<pid_t>(pid);
+    }
+    return found;
+}
+
 void RigDesktop::killServer() {
-    const std::string pids = capture({"awk", "$1 == \"server\" {print $2}", m_directory + "/pids"});
-    const pid_t server = static_cast<pid_t>(std::atoi(pids.c_str()));
-    if (server > 0) {
-        kill(server, SIGKILL);
-        waitUntil([&] { return kill(server, 0) != 0; });
+    if (const std::optional<pid_t> server = recordedPid("server")) {
+        kill(*server, SIGKILL);
+        waitUntil([&] { return kill(*server, 0) != 0; });
     }
 }
 

@@ -63,6 +63,8 @@ public:
     void addPanel(const std::string& panel);
     // Kills the X server (SIGKILL); the rig is unusable afterwards.
     void killServer();
+    // The newest process the rig started in a role ("server", "wm", "panel", ...).
+    std::optional<pid_t> recordedPid(const std::string& role);
 
     // Starts a client on the desktop; it is killed at teardown if still running.
     pid_t spawn(const std::vector<std::string>& argv);

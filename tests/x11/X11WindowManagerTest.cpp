@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <sstream>
 #include <unistd.h>
 
@@ -499,17 +498,24 @@ TEST_F(X11WindowManager, ANewWindowWithTheIdOfAnIgnoredOneIsTracked) {
 TEST_F(X11WindowManager, AWindowGoneWhenFirstReadDoesNotHideANewOneWithItsId) {
     const xcb_window_t id = createClient("_NET_WM_WINDOW_TYPE_NORMAL", 4242, "pf-gone-before");
     ASSERT_TRUE(rig->waitForClient("pf-gone-before"));
-    const std::string pids =
-        rig->capture({"awk", "$1 == \"wm\" {print $2}", rig->directory() + "/pids"});
-    const pid_t windowManager = static_cast<pid_t>(std::atoi(pids.c_str()));
-    ASSERT_GT(windowManager, 0);
+    const std::optional<pid_t> windowManager = rig->recordedPid("wm");
+    ASSERT_TRUE(windowManager);
 
-    ASSERT_EQ(kill(windowManager, SIGSTOP), 0);
-    xcb_destroy_window(rig->connection(), id);
-    rig->sync();
-    auto lagging = std::make_unique<LiveWindowSystem>(*rig);
-    createClient("_NET_WM_WINDOW_TYPE_NORMAL", 4242, "pf-gone-after", id);
-    ASSERT_EQ(kill(windowManager, SIGCONT), 0);
+    std::unique_ptr<LiveWindowSystem> lagging;
+    {
+        // The window manager runs again whatever happens here, or the tests after this one
+        // would find it frozen.
+        struct Resume {
+            pid_t pid;
+            ~Resume() { kill(pid, SIGCONT); }
+        };
+        ASSERT_EQ(kill(*windowManager, SIGSTOP), 0);
+        const Resume resume{*windowManager};
+        xcb_destroy_window(rig->connection(), id);
+        rig->sync();
+        lagging = std::make_unique<LiveWindowSystem>(*rig);
+        createClient("_NET_WM_WINDOW_TYPE_NORMAL", 4242, "pf-gone-after", id);
+    }
     ASSERT_TRUE(rig->waitForClient("pf-gone-after"));
 
     EXPECT_TRUE(lagging->window(id)) << "the id stayed ignored after its first window had gone";
