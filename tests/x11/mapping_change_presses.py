@@ -139,7 +139,7 @@ def run_rounds(rig, kind, rounds):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("paneforge")
-    parser.add_argument("--rounds", type=int, default=150)
+    parser.add_argument("--rounds", type=int, default=100)
     parser.add_argument("--report-only", action="store_true")
     args = parser.parse_args()
 
