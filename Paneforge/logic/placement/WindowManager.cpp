@@ -187,17 +187,26 @@ ScreenPtr WindowManager::screenOfWindow(const WindowRef& window) const {
     return nullptr;
 }
 
-void WindowManager::applyPlacement(WindowTargetPosition target) {
+namespace {
+
+void finish(const WindowManager::PlacementDone& done, Expected<Done> outcome) {
+    if (done)
+        done(std::move(outcome));
+}
+
+} // namespace
+
+void WindowManager::applyPlacement(WindowTargetPosition target, PlacementDone done) {
     if (target == WindowTargetPosition::tileAll) {
         // Callers route tile-all elsewhere; one that does not still gets exactly one event.
-        tileAllWindows();
+        tileAllWindows(std::move(done));
         return;
     }
     traceLazy([&] { return std::string(TargetPositions::rawValue(target)) + " clicked!"; });
     m_deps.usage.recordEvent(kChangeWindowEvent,
                              {{kPositionProperty, std::string(TargetPositions::rawValue(target))}});
     if (!m_windowSystemReady)
-        return;
+        return finish(done, Error{"the window system is not ready"});
 
     WindowSystem& ws = m_deps.windowSystem;
     if (!m_currentWindow) {
@@ -210,22 +219,22 @@ void WindowManager::applyPlacement(WindowTargetPosition target) {
             m_currentWindow = windows.front();
     }
     if (!m_currentWindow)
-        return;
+        return finish(done, Error{"there is no window to place"});
     const WindowPtr window = m_currentWindow;
     m_currentScreen = screenOfWindow(*window);
     if (!m_currentScreen)
-        return;
+        return finish(done, Error{"the window is on no screen"});
     traceLazy([&] {
         return "Current window = " + window->title() +
                ", current screen = " + m_currentScreen->description();
     });
     if (target == WindowTargetPosition::unknown)
-        return;
-    placeWindow(window, target, m_currentScreen);
+        return finish(done, Error{"no target to place at"});
+    placeWindow(window, target, m_currentScreen, std::move(done));
 }
 
 void WindowManager::placeWindow(const WindowPtr& window, WindowTargetPosition target,
-                                const ScreenPtr& screen) {
+                                const ScreenPtr& screen, PlacementDone done) {
     const Rect visible = screen->visibleFrame();
     const Rect r = TargetGeometry::targetFrame(target, visible);
     const double offset = windowSpaceOffset();
@@ -236,9 +245,9 @@ void WindowManager::placeWindow(const WindowPtr& window, WindowTargetPosition ta
     });
     m_isManipulating = true;
     std::weak_ptr<bool> alive = m_alive;
-    window->setFrame(request, [this, alive, window](Expected<Rect> result) {
+    window->setFrame(request, [this, alive, window, done = std::move(done)](Expected<Rect> result) {
         if (alive.expired())
-            return;
+            return finish(done, Error{"Paneforge is ending"});
         m_isManipulating = false;
         traceLazy([&] {
             if (result)
@@ -248,13 +257,14 @@ void WindowManager::placeWindow(const WindowPtr& window, WindowTargetPosition ta
                    ", valid: " + boolText(window->isValid()) +
                    ", error: " + result.error().description;
         });
+        finish(done, result ? Expected<Done>(Done{}) : Expected<Done>(result.error()));
     });
 }
 
-void WindowManager::tileAllWindows() {
+void WindowManager::tileAllWindows(PlacementDone done) {
     m_deps.usage.recordEvent(kChangeWindowEvent, {{kPositionProperty, "tileAll"}});
     if (!m_windowSystemReady)
-        return;
+        return finish(done, Error{"the window system is not ready"});
 
     WindowSystem& ws = m_deps.windowSystem;
     const std::vector<ScreenPtr> screens = ws.screens();
@@ -273,12 +283,26 @@ void WindowManager::tileAllWindows() {
         }
     }
 
+    // Done once the last window reports its frame; the first failure is the one told.
+    struct Progress {
+        std::size_t pending = 0;
+        std::optional<Error> failure;
+        PlacementDone done;
+    };
+    auto progress = std::make_shared<Progress>();
+    progress->done = std::move(done);
     std::weak_ptr<bool> alive = m_alive;
+    std::vector<std::vector<WindowPtr>> lists(screens.size());
     for (std::size_t s = 0; s < screens.size(); ++s) {
-        std::vector<WindowPtr> list;
         for (const WindowPtr& window : perScreen[s])
             if (!window->isMinimized())
-                list.push_back(window);
+                lists[s].push_back(window);
+        progress->pending += lists[s].size();
+    }
+    if (progress->pending == 0)
+        return finish(progress->done, Done{});
+    for (std::size_t s = 0; s < screens.size(); ++s) {
+        const std::vector<WindowPtr>& list = lists[s];
         if (list.empty())
             continue;
         const Rect frame = screens[s]->frame();
@@ -288,7 +312,13 @@ void WindowManager::tileAllWindows() {
             const WindowPtr& window = list[k];
             m_isManipulating = true;
             window->setFrame({cell.x, cell.y + offset, cell.width, cell.height},
-                             [this, alive, window](Expected<Rect> result) {
+                             [this, alive, window, progress](Expected<Rect> result) {
+                                 if (!result && !progress->failure)
+                                     progress->failure = result.error();
+                                 if (--progress->pending == 0)
+                                     finish(progress->done, progress->failure
+                                                                ? Expected<Done>(*progress->failure)
+                                                                : Expected<Done>(Done{}));
                                  if (alive.expired())
                                      return;
                                  m_isManipulating = false;

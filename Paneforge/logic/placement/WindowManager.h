@@ -45,10 +45,14 @@ public:
     // Starts the window system; the event handlers are subscribed once it is ready.
     void start();
 
+    // How a placement ended, for a caller that waits for it (the command line): done once every
+    // window it moved reported its new frame, or why nothing could be placed.
+    using PlacementDone = std::function<void(Expected<Done>)>;
+
     // Places the current window at a region target on its screen. Records "ChangeWindow" first.
-    void applyPlacement(WindowTargetPosition target);
+    void applyPlacement(WindowTargetPosition target, PlacementDone done = {});
     // Tiles every screen's windows in two columns. Records "ChangeWindow" "tileAll" first.
-    void tileAllWindows();
+    void tileAllWindows(PlacementDone done = {});
 
     // The screen a window belongs to: its centre's screen, else the leftmost or rightmost screen
     // when it sticks out beyond the desktop's left or right edge, else none.
@@ -80,7 +84,8 @@ public:
 
 private:
     void registerEventHandlers();
-    void placeWindow(const WindowPtr& window, WindowTargetPosition target, const ScreenPtr& screen);
+    void placeWindow(const WindowPtr& window, WindowTargetPosition target, const ScreenPtr& screen,
+                     PlacementDone done = {});
     void onWindowCreated(const WindowCreatedEvent& event);
     void onWindowDestroyed(const WindowDestroyedEvent& event);
     void onWindowFrameChanged(const WindowFrameChangedEvent& event);

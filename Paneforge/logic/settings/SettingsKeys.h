@@ -26,7 +26,8 @@ struct SettingKey {
     X(installationId, "UUID", string)                                                              \
     X(hasSentFirstInstallReport, "HasSendFirstInstallGAEvent", boolean)                            \
     X(ignoreVersion, "ignoreVersion", string)                                                      \
-    X(statusItemPreferredPosition, "NSStatusItem Preferred Position Item-0", integer)
+    X(statusItemPreferredPosition, "NSStatusItem Preferred Position Item-0", integer)              \
+    X(takenShortcutsNoticed, "PFTakenShortcutsNoticed", string)
 
 namespace SettingsKeys {
 
