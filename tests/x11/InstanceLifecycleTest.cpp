@@ -16,6 +16,11 @@ namespace {
 // (as it must "Ignore this version").
 constexpr const char* kUnflushedKey = "\"NSStatusItem Preferred Position Item-0\": 300";
 
+// Not a first launch, an installation id, and nothing taken told about yet: nothing of
+// Paneforge's own flushes the settings at start.
+constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
+ "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A93"})";
+
 std::string contents(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::stringstream buffer;
@@ -29,9 +34,7 @@ protected:
         for (const char* sub : {"config/com.brightfen.Paneforge", "state", "run"})
             std::filesystem::create_directories(home.path() / sub);
         std::filesystem::permissions(home.path() / "run", std::filesystem::perms::owner_all);
-        // Not a first launch, and an installation id: nothing flushes the settings at start.
-        std::ofstream(settingsFile())
-            << R"({"PFFirstLaunch": true, "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A93"})";
+        std::ofstream(settingsFile()) << kSettings;
         setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (home.path() / "run").c_str(), 1);
@@ -104,8 +107,7 @@ TEST_F(InstanceLifecycle, TwoStartsAtOnceLeaveOnePaneforgeHoldingEveryShortcut) 
 TEST_F(InstanceLifecycle, EveryTerminationSignalSavesWhatWasNotFlushed) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        std::ofstream(settingsFile())
-            << R"({"PFFirstLaunch": true, "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A93"})";
+        std::ofstream(settingsFile()) << kSettings;
         const pid_t pid = start();
         ASSERT_EQ(contents(settingsFile()).find(kUnflushedKey), std::string::npos)
             << "written without a flush at start";
@@ -129,7 +131,9 @@ TEST_F(InstanceLifecycle, ALostDisplaySavesWhatWasNotFlushedBeforeLeaving) {
 TEST_F(InstanceLifecycle, CommandLinePlacesTheActiveWindowAndSaysWhenItCannot) {
     EXPECT_EQ(paneforge({"--place", "left"}), 1) << "no Paneforge runs yet";
     EXPECT_EQ(paneforge({"--place", "Left"}), 2);
-    EXPECT_NE(paneforgeOutput({"--place", "sideways"}).find("middle1_3"), std::string::npos)
+    EXPECT_NE(rig.capture({"/bin/sh", "-c", "exec \"$0\" --place sideways 2>&1", PANEFORGE_BINARY})
+                  .find("middle1_3"),
+              std::string::npos)
         << "the valid targets are listed";
 
     start();
