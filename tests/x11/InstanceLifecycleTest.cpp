@@ -2,6 +2,8 @@
 // written without a flush saved whichever way it ends, and its command line.
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
+#include "logic/shortcuts/Shortcut.h"
+#include "logic/support/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +156,27 @@ TEST_F(InstanceLifecycle, CommandLinePlacesTheActiveWindowAndSaysWhenItCannot) {
         EXPECT_EQ(rig.outerFrame(logo), c.frame) << c.target;
     }
     EXPECT_EQ(paneforge({"--place", "tileAll"}), 0);
+}
+
+TEST_F(InstanceLifecycle, AShortcutEditedByHandIsGrabbedWhileRunning) {
+    start();
+    const xcb_window_t logo = rig.spawnLogo("300x200+600+400");
+    rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    // As an editor saves: a new file renamed over the old one. Ctrl+Alt+H for the left half.
+    const std::string edited =
+        std::string(kSettings).substr(0, std::string(kSettings).rfind('}')) +
+        ", \"left\": {\"base64\": \"" + Base64::encode(Shortcut(4, 0xC0000).archived()) + "\"}}";
+    const auto temporary = settingsFile().string() + ".edit";
+    std::ofstream(temporary) << edited;
+    std::filesystem::rename(temporary, settingsFile());
+
+    EXPECT_TRUE(rig.waitUntil([&] {
+        return paneforgeOutput({"--shortcuts"}).find("left\tCtrl+Alt+H\tactive") != std::string::npos;
+    })) << paneforgeOutput({"--shortcuts"});
+    const auto before = rig.outerFrame(logo);
+    rig.run({"xdotool", "key", "ctrl+alt+h"});
+    EXPECT_TRUE(rig.waitUntil([&] { return rig.outerFrame(logo) != before; }));
+    // Its own later writes are not edits, and keep the hand-made value.
+    EXPECT_NE(contents(settingsFile()).find(Base64::encode(Shortcut(4, 0xC0000).archived())),
+              std::string::npos);
 }

@@ -142,7 +142,8 @@ TEST_F(ShortcutsOnDesktop, TakenAreExactlyThoseWhosePressesDoNotArriveAndAlterna
     }));
     const std::string noticeWindow = notice.substr(0, notice.find('\n'));
     rig.run({"xdotool", "windowactivate", "--sync", noticeWindow});
-    rig.run({"xdotool", "key", "--window", noticeWindow, "Return"});
+    // Its default button; a real press, as Qt takes no synthetic key events.
+    rig.run({"xdotool", "key", "Return"});
     ASSERT_TRUE(rig.waitUntil([&] {
         const auto now = states();
         for (const auto& [target, state] : now)

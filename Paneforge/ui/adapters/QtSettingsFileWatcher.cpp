@@ -19,6 +19,8 @@ QtSettingsFileWatcher::QtSettingsFileWatcher(SettingsStore& settings)
     const auto changed = [this] { m_settle.start(); };
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    // A first start has no folder yet; the first write would make it where nothing watches.
+    QDir().mkpath(QFileInfo(QString::fromStdString(m_settings.file().string())).absolutePath());
     watch();
 }
 

@@ -85,8 +85,9 @@ TEST(CommandLine, PlaceTakesOneTargetFromTheTableAndShortcutsNone) {
                                                       {"--place", "left", "extra"}}) {
         const auto refused = CommandLine::parse(arguments);
         EXPECT_EQ(refused.action, Action::refuse) << arguments.size();
-        if (arguments.size() < 3)
+        if (arguments.size() < 3) {
             EXPECT_NE(refused.message.find("\n  tileAll\n"), std::string::npos) << refused.message;
+        }
     }
     const std::string help = CommandLine::helpText("paneforge");
     for (const char* word : {"--place TARGET", "--shortcuts", "middle1_3", "tileAll"})
