@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -42,6 +43,19 @@ const std::vector<Placement>& placements() {
     };
     return table;
 }
+
+// A combination a window manager holds that a press still brings to Paneforge in the rig's
+// state, for a reason of the manager's own: it is rightly called taken all the same.
+struct PassesThrough {
+    const char* windowManager;
+    const char* target;
+    const char* reason;
+};
+const PassesThrough kPassesThrough[] = {
+    {"mutter", "top",
+     "mutter holds Ctrl+Alt+Up (switch-to-workspace-up) through XInput 2, but on the top "
+     "workspace, where the rig starts, it lets the press go on; on any other it switches"},
+};
 
 std::string windowManager() {
     const char* chosen = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
@@ -93,6 +107,8 @@ protected:
     std::set<std::string> placementsThatMove(xcb_window_t logo, bool alternatives) {
         std::set<std::string> moved;
         for (const Placement& placement : placements()) {
+            // A press the window manager took may have switched the workspace.
+            rig.run({"xdotool", "set_desktop", "0"});
             rig.run({"xdotool", "windowsize", "--sync", std::to_string(logo), "300", "200"});
             rig.run({"xdotool", "windowmove", "--sync", std::to_string(logo), "500", "300"});
             rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
@@ -130,11 +146,23 @@ TEST_F(ShortcutsOnDesktop, TakenAreExactlyThoseWhosePressesDoNotArriveAndAlterna
         silent.insert(placement.target);
     for (const std::string& target : placementsThatMove(logo, false))
         silent.erase(target);
+    for (const PassesThrough& known : kPassesThrough)
+        if (windowManager() == known.windowManager && taken.contains(known.target) &&
+            !silent.contains(known.target)) {
+            std::cout << "taken though a press arrives: " << known.target << " (" << known.reason
+                      << ")\n";
+            silent.insert(known.target);
+        }
     EXPECT_EQ(taken, silent);
     if (taken.empty())
         return; // openbox with the rig's configuration holds none
 
-    // The notice came at start; its first button uses the alternatives.
+    // The notice came at start, on the first workspace; its first button uses the alternatives.
+    // Ctrl+Alt+D showed the desktop under xfwm4 and marco, which iconified it; activating the
+    // logo ended that mode without bringing the notice back.
+    rig.run({"xdotool", "set_desktop", "0"});
+    rig.run({"wmctrl", "-k", "off"});
+    rig.run({"wmctrl", "-F", "-a", "Paneforge"});
     std::string notice;
     ASSERT_TRUE(rig.waitUntil([&] {
         notice = rig.capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"});
