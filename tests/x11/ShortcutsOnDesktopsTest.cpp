@@ -109,8 +109,16 @@ protected:
         for (const Placement& placement : placements()) {
             // A press the window manager took may have switched the workspace.
             rig.run({"xdotool", "set_desktop", "0"});
-            rig.run({"xdotool", "windowsize", "--sync", std::to_string(logo), "300", "200"});
-            rig.run({"xdotool", "windowmove", "--sync", std::to_string(logo), "500", "300"});
+            // Without --sync: a manager that places the window elsewhere (marco) would leave
+            // xdotool waiting for ever.
+            rig.run({"xdotool", "windowsize", std::to_string(logo), "300", "200"});
+            rig.run({"xdotool", "windowmove", std::to_string(logo), "500", "300"});
+            rig.waitUntil(
+                [&] {
+                    const auto client = rig.clientGeometry(logo);
+                    return client && client->width == 300 && client->height == 200;
+                },
+                std::chrono::milliseconds(2000));
             rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
             const auto before = rig.outerFrame(logo);
             rig.run({"xdotool", "key", "--clearmodifiers",
