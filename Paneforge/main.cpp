@@ -258,8 +258,17 @@ int main(int argc, char** argv) {
         singleInstance.close();
         QCoreApplication::quit();
     };
-    UiContext uiContext{settings, localizer,       usage,           launchAtLogin,  keyboardLayout,
-                        trace,    processLauncher, &shortcutBinder, executablePath, quit};
+    UiContext uiContext{settings,
+                        localizer,
+                        usage,
+                        launchAtLogin,
+                        keyboardLayout,
+                        trace,
+                        processLauncher,
+                        &shortcutBinder,
+                        executablePath,
+                        quit,
+                        [&windowManager] { return windowManager.runningApplications(); }};
     ApplicationWindows windows(uiContext);
 
     StatusMenu statusMenu;

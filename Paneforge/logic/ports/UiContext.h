@@ -2,8 +2,11 @@
 // References only; owns nothing.
 #pragma once
 
+#include "logic/settings/ExcludedApplications.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 class KeyboardLayout;
 class LaunchAtLogin;
@@ -28,4 +31,7 @@ struct UiContext {
     std::string executablePath;
     // Ends the application through the normal path.
     std::function<void()> quit;
+    // The applications with windows open now, for the list of those Paneforge leaves alone;
+    // may be empty (no window system).
+    std::function<std::vector<RunningApplication>()> runningApplications;
 };
