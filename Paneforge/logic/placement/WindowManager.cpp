@@ -191,33 +191,44 @@ ScreenPtr WindowManager::screenOfWindow(const WindowRef& window) const {
     return nullptr;
 }
 
-void WindowManager::applyPlacement(WindowTargetPosition target) {
+namespace {
+
+void finish(const WindowManager::PlacementDone& done, Expected<Done> outcome) {
+    if (done)
+        done(std::move(outcome));
+}
+
+constexpr const char* kExcludedWindow = "the window's application is one Paneforge leaves alone";
+
+} // namespace
+
+void WindowManager::applyPlacement(WindowTargetPosition target, PlacementDone done) {
     if (target == WindowTargetPosition::tileAll) {
         // Callers route tile-all elsewhere; one that does not still gets exactly one event.
-        tileAllWindows();
+        tileAllWindows(std::move(done));
         return;
     }
     traceLazy([&] { return std::string(TargetPositions::rawValue(target)) + " clicked!"; });
     m_deps.usage.recordEvent(kChangeWindowEvent,
                              {{kPositionProperty, std::string(TargetPositions::rawValue(target))}});
     if (!m_windowSystemReady)
-        return;
+        return finish(done, Error{"the window system is not ready"});
 
     const WindowPtr window = resolveCurrentWindow();
     if (!window)
-        return;
+        return finish(done, Error{"there is no window to place"});
     m_currentScreen = screenOfWindow(*window);
     if (!m_currentScreen)
-        return;
+        return finish(done, Error{"the window is on no screen"});
     traceLazy([&] {
         return "Current window = " + window->title() +
                ", current screen = " + m_currentScreen->description();
     });
     if (target == WindowTargetPosition::unknown)
-        return;
+        return finish(done, Error{"no target to place at"});
     if (isExcluded(*window)) {
         traceLazy([&] { return "left alone: " + window->title() + " (excluded application)"; });
-        return;
+        return finish(done, Error{kExcludedWindow});
     }
     // A repeated press while the window is still where the last press put it takes the next
     // size of the cycle.
@@ -227,7 +238,7 @@ void WindowManager::applyPlacement(WindowTargetPosition target) {
             placement && placement->target == target)
             sizeStep = (placement->sizeStep + 1) % TargetGeometry::kCycleLength;
     }
-    placeWindow(window, target, m_currentScreen, sizeStep);
+    placeWindow(window, target, m_currentScreen, sizeStep, std::move(done));
 }
 
 WindowPtr WindowManager::resolveCurrentWindow() {
@@ -244,58 +255,58 @@ WindowPtr WindowManager::resolveCurrentWindow() {
     return m_currentWindow;
 }
 
-void WindowManager::applyAction(WindowAction action) {
+void WindowManager::applyAction(WindowAction action, PlacementDone done) {
     const std::string name(WindowActions::rawValue(action));
     traceLazy([&] { return name + " clicked!"; });
     m_deps.usage.recordEvent(kChangeWindowEvent, {{kPositionProperty, name}});
     if (!m_windowSystemReady)
-        return;
+        return finish(done, Error{"the window system is not ready"});
     const WindowPtr window = resolveCurrentWindow();
     if (!window)
-        return;
+        return finish(done, Error{"there is no window to move"});
     if (isExcluded(*window)) {
         traceLazy([&] { return "left alone: " + window->title() + " (excluded application)"; });
-        return;
+        return finish(done, Error{kExcludedWindow});
     }
     switch (action) {
     case WindowAction::restore:
-        restoreWindow(window);
+        restoreWindow(window, std::move(done));
         break;
     case WindowAction::nextScreen:
-        moveToNeighbourScreen(window, 1);
+        moveToNeighbourScreen(window, 1, std::move(done));
         break;
     case WindowAction::previousScreen:
-        moveToNeighbourScreen(window, -1);
+        moveToNeighbourScreen(window, -1, std::move(done));
         break;
     }
 }
 
-void WindowManager::restoreWindow(const WindowPtr& window) {
+void WindowManager::restoreWindow(const WindowPtr& window, PlacementDone done) {
     const std::optional<Rect> frame = m_memory.frameToRestore(*window);
     if (!frame) {
         traceLazy([&] { return "nothing to restore for " + window->title(); });
-        return;
+        return finish(done, Error{"Paneforge has not placed this window"});
     }
-    requestFrame(window, *frame, std::nullopt);
+    requestFrame(window, *frame, std::nullopt, std::move(done));
 }
 
-void WindowManager::moveToNeighbourScreen(const WindowPtr& window, int step) {
+void WindowManager::moveToNeighbourScreen(const WindowPtr& window, int step, PlacementDone done) {
     const ScreenPtr from = screenOfWindow(*window);
     if (!from)
-        return;
+        return finish(done, Error{"the window is on no screen"});
     const std::vector<ScreenPtr> screens = m_deps.windowSystem.screens();
     const std::vector<Rect> frames = framesOf(screens);
     std::size_t fromIndex = 0;
     while (fromIndex < screens.size() && !screens[fromIndex]->sameScreen(*from))
         ++fromIndex;
     if (screens.size() < 2 || fromIndex == screens.size())
-        return;
+        return finish(done, Error{"there is no other monitor"});
     const ScreenPtr to = screens[TargetGeometry::neighbourScreen(frames, fromIndex, step)];
     m_currentScreen = to;
     // A window on a target stays on it (a left half stays a left half, at its cycled size).
     if (auto placement = m_memory.placementAt(*window, window->frame());
         placement && placement->target) {
-        placeWindow(window, *placement->target, to, placement->sizeStep);
+        placeWindow(window, *placement->target, to, placement->sizeStep, std::move(done));
         return;
     }
     m_memory.rememberBeforePlacing(window, window->frame());
@@ -304,7 +315,8 @@ void WindowManager::moveToNeighbourScreen(const WindowPtr& window, int step) {
     inScreenSpace.y -= offset;
     const Rect moved =
         TargetGeometry::transferFrame(inScreenSpace, from->visibleFrame(), to->visibleFrame());
-    requestFrame(window, {moved.x, moved.y + offset, moved.width, moved.height}, std::nullopt);
+    requestFrame(window, {moved.x, moved.y + offset, moved.width, moved.height}, std::nullopt,
+                 std::move(done));
 }
 
 std::vector<RunningApplication> WindowManager::runningApplications() const {
@@ -336,7 +348,7 @@ Rect WindowManager::placedFrame(WindowTargetPosition target, const Rect& visible
 }
 
 void WindowManager::placeWindow(const WindowPtr& window, WindowTargetPosition target,
-                                const ScreenPtr& screen, std::size_t sizeStep) {
+                                const ScreenPtr& screen, std::size_t sizeStep, PlacementDone done) {
     const Rect visible = screen->visibleFrame();
     const Rect r = placedFrame(target, visible, sizeStep);
     const double offset = windowSpaceOffset();
@@ -345,11 +357,13 @@ void WindowManager::placeWindow(const WindowPtr& window, WindowTargetPosition ta
         return "screen: " + screen->description() + ", rect: " + request.description() +
                ", position: (" + number(r.x) + ", " + number(visible.maxY() - r.maxY()) + ")";
     });
-    requestFrame(window, request, PlacementMemory::Placement{target, sizeStep, request});
+    requestFrame(window, request, PlacementMemory::Placement{target, sizeStep, request},
+                 std::move(done));
 }
 
 void WindowManager::requestFrame(const WindowPtr& window, const Rect& request,
-                                 std::optional<PlacementMemory::Placement> placement) {
+                                 std::optional<PlacementMemory::Placement> placement,
+                                 PlacementDone done) {
     if (placement) {
         m_memory.rememberBeforePlacing(window, window->frame());
         m_memory.placed(*window, *placement);
@@ -358,9 +372,9 @@ void WindowManager::requestFrame(const WindowPtr& window, const Rect& request,
     }
     m_isManipulating = true;
     std::weak_ptr<bool> alive = m_alive;
-    window->setFrame(request, [this, alive, window](Expected<Rect> result) {
+    window->setFrame(request, [this, alive, window, done = std::move(done)](Expected<Rect> result) {
         if (alive.expired())
-            return;
+            return finish(done, Error{"Paneforge is ending"});
         m_isManipulating = false;
         if (result)
             m_memory.settled(*window, result.value());
@@ -372,13 +386,14 @@ void WindowManager::requestFrame(const WindowPtr& window, const Rect& request,
                    ", valid: " + boolText(window->isValid()) +
                    ", error: " + result.error().description;
         });
+        finish(done, result ? Expected<Done>(Done{}) : Expected<Done>(result.error()));
     });
 }
 
-void WindowManager::tileAllWindows() {
+void WindowManager::tileAllWindows(PlacementDone done) {
     m_deps.usage.recordEvent(kChangeWindowEvent, {{kPositionProperty, "tileAll"}});
     if (!m_windowSystemReady)
-        return;
+        return finish(done, Error{"the window system is not ready"});
 
     WindowSystem& ws = m_deps.windowSystem;
     const std::vector<ScreenPtr> screens = ws.screens();
@@ -400,13 +415,27 @@ void WindowManager::tileAllWindows() {
         }
     }
 
+    // Done once the last window reports its frame; the first failure is the one told.
+    struct Progress {
+        std::size_t pending = 0;
+        std::optional<Error> failure;
+        PlacementDone done;
+    };
+    auto progress = std::make_shared<Progress>();
+    progress->done = std::move(done);
     std::weak_ptr<bool> alive = m_alive;
     const double gap = windowGap();
+    std::vector<std::vector<WindowPtr>> lists(screens.size());
     for (std::size_t s = 0; s < screens.size(); ++s) {
-        std::vector<WindowPtr> list;
         for (const WindowPtr& window : perScreen[s])
             if (!window->isMinimized())
-                list.push_back(window);
+                lists[s].push_back(window);
+        progress->pending += lists[s].size();
+    }
+    if (progress->pending == 0)
+        return finish(progress->done, Done{});
+    for (std::size_t s = 0; s < screens.size(); ++s) {
+        const std::vector<WindowPtr>& list = lists[s];
         if (list.empty())
             continue;
         const Rect frame = screens[s]->frame();
@@ -419,7 +448,12 @@ void WindowManager::tileAllWindows() {
             m_memory.rememberBeforePlacing(window, window->frame());
             m_memory.placed(*window, {std::nullopt, 0, request});
             m_isManipulating = true;
-            window->setFrame(request, [this, alive, window](Expected<Rect> result) {
+            window->setFrame(request, [this, alive, window, progress](Expected<Rect> result) {
+                if (!result && !progress->failure)
+                    progress->failure = result.error();
+                if (--progress->pending == 0)
+                    finish(progress->done, progress->failure ? Expected<Done>(*progress->failure)
+                                                             : Expected<Done>(Done{}));
                 if (alive.expired())
                     return;
                 m_isManipulating = false;

@@ -48,13 +48,17 @@ public:
     // Starts the window system; the event handlers are subscribed once it is ready.
     void start();
 
+    // How a placement ended, for a caller that waits for it (the command line): done once every
+    // window it moved reported its new frame, or why nothing could be placed.
+    using PlacementDone = std::function<void(Expected<Done>)>;
+
     // Places the current window at a region target on its screen. Records "ChangeWindow" first.
-    void applyPlacement(WindowTargetPosition target);
+    void applyPlacement(WindowTargetPosition target, PlacementDone done = {});
     // Tiles every screen's windows in two columns. Records "ChangeWindow" "tileAll" first.
-    void tileAllWindows();
+    void tileAllWindows(PlacementDone done = {});
     // Restores the current window's frame from before its first placement, or moves it to the
     // next or previous monitor. Records "ChangeWindow" with the action's raw value first.
-    void applyAction(WindowAction action);
+    void applyAction(WindowAction action, PlacementDone done = {});
 
     // The applications that have windows now, by identifier, sorted, each once with the title
     // of its first window; for the preferences' list of applications to leave alone.
@@ -98,15 +102,15 @@ private:
     void registerEventHandlers();
     WindowPtr resolveCurrentWindow();
     void placeWindow(const WindowPtr& window, WindowTargetPosition target, const ScreenPtr& screen,
-                     std::size_t sizeStep = 0);
+                     std::size_t sizeStep = 0, PlacementDone done = {});
     // Asks for a frame Paneforge computed; placement is what the memory records once asked.
     void requestFrame(const WindowPtr& window, const Rect& request,
-                      std::optional<PlacementMemory::Placement> placement);
+                      std::optional<PlacementMemory::Placement> placement, PlacementDone done = {});
     // The region target's frame on a visible frame, at a step of the size cycle, with the gap.
     Rect placedFrame(WindowTargetPosition target, const Rect& visibleFrame,
                      std::size_t sizeStep) const;
-    void restoreWindow(const WindowPtr& window);
-    void moveToNeighbourScreen(const WindowPtr& window, int step);
+    void restoreWindow(const WindowPtr& window, PlacementDone done);
+    void moveToNeighbourScreen(const WindowPtr& window, int step, PlacementDone done);
     bool restoreAtDrop();
     void onWindowCreated(const WindowCreatedEvent& event);
     void onWindowDestroyed(const WindowDestroyedEvent& event);

@@ -32,7 +32,8 @@ struct SettingKey {
     X(restoreSizeOnDragAway, "PFRestoreSizeOnDragAway", boolean)                                   \
     X(cycleSizesOnRepeat, "PFCycleSizesOnRepeat", boolean)                                         \
     X(windowGap, "PFWindowGap", integer)                                                           \
-    X(excludedApplications, "PFExcludedApplications", string)
+    X(excludedApplications, "PFExcludedApplications", string)                                      \
+    X(takenShortcutsNoticed, "PFTakenShortcutsNoticed", string)
 
 namespace SettingsKeys {
 

@@ -2,6 +2,7 @@
 // of the monitors' positions, wrapping, its frame kept as fractions of the visible frame, or
 // its target kept when it is on one.
 #include "WindowManagerFixture.h"
+#include "logic/app/PlacementCommands.h"
 #include "logic/settings/SettingsKeys.h"
 
 namespace {
@@ -125,6 +126,34 @@ TEST_F(ScreenMove, AWindowOnNoMonitorStays) {
     addWindow({1760, 100, 400, 300});             // its centre in the gap
     act(A::nextScreen);
     EXPECT_TRUE(ws.setFrameLog.empty());
+}
+
+// The command line waits for the move and hears why nothing moved.
+TEST_F(StackedMonitors, TheCommandLineHearsWhenTheMoveIsDone) {
+    addWindow({480, 300 + kOffset, 480, 260});
+    std::vector<std::string> outcomes;
+    const auto record = [&](Expected<Done> outcome) {
+        outcomes.push_back(outcome ? "done" : outcome.error().description);
+    };
+    PlacementCommands::find("nextScreen")->perform(manager, record);
+    EXPECT_TRUE(outcomes.empty()) << "not before the window system answers";
+    ws.completeNext();
+    PlacementCommands::find("restore")->perform(manager, record);
+    ws.failNext("BadWindow");
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"done", "BadWindow"}));
+}
+
+TEST_F(ScreenMove, TheCommandLineHearsWhyNothingMoved) {
+    ws.addScreen("only", {0, 0, 1920, 1080});
+    addWindow({100, 100, 400, 300});
+    std::vector<std::string> outcomes;
+    const auto record = [&](Expected<Done> outcome) {
+        outcomes.push_back(outcome ? "done" : outcome.error().description);
+    };
+    PlacementCommands::find("previousScreen")->perform(manager, record);
+    PlacementCommands::find("restore")->perform(manager, record);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"there is no other monitor",
+                                                  "Paneforge has not placed this window"}));
 }
 
 } // namespace
