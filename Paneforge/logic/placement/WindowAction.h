@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -28,8 +29,14 @@ inline constexpr std::array<Entry, 3> kAll{{
     {WindowAction::previousScreen, "previousScreen", "Action.PreviousScreen"},
 }};
 
-std::string_view rawValue(WindowAction action);
-std::string_view titleKey(WindowAction action);
+constexpr std::string_view rawValue(WindowAction action) {
+    return kAll[static_cast<std::size_t>(action)].rawValue;
+}
+constexpr std::string_view titleKey(WindowAction action) {
+    return kAll[static_cast<std::size_t>(action)].titleKey;
+}
+static_assert(kAll[static_cast<std::size_t>(WindowAction::previousScreen)].action ==
+              WindowAction::previousScreen);
 // Exact, case-sensitive match.
 std::optional<WindowAction> fromRawValue(std::string_view text);
 
