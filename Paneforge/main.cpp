@@ -28,8 +28,10 @@
 #include "logic/shortcuts/ShortcutConflicts.h"
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/support/TraceLog.h"
+#include "logic/x11rules/WindowManagerQuirks.h"
 #include "ui/adapters/QtAlerts.h"
 #include "ui/adapters/QtBrowser.h"
+#include "ui/adapters/QtDesktopSettings.h"
 #include "ui/adapters/QtHttpClient.h"
 #include "ui/adapters/QtMachineIdentity.h"
 #include "ui/adapters/QtProcessLauncher.h"
@@ -392,6 +394,10 @@ int main(int argc, char** argv) {
     if (!terminationSignals.isActive())
         trace.write("start-up: termination signals cannot be caught; settings written without a "
                     "flush are lost if Paneforge is killed");
+    const auto doubleSnappingDesktop = [&windowSystem] {
+        return WindowManagerQuirksTable::doubleSnappingDesktop(windowSystem.windowManagerName(),
+                                                               QtDesktopSettings::readFlag);
+    };
     UiContext uiContext{settings,
                         localizer,
                         usage,
@@ -402,7 +408,8 @@ int main(int argc, char** argv) {
                         &shortcutBinder,
                         executablePath,
                         quit,
-                        [&windowManager] { return windowManager.runningApplications(); }};
+                        [&windowManager] { return windowManager.runningApplications(); },
+                        doubleSnappingDesktop};
     ApplicationWindows windows(uiContext);
 
     StatusMenu statusMenu;
@@ -500,6 +507,10 @@ int main(int argc, char** argv) {
         [&] { comUtil.sendFirstInstallGAEvent(); },
         [&] { updatePrompts.checkAtStartup(); },
         {}});
+    // An autostart entry may run Paneforge before the window manager: when one appears, the
+    // guide closes and the placement items are enabled.
+    windowSystem.onWindowManagerChanged(
+        [&appDelegate] { appDelegate.windowControlMayHaveChanged(); });
     // Start-up runs once the loop runs, after the menu's set-up, as "launching finished".
     QTimer::singleShot(0, &app, [&] {
         appDelegate.applicationDidFinishLaunching();

@@ -5,6 +5,7 @@
 #include "logic/settings/ExcludedApplications.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,4 +35,7 @@ struct UiContext {
     // The applications with windows open now, for the list of those Paneforge leaves alone;
     // may be empty (no window system).
     std::function<std::vector<RunningApplication>()> runningApplications;
+    // The desktop whose window manager tiles dragged windows itself (a drop there snaps
+    // twice), or none; may be null.
+    std::function<std::optional<std::string>()> doubleSnappingDesktop;
 };

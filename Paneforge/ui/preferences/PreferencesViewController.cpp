@@ -81,6 +81,15 @@ void PreferencesViewController::localizeTexts() {
     m_ui->cycleSizesCheckbox->setText(text("Preferences.CycleSizes"));
     m_ui->gapLabel->setText(text("Preferences.Gap"));
     m_ui->gapSpinBox->setSuffix(text("Preferences.GapUnit"));
+    // Where the desktop's window manager tiles a dragged window itself, a drop at an edge is
+    // snapped twice; say so rather than fight it.
+    const std::optional<std::string> desktop =
+        m_context.doubleSnappingDesktop ? m_context.doubleSnappingDesktop() : std::nullopt;
+    if (desktop) {
+        m_ui->desktopDragTilingNotice->setText(
+            text("Preferences.DesktopDragTiling").arg(QString::fromStdString(*desktop)));
+    }
+    m_ui->desktopDragTilingNotice->setVisible(desktop.has_value());
 }
 
 void PreferencesViewController::associateShortcutKeys() {
@@ -244,6 +253,10 @@ QLabel* PreferencesViewController::label(const std::string& key) const {
 QCheckBox* PreferencesViewController::autoLaunchCheckbox() const {
     return m_ui->autoLaunchCheckbox;
 }
+QLabel* PreferencesViewController::desktopDragTilingNotice() const {
+    return m_ui->desktopDragTilingNotice;
+}
+
 QCheckBox* PreferencesViewController::displayOverlayCheckbox() const {
     return m_ui->displayOverlayCheckbox;
 }

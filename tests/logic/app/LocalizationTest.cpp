@@ -148,6 +148,7 @@ TEST(Translations, EnglishHasEveryKeyTheProgramLooksUp) {
                             "Preferences.Title",
                             "Preferences.AutoLaunch",
                             "Preferences.DisplayTarget",
+                            "Preferences.DesktopDragTiling",
                             "Preferences.AutoCenter",
                             "Preferences.RestoreOnDragAway",
                             "Preferences.CycleSizes",
