@@ -301,14 +301,23 @@ void AgentWindowSystem::setActive(const std::optional<std::string>& id) {
         m_frontmostChanged(FrontmostAppChangedEvent{true, oldApp, newApp});
 }
 
-void AgentWindowSystem::frameReported(const std::string& id, const QJsonObject& frame) {
+void AgentWindowSystem::frameReported(const std::string& id, const QJsonObject& frame,
+                                      bool interactiveMove) {
     auto it = std::find_if(m_windows.begin(), m_windows.end(),
                            [&](const auto& w) { return w->id == id; });
     if (it == m_windows.end())
         return;
     std::shared_ptr<AgentWindowState> state = *it;
-    const Rect oldFrame = m_geometry.windowSpaceFromRoot(state->frame);
+    RootBox oldBox = state->frame;
     state->frame = boxFrom(frame);
+    // In an interactive move KWin changes the size by itself: it gives a tiled or maximized
+    // window its earlier size back as the drag begins, and tiles it at the release. The compositor
+    // says this is a move, so it is reported as one (drag snapping ignores resizes).
+    if (interactiveMove) {
+        oldBox.width = state->frame.width;
+        oldBox.height = state->frame.height;
+    }
+    const Rect oldFrame = m_geometry.windowSpaceFromRoot(oldBox);
     const Rect newFrame = m_geometry.windowSpaceFromRoot(state->frame);
     if (m_started && m_frameChanged)
         m_frameChanged(WindowFrameChangedEvent{state->pendingRequests == 0, refFor(state), oldFrame,
@@ -419,7 +428,7 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
     } else if (name == QLatin1String("activated")) {
         setActive(optionalId(event.value(QStringLiteral("id"))));
     } else if (name == QLatin1String("frameChanged")) {
-        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject());
+        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), false);
     } else if (name == QLatin1String("frameSet")) {
         finishRequest(static_cast<long>(event.value(QStringLiteral("request")).toInteger()), event);
     } else if (name == QLatin1String("moveStarted")) {
@@ -429,13 +438,13 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
         sendZones();
         // The drag counts from its first moment: a release without crossing a zone still drops
         // on the zone it started in.
-        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject());
+        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), true);
     } else if (name == QLatin1String("moveStep")) {
         readPointer(event);
-        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject());
+        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), true);
     } else if (name == QLatin1String("moveFinished")) {
         readPointer(event);
-        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject());
+        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), true);
         m_moving = false;
         if (m_moveFinished)
             m_moveFinished();

@@ -91,7 +91,7 @@ private:
     void addWindow(const QJsonObject& window, bool announce);
     void removeWindow(const std::string& id);
     void setActive(const std::optional<std::string>& id);
-    void frameReported(const std::string& id, const QJsonObject& frame);
+    void frameReported(const std::string& id, const QJsonObject& frame, bool interactiveMove);
     void finishRequest(long request, const QJsonObject& event);
     void failRequest(long request, const std::string& error);
     void sendZones();

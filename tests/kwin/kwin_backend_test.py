@@ -24,13 +24,14 @@ ARGS = None
 EVDEV = {"ctrl": 29, "alt": 56, "left": 105, "right": 106, "up": 103, "down": 108}
 DECLARED_TARGETS = ["fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center", "top",
                     "bottom", "topRight", "bottomRight", "right", "right1_3", "middle1_3"]
-# (x, y, width, height) of each target as fractions of the work area, y down.
+# (x, y, width, height) of each target as fractions of the work area, y down. Thirds are 0.33 of
+# the width, as Paneforge has always made them.
 TARGET_FRACTIONS = {
     "fullScreen": (0, 0, 1, 1), "topLeft": (0, 0, .5, .5), "bottomLeft": (0, .5, .5, .5),
-    "left": (0, 0, .5, 1), "left1_3": (0, 0, 1 / 3, 1), "center": (.25, .25, .5, .5),
+    "left": (0, 0, .5, 1), "left1_3": (0, 0, .33, 1), "center": (.25, .25, .5, .5),
     "top": (0, 0, 1, .5), "bottom": (0, .5, 1, .5), "topRight": (.5, 0, .5, .5),
-    "bottomRight": (.5, .5, .5, .5), "right": (.5, 0, .5, 1), "right1_3": (2 / 3, 0, 1 / 3, 1),
-    "middle1_3": (1 / 3, 0, 1 / 3, 1),
+    "bottomRight": (.5, .5, .5, .5), "right": (.5, 0, .5, 1), "right1_3": (.66, 0, .33, 1),
+    "middle1_3": (.33, 0, .33, 1),
 }
 
 
@@ -180,6 +181,15 @@ class Session:
         with open(os.path.join(self.dir, "kwin.log"), errors="replace") as f:
             return f.read()
 
+    def previews(self):
+        """The previews the agent showed inside KWin, in order, from KWin's log."""
+        shown = []
+        for line in self.kwin_log().splitlines():
+            if "paneforge-agent: preview {" in line:
+                r = json.loads(line.split("paneforge-agent: preview ", 1)[1])
+                shown.append((r["x"], r["y"], r["width"], r["height"]))
+        return shown
+
     def agent_loaded(self):
         return self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded",
                           "paneforge-agent") == "true"
@@ -281,8 +291,9 @@ class PlacementOnOneOutput(unittest.TestCase):
 
     def test_tile_all(self):
         self.session.invoke("paneforge-tileAll")
-        # Two windows on the output: one row, two columns.
-        cells = {(0, 0, 960, 1040), (960, 0, 960, 1040)}
+        # Two windows on the output: one row, two columns, over the whole output (tile-all
+        # takes the full frame, panel or not).
+        cells = {(0, 0, 960, 1080), (960, 0, 960, 1080)}
         wait_for(lambda: {self.session.frame("pf-x-one"), self.session.frame("pf-wl-one")} == cells,
                  what="tiled")
 
@@ -291,16 +302,14 @@ class PlacementOnOneOutput(unittest.TestCase):
         self.session.activate(caption)
         self.session.set_frame(caption, (600, 300, 400, 300))
         wait_for(lambda: self.session.frame(caption) == (600, 300, 400, 300))
-        before = self.session.kwin_log().count("paneforge-agent: preview {")
+        before = len(self.session.previews())
         # Grab the title bar (the frame's top strip), then go to the left edge, upper quarter
         # (from 75 % to 99 % of the height, measured from the bottom): y = 150.
         self.session.fake_input("move", 800, 310, "sleep", 50, "down", "sleep", 50,
                                 "move", 700, 300, "sleep", 50, "move", 300, 200, "sleep", 50,
                                 "move", 0, 150, "sleep", 300)
         # The preview is KWin's outline, drawn by the agent inside KWin where Paneforge said.
-        top_half = '{"x":0,"y":0,"width":1920,"height":520}'
-        wait_for(lambda: self.session.kwin_log().count("paneforge-agent: preview " + top_half) > 0
-                 and self.session.kwin_log().count("paneforge-agent: preview {") > before,
+        wait_for(lambda: (0, 0, 1920, 520) in self.session.previews()[before:],
                  what="the preview of the top half")
         self.assertEqual(self.session.frame(caption)[2:], (400, 300), "nothing moved before the drop")
         self.session.fake_input("up")
