@@ -9,6 +9,7 @@
 #include "logic/placement/DropZoneCells.h"
 #include "logic/support/TraceLog.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QTimer>
 
@@ -242,6 +243,9 @@ std::shared_ptr<AgentWindowState> AgentWindowSystem::upsertWindow(const QJsonObj
 }
 
 void AgentWindowSystem::addWindow(const QJsonObject& window, bool announce) {
+    // Paneforge's own windows (preferences, guide) are never placed or tiled.
+    if (window.value(QStringLiteral("pid")).toInteger() == QCoreApplication::applicationPid())
+        return;
     const bool known = std::any_of(m_windows.begin(), m_windows.end(),
                                    [&](const auto& w) { return w->id == text(window, "id"); });
     auto state = upsertWindow(window);
@@ -424,7 +428,11 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
     } else if (name == QLatin1String("windowRemoved")) {
         removeWindow(text(event, "id"));
     } else if (name == QLatin1String("windowChanged")) {
-        upsertWindow(event.value(QStringLiteral("window")).toObject());
+        const QJsonObject window = event.value(QStringLiteral("window")).toObject();
+        // Only news of a window already known: an unknown one was left out on purpose.
+        if (std::any_of(m_windows.begin(), m_windows.end(),
+                        [&](const auto& w) { return w->id == text(window, "id"); }))
+            upsertWindow(window);
     } else if (name == QLatin1String("activated")) {
         setActive(optionalId(event.value(QStringLiteral("id"))));
     } else if (name == QLatin1String("frameChanged")) {

@@ -128,6 +128,26 @@ class Session:
         self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", token)
         return json.loads(value)
 
+    def kwin_async(self, script_body):
+        """Like kwin(), for a script that answers later by calling done(text)."""
+        token = "pf-probe-%d-%d" % (os.getpid(), next(self.probes))
+        path = os.path.join(self.dir, token + ".js")
+        with open(path, "w") as f:
+            f.write("function done(text) { print(%s + text); }\n%s\n"
+                    % (json.dumps(token + " "), script_body))
+        script_id = self.qdbus("org.kde.KWin", "/Scripting",
+                               "org.kde.kwin.Scripting.loadScript", path, token)
+        self.qdbus("org.kde.KWin", "/" + script_id, "org.kde.kwin.Script.run")
+
+        def found():
+            for line in self.kwin_log().splitlines():
+                if token + " " in line:
+                    return line.split(token + " ", 1)[1]
+            return None
+        value = wait_for(found, timeout=5, what="KWin script's answer")
+        self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", token)
+        return json.loads(value)
+
     def windows(self):
         return self.kwin("""
             var list = workspace.clientList(), out = [];
@@ -232,6 +252,14 @@ class Session:
                 self.paneforge.kill()
                 self.paneforge.wait()
         self.paneforge = None
+
+
+def agent_call(session, method, message):
+    """Calls the bridge from KWin's own connection, as the agent does; returns the JSON reply."""
+    return session.kwin_async("""
+        callDBus("com.brightfen.Paneforge", "/com/brightfen/Paneforge/Bridge",
+                 "com.brightfen.Paneforge.Bridge1", %s, %s, function (reply) { done(reply); });"""
+                              % (json.dumps(method), json.dumps(json.dumps(message))))
 
 
 def xlogo(session, title):
@@ -396,7 +424,7 @@ class Lifecycle(unittest.TestCase):
         self.session.stop_paneforge()
         self.assertFalse(self.session.agent_loaded())
 
-    def test_a_stranger_cannot_call_the_bridge(self):
+    def test_only_kwin_with_the_current_protocol_and_session_is_heard(self):
         self.session.start_paneforge()
         result = self.session.run("dbus-send", "--session", "--print-reply",
                                   "--dest=com.brightfen.Paneforge",
@@ -405,6 +433,14 @@ class Lifecycle(unittest.TestCase):
                                   'string:{"protocol":1,"agent":"intruder"}', check=False)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("AccessDenied", result.stderr)
+        # From KWin's own connection: a newer protocol is refused with the versions Paneforge
+        # speaks, and an agent's report without the current session is stale.
+        reply = agent_call(self.session, "Hello", {"protocol": 2, "agent": "future"})
+        self.assertEqual((reply["protocol"], reply["ok"], reply["error"], reply["supported"]),
+                         (1, False, "unsupported protocol", [1]))
+        reply = agent_call(self.session, "Report",
+                           {"protocol": 1, "session": "no such session", "event": "activated"})
+        self.assertEqual((reply["ok"], reply["error"]), (False, "stale session"))
         # The real agent's session goes on: a placement still works.
         native(self.session, "pf-after-intruder")
         self.session.activate("pf-after-intruder")
