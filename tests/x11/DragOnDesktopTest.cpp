@@ -41,9 +41,15 @@ protected:
     static void SetUpTestSuite() {
         RigOptions options = RigOptions::withLayout("side");
         options.panels = {"LEFT:bottom:40"};
-        // The same drags under a second window manager (see CMakeLists.txt).
-        if (const char* windowManager = std::getenv("PANEFORGE_DRAG_WINDOW_MANAGER"))
-            options.windowManager = windowManager;
+        // The same drags under every other window manager (see CMakeLists.txt).
+        for (const char* variable :
+             {"PANEFORGE_RIG_WINDOW_MANAGER", "PANEFORGE_DRAG_WINDOW_MANAGER"}) {
+            const char* windowManager = std::getenv(variable);
+            if (windowManager != nullptr && *windowManager != '\0') {
+                options.windowManager = windowManager;
+                break;
+            }
+        }
         rig = new RigDesktop(options);
         static int argc = 1;
         static char name[] = "drag-test";

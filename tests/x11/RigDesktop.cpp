@@ -111,6 +111,7 @@ RigDesktop::RigDesktop(RigOptions options)
     // Everything this process starts from now on (Paneforge's adapters included) uses the rig.
     setenv("DISPLAY", m_display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    joinSession();
     connect();
 }
 
@@ -157,6 +158,22 @@ void RigDesktop::stopWindowManager() {
 
 void RigDesktop::startWindowManager(const std::string& name) {
     rig({"wm", m_directory, "start", name.empty() ? m_options.windowManager : name});
+    joinSession();
+}
+
+void RigDesktop::joinSession() {
+    // A desktop's window manager runs with a session bus of its own; clients started here join
+    // it, as in a real session.
+    std::ifstream session(m_directory + "/session");
+    const std::string prefix = "DBUS_SESSION_BUS_ADDRESS=";
+    for (std::string line; std::getline(session, line);) {
+        if (line.rfind(prefix, 0) == 0)
+            setenv("DBUS_SESSION_BUS_ADDRESS", line.substr(prefix.size()).c_str(), 1);
+    }
+}
+
+bool RigDesktop::isDesktopWindowManager(const std::string& name) {
+    return name != "openbox" && name != "icewm" && name != "none";
 }
 
 void RigDesktop::addPanel(const std::string& panel) {
@@ -337,8 +354,15 @@ std::optional<xcb_window_t> RigDesktop::waitForClient(const std::string& instanc
         },
         timeout);
     // Managed is not yet placed: wait until the frame extents are there too.
+    // (A client-side-decorated window under mutter gets no _NET_FRAME_EXTENTS: its own shadow
+    // extents stand for them.)
     if (found && m_options.windowManager != "none")
-        waitUntil([&] { return cardinals(*found, "_NET_FRAME_EXTENTS").size() == 4; }, timeout);
+        waitUntil(
+            [&] {
+                return cardinals(*found, "_NET_FRAME_EXTENTS").size() == 4 ||
+                       cardinals(*found, "_GTK_FRAME_EXTENTS").size() == 4;
+            },
+            timeout);
     // A window manager may set its properties before it maps the frame: input sent in between
     // would fall through to whatever lies below.
     if (found)
@@ -365,6 +389,28 @@ bool RigDesktop::exists(xcb_window_t window) {
 }
 
 std::optional<RootRect> RigDesktop::outerFrame(xcb_window_t client) {
+    // What the user sees: the client grown by the decorations the window manager announces,
+    // less the shadows a client-side-decorated window draws around itself. The frame window's
+    // own geometry is not it under every manager: mutter's frame includes invisible resize
+    // borders around the visible one.
+    const std::vector<long> extents = cardinals(client, "_NET_FRAME_EXTENTS");
+    const std::vector<long> shadows = cardinals(client, "_GTK_FRAME_EXTENTS");
+    if (extents.size() == 4 || shadows.size() == 4) {
+        const std::optional<RootRect> inner = clientGeometry(client);
+        if (!inner)
+            return std::nullopt;
+        long left = 0, right = 0, top = 0, bottom = 0;
+        if (extents.size() == 4) {
+            left += extents[0], right += extents[1], top += extents[2], bottom += extents[3];
+        }
+        if (shadows.size() == 4) {
+            left -= shadows[0], right -= shadows[1], top -= shadows[2], bottom -= shadows[3];
+        }
+        return RootRect{inner->x - static_cast<int>(left), inner->y - static_cast<int>(top),
+                        inner->width + static_cast<int>(left + right),
+                        inner->height + static_cast<int>(top + bottom)};
+    }
+    // No window manager: the window itself (or whatever frames it), borders included.
     xcb_window_t current = client;
     for (int depth = 0; depth < 16; ++depth) {
         XcbReply<xcb_query_tree_reply_t> tree(m_connection, xcb_query_tree(m_connection, current));
@@ -379,7 +425,11 @@ std::optional<RootRect> RigDesktop::outerFrame(xcb_window_t client) {
     if (!geometry)
         return std::nullopt;
     const int border = geometry->border_width;
-    return RootRect{geometry->x, geometry->y, geometry->width + 2 * border,
+    XcbReply<xcb_translate_coordinates_reply_t> origin(
+        m_connection, xcb_translate_coordinates(m_connection, current, m_root, 0, 0));
+    if (!origin)
+        return std::nullopt;
+    return RootRect{origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
                     geometry->height + 2 * border};
 }
 

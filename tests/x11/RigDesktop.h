@@ -16,7 +16,8 @@
 struct RigOptions {
     // single, side, above or mixed (see tests/rig/README.md).
     std::string layout = "single";
-    // openbox, icewm or none.
+    // openbox, icewm, a desktop's own (xfwm4, xfwm4-nocompositor, marco, mutter, kwin, muffin)
+    // or none; `tests/rig/rig wms` lists them.
     std::string windowManager = "openbox";
     // "MONITOR:EDGE:SIZE", e.g. "RIGHT:bottom:40".
     std::vector<std::string> panels;
@@ -55,6 +56,8 @@ public:
     const std::string& display() const { return m_display; }
     const std::string& directory() const { return m_directory; }
     const RigOptions& options() const { return m_options; }
+    // One of the desktops' own window managers (they run with a session bus of their own).
+    static bool isDesktopWindowManager(const std::string& name);
 
     // Desktop changes, each finished when it returns.
     void setLayout(const std::string& layout);
@@ -98,8 +101,9 @@ public:
     std::optional<xcb_window_t> waitForClient(const std::string& instance,
                                               Milliseconds timeout = Milliseconds(10000));
     std::optional<xcb_window_t> activeWindow();
-    // The outer frame the user sees: the window manager's frame window (the client's ancestor
-    // just below the root), borders included.
+    // The outer frame the user sees: the client grown by _NET_FRAME_EXTENTS, less the
+    // client-side shadows of _GTK_FRAME_EXTENTS; without either, the client's ancestor just
+    // below the root, borders included.
     std::optional<RootRect> outerFrame(xcb_window_t client);
     // The client window itself, in root coordinates.
     std::optional<RootRect> clientGeometry(xcb_window_t client);
@@ -112,6 +116,7 @@ public:
 
 private:
     void connect();
+    void joinSession();
     std::string rig(const std::vector<std::string>& arguments);
 
     RigOptions m_options;

@@ -98,6 +98,24 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return !ran.empty() && ran.back() == "tileAll"; }));
         EXPECT_EQ(ran, std::vector<std::string>{"tileAll"}) << keys << " was not inert";
     }
+    // Whether another client can grab Left with these modifiers now (it lets go at once).
+    bool anotherProgramCanGrabLeft(std::uint16_t modifiers) {
+        // The grabber's requests are in the server's hands once a round trip of its own is back.
+        xcb_connection_t* own = connection->raw();
+        XcbReply<xcb_get_input_focus_reply_t> roundTrip(own, xcb_get_input_focus(own));
+        if (!roundTrip)
+            return false;
+        xcb_connection_t* c = rigDesktop->connection();
+        const xcb_keycode_t left = *VirtualKeyCodes::x11Keycode(123);
+        XcbErrorPtr error =
+            checkXcbRequest(c, xcb_grab_key_checked(c, 1, rigDesktop->root(), modifiers, left,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        if (error)
+            return false;
+        xcb_ungrab_key(c, left, rigDesktop->root(), modifiers);
+        xcb_flush(c);
+        return true;
+    }
     std::uint16_t lockState() {
         xcb_connection_t* c = rigDesktop->connection();
         XcbReply<xcb_query_pointer_reply_t> pointer(c, xcb_query_pointer(c, rigDesktop->root()));
@@ -263,6 +281,11 @@ TEST_F(ShortcutBinderTest, NumLockIsFoundOnWhicheverModifierCarriesIt) {
     setKeyboard({"xmodmap", "-e", "clear mod2", "-e", "add mod3 = Num_Lock"});
     ASSERT_TRUE(pumpUntil([&] { return grabber->modifierMapping().numLock() == XCB_MOD_MASK_3; }))
         << grabber->modifierMapping().describe();
+    // The Num Lock variants moved from Mod2 to Mod3; the others stayed.
+    constexpr std::uint16_t ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    EXPECT_TRUE(anotherProgramCanGrabLeft(ctrlAlt | XCB_MOD_MASK_2));
+    EXPECT_FALSE(anotherProgramCanGrabLeft(ctrlAlt | XCB_MOD_MASK_3));
+    EXPECT_FALSE(anotherProgramCanGrabLeft(ctrlAlt));
     key("Num_Lock");
     ASSERT_TRUE(lockState() & XCB_MOD_MASK_3);
     pressRuns("ctrl+alt+Left", "left");
@@ -270,6 +293,26 @@ TEST_F(ShortcutBinderTest, NumLockIsFoundOnWhicheverModifierCarriesIt) {
     setKeyboard({"setxkbmap", "us"});
     ASSERT_TRUE(pumpUntil([&] { return grabber->modifierMapping().numLock() == XCB_MOD_MASK_2; }))
         << grabber->modifierMapping().describe();
+    pressRuns("ctrl+alt+Left", "left");
+}
+
+TEST_F(ShortcutBinderTest, AMappingChangeThatMovesNoShortcutLeavesEveryGrabUntouched) {
+    bindAll();
+    pressRuns("ctrl+alt+Left", "left");
+    const std::uint64_t requests = grabber->keyGrabRequests();
+    // A key no shortcut uses gets its own symbols again, then the layout switches and back: the
+    // server announces a new mapping each time, and Paneforge's keys stay where they were.
+    const std::vector<std::vector<std::string>> changes = {
+        {"xmodmap", "-e", "keycode 49 = grave asciitilde"},
+        {"setxkbmap", "de"},
+        {"setxkbmap", "us"}};
+    for (const std::vector<std::string>& change : changes) {
+        const std::uint64_t handled = grabber->mappingChangesHandled();
+        setKeyboard(change);
+        ASSERT_TRUE(pumpUntil([&] { return grabber->mappingChangesHandled() > handled; }))
+            << change.front() << " was not seen";
+        EXPECT_EQ(grabber->keyGrabRequests(), requests) << change.front() << " touched grabs";
+    }
     pressRuns("ctrl+alt+Left", "left");
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -37,6 +39,21 @@ const LayoutCase kLayouts[] = {
     {"single", "MAIN", "bottom", 40, {"MAIN"}, "icewm"},
     {"side", "LEFT", "top", 30, {"LEFT", "RIGHT"}, "icewm"},
 };
+
+// The table's layouts under the window manager a run names (see CMakeLists.txt), or the table.
+std::vector<LayoutCase> layoutCases() {
+    const char* windowManager = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
+    if (windowManager == nullptr || *windowManager == '\0')
+        return std::vector<LayoutCase>(std::begin(kLayouts), std::end(kLayouts));
+    std::vector<LayoutCase> cases;
+    for (const LayoutCase& c : kLayouts) {
+        if (c.windowManager != "openbox")
+            continue;
+        cases.push_back(c);
+        cases.back().windowManager = windowManager;
+    }
+    return cases;
+}
 
 // The visible part of a monitor, in root coordinates, from the panel the case put there.
 RootRect visibleRoot(const LayoutCase& c, const std::string& name, RootRect m) {
@@ -117,8 +134,11 @@ TEST_P(X11Placement, EveryTargetLandsOnTheRoundedTargetOfEveryMonitor) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, X11Placement, testing::ValuesIn(kLayouts), [](const auto& info) {
-    return info.param.layout + "_" + info.param.windowManager;
-});
+INSTANTIATE_TEST_SUITE_P(Layouts, X11Placement, testing::ValuesIn(layoutCases()),
+                         [](const auto& info) {
+                             std::string name = info.param.layout + "_" + info.param.windowManager;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace

@@ -64,9 +64,11 @@ std::string escapeStringValue(std::string_view value) {
 
 std::string autostartEntry(std::string_view name, std::string_view comment,
                            std::string_view executablePath) {
+    // 1.4: the newest version the validators of Debian 12 and Ubuntu 22.04 know; the entry
+    // uses nothing newer.
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
-                       "Version=1.5\n";
+                       "Version=1.4\n";
     text += "Name=" + oneLine(name) + "\n";
     text += "Comment=" + oneLine(comment) + "\n";
     text += "Exec=" + escapeStringValue(quoteExecArgument(executablePath)) + "\n";

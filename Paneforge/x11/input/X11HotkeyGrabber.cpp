@@ -2,6 +2,7 @@
 #include "x11/input/X11HotkeyGrabber.h"
 
 #include "logic/shortcuts/VirtualKeyCodes.h"
+#include "logic/x11rules/KeyGrabPlan.h"
 #include "x11/connection/XcbReply.h"
 
 #include "x11/connection/XcbXkb.h"
@@ -170,42 +171,55 @@ BindingStatus X11HotkeyGrabber::state(HotkeyId id) const {
     return m_grabs.at(*hotkey.combination).status;
 }
 
-void X11HotkeyGrabber::grab(Hotkey& hotkey) {
-    const Shortcut& shortcut = hotkey.shortcut;
+std::optional<X11HotkeyGrabber::Combination>
+X11HotkeyGrabber::combinationOf(const Shortcut& shortcut, BindingStatus& unavailable) const {
     const auto keycode = VirtualKeyCodes::x11Keycode(shortcut.keyCode());
     if (!keycode || *keycode < m_minKeycode || *keycode > m_maxKeycode) {
-        hotkey.unavailable = {BindingState::unavailable,
-                              "this keyboard has no key for " + describe(shortcut)};
-        trace("X11HotkeyGrabber: " + hotkey.unavailable.detail);
-        return;
+        unavailable = {BindingState::unavailable,
+                       "this keyboard has no key for " + describe(shortcut)};
+        return std::nullopt;
     }
     const auto modifiers = m_modifiers.xModifiers(shortcut.modifierFlags());
     if (!modifiers) {
-        hotkey.unavailable = {BindingState::unavailable, "no key of this keyboard acts as a "
-                                                         "modifier of " +
-                                                             describe(shortcut)};
+        unavailable = {BindingState::unavailable,
+                       "no key of this keyboard acts as a modifier of " + describe(shortcut)};
+        return std::nullopt;
+    }
+    return Combination{*keycode, *modifiers};
+}
+
+void X11HotkeyGrabber::grab(Hotkey& hotkey) {
+    const auto combination = combinationOf(hotkey.shortcut, hotkey.unavailable);
+    if (!combination) {
         trace("X11HotkeyGrabber: " + hotkey.unavailable.detail);
         return;
     }
-    const Combination combination{*keycode, *modifiers};
     hotkey.combination = combination;
-    auto [record, isNew] = m_grabs.try_emplace(combination);
+    auto [record, isNew] = m_grabs.try_emplace(*combination);
     // Another key may hold the same combination; the first one added runs on a press.
     ++record->second.users;
     if (!isNew)
         return;
 
     GrabRecord& grab = record->second;
-    grab.description = describe(shortcut);
+    grab.description = describe(hotkey.shortcut);
     grab.lockVariants = m_modifiers.lockVariants();
-    for (std::uint16_t lock : grab.lockVariants)
-        grab.unchecked.push_back(xcb_grab_key_checked(m_connection.raw(), 1, m_connection.root(),
-                                                      static_cast<std::uint16_t>(*modifiers | lock),
-                                                      *keycode, XCB_GRAB_MODE_ASYNC,
-                                                      XCB_GRAB_MODE_ASYNC));
+    requestVariants(*combination, grab, grab.lockVariants);
+}
+
+void X11HotkeyGrabber::requestVariants(const Combination& combination, GrabRecord& grab,
+                                       const std::vector<std::uint16_t>& variants) {
+    for (std::uint16_t lock : variants) {
+        grab.requested.push_back(lock);
+        grab.unchecked.push_back(
+            xcb_grab_key_checked(m_connection.raw(), 1, m_connection.root(),
+                                 static_cast<std::uint16_t>(combination.second | lock),
+                                 combination.first, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        ++m_keyGrabRequests;
+    }
     // The answers are read together, at the next use or when the main loop next runs: binding
     // every shortcut costs one round trip, not one per key.
-    if (!m_pendingCheck.active())
+    if (!variants.empty() && !m_pendingCheck.active())
         m_pendingCheck =
             m_connection.runAfter(std::chrono::milliseconds(0), [this] { checkPendingGrabs(); });
 }
@@ -222,21 +236,27 @@ void X11HotkeyGrabber::checkPendingGrabs() const {
         for (std::size_t i = 0; i < grab.unchecked.size(); ++i) {
             XcbErrorPtr error = checkXcbRequest(c, grab.unchecked[i]);
             if (!error)
-                granted.push_back(grab.lockVariants[i]);
+                granted.push_back(grab.requested[i]);
             else if (error->error_code == kBadAccess)
                 refused = true;
             else
                 otherError = error->error_code;
         }
         grab.unchecked.clear();
+        grab.requested.clear();
+        // Variants carried over from the previous keyboard mapping were granted before.
+        grab.granted.insert(grab.granted.end(), granted.begin(), granted.end());
         if (!refused && otherError == 0) {
-            grab.granted = std::move(granted);
+            grab.status = {BindingState::active, {}};
             continue;
         }
         // Partly grabbed would work only with some lock states; inert is easier to understand.
-        for (std::uint16_t lock : granted)
+        for (std::uint16_t lock : grab.granted) {
             xcb_ungrab_key(c, combination.first, m_connection.root(),
                            static_cast<std::uint16_t>(combination.second | lock));
+            ++m_keyGrabRequests;
+        }
+        grab.granted.clear();
         grab.status = refused
                           ? BindingStatus{BindingState::taken,
                                           grab.description + " is already taken by another program"}
@@ -262,18 +282,76 @@ void X11HotkeyGrabber::release(Hotkey& hotkey) {
 
 void X11HotkeyGrabber::ungrabVariants(const Combination& combination,
                                       const std::vector<std::uint16_t>& variants) {
-    for (std::uint16_t lock : variants)
+    for (std::uint16_t lock : variants) {
         xcb_ungrab_key(m_connection.raw(), combination.first, m_connection.root(),
                        static_cast<std::uint16_t>(combination.second | lock));
+        ++m_keyGrabRequests;
+    }
 }
 
-void X11HotkeyGrabber::regrabAll() {
-    for (auto& [id, hotkey] : m_hotkeys)
-        release(hotkey);
-    m_held.clear();
+void X11HotkeyGrabber::regrabChanged() {
+    ++m_mappingChangesHandled;
+    // Earlier grabs' answers first: what is in force decides what carries over.
+    checkPendingGrabs();
     readModifierMapping();
-    for (auto& [id, hotkey] : m_hotkeys)
-        grab(hotkey);
+
+    std::map<KeyGrabPlan::Combination, KeyGrabPlan::Held> held;
+    for (const auto& [combination, grab] : m_grabs)
+        held[{combination.first, combination.second}] = {grab.lockVariants, grab.granted};
+    std::map<HotkeyId, std::optional<Combination>> combinations;
+    std::map<KeyGrabPlan::Combination, std::vector<std::uint16_t>> wanted;
+    for (auto& [id, hotkey] : m_hotkeys) {
+        auto combination = combinationOf(hotkey.shortcut, hotkey.unavailable);
+        if (combination)
+            wanted[{combination->first, combination->second}] = m_modifiers.lockVariants();
+        combinations[id] = combination;
+    }
+    const KeyGrabPlan plan = KeyGrabPlan::between(held, wanted);
+
+    std::map<Combination, GrabRecord> grabs;
+    for (const KeyGrabPlan::Combination& combination : plan.unchanged) {
+        auto old = m_grabs.find({combination.keycode, combination.modifiers});
+        GrabRecord& kept = grabs[old->first] = std::move(old->second);
+        kept.users = 0;
+    }
+    // The new grabs go out before the old ones are released: the server handles one client's
+    // requests in order, so no press can find a shortcut without its grab in between.
+    for (const auto& [combination, change] : plan.changed) {
+        GrabRecord& grab = grabs[{combination.keycode, combination.modifiers}];
+        grab.lockVariants = wanted.at(combination);
+        grab.granted = change.carriedOver;
+        requestVariants({combination.keycode, combination.modifiers}, grab, change.toRequest);
+    }
+    for (const KeyGrabPlan::Grab& old : plan.toRelease) {
+        xcb_ungrab_key(m_connection.raw(), old.keycode, m_connection.root(), old.modifiers);
+        ++m_keyGrabRequests;
+    }
+    m_grabs = std::move(grabs);
+
+    for (auto& [id, hotkey] : m_hotkeys) {
+        hotkey.combination = combinations.at(id);
+        if (!hotkey.combination) {
+            trace("X11HotkeyGrabber: " + hotkey.unavailable.detail);
+            continue;
+        }
+        GrabRecord& grab = m_grabs.at(*hotkey.combination);
+        if (grab.users++ == 0 && grab.description.empty())
+            grab.description = describe(hotkey.shortcut);
+    }
+    if (plan.touchesNothing()) {
+        trace("X11HotkeyGrabber: keyboard mapping changed; grabs unchanged");
+        return;
+    }
+    // A key held while its grab moved may never report its release to us.
+    for (const auto& [combination, change] : plan.changed)
+        m_held.erase(combination.keycode);
+    for (const KeyGrabPlan::Grab& old : plan.toRelease)
+        m_held.erase(old.keycode);
+    std::size_t requested = 0;
+    for (const auto& [combination, change] : plan.changed)
+        requested += change.toRequest.size();
+    trace("X11HotkeyGrabber: keyboard mapping changed; " + std::to_string(requested) +
+          " grabs taken, " + std::to_string(plan.toRelease.size()) + " released");
     m_connection.flush();
 }
 
@@ -281,10 +359,8 @@ void X11HotkeyGrabber::scheduleRegrab() {
     // A layout switch brings a burst of notifications; one regrab after the burst is enough.
     if (m_pendingRegrab.active())
         return;
-    m_pendingRegrab = m_connection.runAfter(std::chrono::milliseconds(0), [this] {
-        trace("X11HotkeyGrabber: keyboard mapping changed; grabbing again");
-        regrabAll();
-    });
+    m_pendingRegrab =
+        m_connection.runAfter(std::chrono::milliseconds(0), [this] { regrabChanged(); });
 }
 
 void X11HotkeyGrabber::onKeyPress(const xcb_generic_event_t& event) {

@@ -27,10 +27,15 @@ public:
     void remove(HotkeyId id) override;
     BindingStatus state(HotkeyId id) const override;
 
-    // Reads the modifier map again and grabs every hotkey afresh. Runs by itself after a
-    // keyboard mapping change.
-    void regrabAll();
+    // Reads the modifier map again and works out the grabs it asks for: a combination asked for
+    // as before keeps its grabs untouched; for the others the new grabs are taken before the old
+    // ones are released, so a shortcut is never without a grab. Runs by itself after a keyboard
+    // mapping change.
+    void regrabChanged();
     const ModifierMapping& modifierMapping() const { return m_modifiers; }
+    // Grab and ungrab requests sent so far, and keyboard mapping changes handled.
+    std::uint64_t keyGrabRequests() const { return m_keyGrabRequests; }
+    std::uint64_t mappingChangesHandled() const { return m_mappingChangesHandled; }
 
 private:
     using Combination = std::pair<xcb_keycode_t, std::uint16_t>;
@@ -44,8 +49,10 @@ private:
     // One per combination, shared by the hotkeys that hold it.
     struct GrabRecord {
         std::string description;
-        // The lock variants asked for, and their grab requests until they are checked.
+        // The lock variants asked for.
         std::vector<std::uint16_t> lockVariants;
+        // Variants requested and not checked yet, with their requests.
+        std::vector<std::uint16_t> requested;
         std::vector<xcb_void_cookie_t> unchecked;
         // Granted variants (all or none once checked).
         std::vector<std::uint16_t> granted;
@@ -54,7 +61,12 @@ private:
     };
 
     void readModifierMapping();
+    // The combination a shortcut is grabbed as under the current mapping, or why there is none.
+    std::optional<Combination> combinationOf(const Shortcut& shortcut,
+                                             BindingStatus& unavailable) const;
     void grab(Hotkey& hotkey);
+    void requestVariants(const Combination& combination, GrabRecord& grab,
+                         const std::vector<std::uint16_t>& variants);
     void release(Hotkey& hotkey);
     // Reads the answers to the grab requests sent so far: one round trip for all of them.
     void checkPendingGrabs() const;
@@ -71,6 +83,8 @@ private:
     mutable std::map<Combination, GrabRecord> m_grabs;
     mutable X11Connection::Subscription m_pendingCheck;
     HotkeyId m_nextId = 1;
+    mutable std::uint64_t m_keyGrabRequests = 0;
+    std::uint64_t m_mappingChangesHandled = 0;
     xcb_keycode_t m_minKeycode = 8;
     xcb_keycode_t m_maxKeycode = 255;
     // Auto-repeat: keys held since their press, with the time of their last press or repeat,

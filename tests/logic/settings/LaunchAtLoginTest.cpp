@@ -161,3 +161,23 @@ TEST(XdgAutostart, GLibLauncherStartsExactlyTheProgramOfTheEntry) {
     for (const char* injected : {"dollar", "bq", "semicolon"})
         EXPECT_FALSE(std::filesystem::exists(folder.path() / injected)) << injected;
 }
+
+// The entry as desktop-file-utils checks it: sessions that validate entries (and Debian's own
+// tools) must accept what we write, whatever the program's path.
+TEST(XdgAutostart, EntryPassesDesktopFileValidate) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/desktop-file-validate"))
+        << "install desktop-file-utils";
+    for (const char* program :
+         {"/usr/bin/paneforge", "/opt/my apps/paneforge", "/opt/a\"b/p", "/opt/$HOME/p",
+          "/opt/`id`/p", "/opt/back\\slash/p", "/opt/100%/p", "/opt/it's/p", "/opt/a;b|c&d/p"}) {
+        TemporaryFolder folder;
+        XdgAutostart autostart(folder.path() / "autostart", program);
+        ASSERT_TRUE(autostart.setEnabled("com.brightfen.PaneforgeHelper", true).hasValue());
+        const std::string entry = autostart.entryPath("com.brightfen.PaneforgeHelper").string();
+        const std::string command = "/usr/bin/desktop-file-validate '" + entry + "' >'" +
+                                    (folder.path() / "report").string() + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0)
+            << program << "\n"
+            << readFile(entry) << readFile(folder.path() / "report");
+    }
+}
