@@ -31,8 +31,10 @@
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/shortcuts/UsKeyboardLayout.h"
 #include "logic/support/TraceLog.h"
+#include "logic/x11rules/WindowManagerQuirks.h"
 #include "ui/adapters/QtAlerts.h"
 #include "ui/adapters/QtBrowser.h"
+#include "ui/adapters/QtDesktopSettings.h"
 #include "ui/adapters/QtHttpClient.h"
 #include "ui/adapters/QtMachineIdentity.h"
 #include "ui/adapters/QtProcessLauncher.h"
@@ -179,6 +181,11 @@ struct DesktopParts {
     std::function<bool()> canControlWindows;
     // Gets the tray icon docked again when the tray host changes; may be empty.
     std::function<void(StatusMenu&)> watchTrayHost;
+    // The desktop whose window manager tiles dragged windows itself, or none.
+    std::function<std::optional<std::string>()> doubleSnappingDesktop;
+    // Calls back when the right to control windows may have changed (a window manager came);
+    // may be empty.
+    std::function<void(std::function<void()>)> onWindowControlMayChange;
 };
 
 using ContinueWith = std::function<int(DesktopParts)>;
@@ -263,7 +270,8 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& inst
                             processLauncher,
                             &desktop.shortcutBinder,
                             executablePath,
-                            quit};
+                            quit,
+                            desktop.doubleSnappingDesktop};
         ApplicationWindows windows(uiContext);
 
         StatusMenu statusMenu;
@@ -308,6 +316,11 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& inst
                                       [&] { comUtil.sendFirstInstallGAEvent(); },
                                       [&] { updatePrompts.checkAtStartup(); },
                                       {}});
+        // An autostart entry may run Paneforge before the window manager: when one appears, the
+        // guide closes and the placement items are enabled.
+        if (desktop.onWindowControlMayChange)
+            desktop.onWindowControlMayChange(
+                [&appDelegate] { appDelegate.windowControlMayHaveChanged(); });
         // Start-up runs once the loop runs, after the menu's set-up, as "launching finished".
         QTimer::singleShot(0, &app, [&] { appDelegate.applicationDidFinishLaunching(); });
 
@@ -368,6 +381,13 @@ int runOnX11(QApplication& app, X11Connection& connection, const TraceLog& trace
                 },
                 [&trayHost](StatusMenu& statusMenu) {
                     trayHost.onNewOwner([&statusMenu] { statusMenu.trayHostAppeared(); });
+                },
+                [&windowSystem] {
+                    return WindowManagerQuirksTable::doubleSnappingDesktop(
+                        windowSystem.windowManagerName(), QtDesktopSettings::readFlag);
+                },
+                [&windowSystem](std::function<void()> changed) {
+                    windowSystem.onWindowManagerChanged(std::move(changed));
                 }});
         });
 }
@@ -464,6 +484,13 @@ int runOnKWin(QApplication& app, const TraceLog& trace) {
                                         shortcutBinder,
                                         keyboardLayout,
                                         [&agentLoaded] { return agentLoaded; },
+                                        {},
+                                        // KWin's own quick tiling snaps a dropped window too,
+                                        // unless the user turned it off.
+                                        [] {
+                                            return WindowManagerQuirksTable::doubleSnappingDesktop(
+                                                "KWin", QtDesktopSettings::readFlag);
+                                        },
                                         {}});
         });
 }

@@ -87,6 +87,7 @@ public:
         return {windowList.begin(), windowList.end()};
     }
     AppPtr frontmostApp() const override { return frontmost; }
+    WindowPtr activeWindow() const override { return active; }
 
     void onWindowCreated(Handler<WindowCreatedEvent> h) override { created = std::move(h); }
     void onWindowDestroyed(Handler<WindowDestroyedEvent> h) override { destroyed = std::move(h); }
@@ -135,6 +136,8 @@ public:
     std::vector<ScreenPtr> screenList;
     std::vector<std::shared_ptr<FakeWindow>> windowList;
     AppPtr frontmost;
+    // None: the window system cannot tell which window is active.
+    WindowPtr active;
     std::deque<Request> requests;
     // Every setFrame in the order it was asked, kept after completion.
     std::vector<std::pair<std::string, Rect>> setFrameLog;

@@ -3,9 +3,12 @@
 # known minimum size or resize increments. It honours whatever size it is configured to, like
 # any client, and prints its window id once mapped.
 # Usage: hinted.py NAME WIDTHxHEIGHT+X+Y [--min WxH] [--increment WxH] [--base WxH]
+#                  [--focus no]
+#   --focus no: _NET_WM_USER_TIME 0, "do not focus me when mapped" (EWMH), as a program started
+#   in the background asks; window managers then leave the focus where it is.
 import sys
 
-from Xlib import X, Xutil, display
+from Xlib import X, Xatom, Xutil, display
 
 
 def pair(text):
@@ -39,6 +42,8 @@ def main():
     window.set_wm_normal_hints(hints)
     window.set_wm_name(name)
     window.set_wm_class(name, "PaneforgeHinted")
+    if options.get("--focus") == "no":
+        window.change_property(d.intern_atom("_NET_WM_USER_TIME"), Xatom.CARDINAL, 32, [0])
     window.map()
     d.sync()
     print(hex(window.id), flush=True)

@@ -59,6 +59,20 @@ TEST_F(Preferences, FreshInstallationShowsBothFlagsOnLaunchAtLoginOffAndTheDefau
     EXPECT_EQ(pane.label("middle1_3")->text(), "Middle Third");
 }
 
+TEST_F(Preferences, ADesktopThatTilesDraggedWindowsItselfIsNamedUnderTheDragBox) {
+    {
+        PreferencesViewController pane(context());
+        EXPECT_FALSE(pane.desktopDragTilingNotice()->isVisibleTo(&pane)) << "openbox and the like";
+    }
+    UiContext withTiling = context();
+    withTiling.doubleSnappingDesktop = [] { return std::optional<std::string>("GNOME"); };
+    PreferencesViewController pane(withTiling);
+    EXPECT_TRUE(pane.desktopDragTilingNotice()->isVisibleTo(&pane));
+    EXPECT_EQ(pane.desktopDragTilingNotice()->text(),
+              "GNOME also tiles a window dragged against a screen edge, so a drop there can snap "
+              "twice.");
+}
+
 TEST_F(Preferences, OverlayAndCentringBoxesWriteFlushAndRecordEachClick) {
     PreferencesViewController pane(context());
     pane.show();

@@ -5,8 +5,8 @@
 #include "InProcessPaneforge.h"
 #include "RigDesktop.h"
 
-#include "core/TargetGeometry.h"
-#include "core/WindowTargetPosition.h"
+#include "logic/placement/TargetGeometry.h"
+#include "logic/placement/WindowTargetPosition.h"
 
 #include <QApplication>
 
@@ -230,14 +230,18 @@ TEST_F(Desktops, AWindowLargerThanTheTargetStaysInsideTouchingTheOuterEdges) {
         EXPECT_GE(frame->width, 1100) << *frame;
         EXPECT_TRUE(inside(*frame, kVisible)) << *frame << " leaves the visible frame";
         const Edges outer = outerEdges(t);
-        if (outer.left)
+        if (outer.left) {
             EXPECT_TRUE(near(frame->x, t.x)) << *frame;
-        if (outer.right)
+        }
+        if (outer.right) {
             EXPECT_TRUE(near(frame->x + frame->width, t.x + t.width)) << *frame;
-        if (outer.top)
+        }
+        if (outer.top) {
             EXPECT_TRUE(near(frame->y, t.y)) << *frame;
-        if (outer.bottom)
+        }
+        if (outer.bottom) {
             EXPECT_TRUE(near(frame->y + frame->height, t.y + t.height)) << *frame;
+        }
         // The height has room: it is the target's.
         EXPECT_TRUE(near(frame->height, t.height)) << *frame;
     }
@@ -265,37 +269,58 @@ TEST_F(Desktops, ATerminalTouchesTheOuterEdgesOfItsTarget) {
         EXPECT_TRUE(inside(*frame, t)) << *frame << " is not inside " << t;
         const Edges outer = outerEdges(t);
         // Where a target touches both opposite edges, the window keeps the left and the top.
-        if (outer.left)
+        if (outer.left) {
             EXPECT_TRUE(near(frame->x, t.x)) << *frame;
-        else if (outer.right)
+        } else if (outer.right) {
             EXPECT_TRUE(near(frame->x + frame->width, t.x + t.width)) << *frame;
-        if (outer.top)
+        }
+        if (outer.top) {
             EXPECT_TRUE(near(frame->y, t.y)) << *frame;
-        else if (outer.bottom)
+        } else if (outer.bottom) {
             EXPECT_TRUE(near(frame->y + frame->height, t.y + t.height)) << *frame;
+        }
     }
 }
 
-// A window that arrives in the background (iconic, so the window manager does not activate it)
-// leaves the next placement on the window the user is working in.
+// A window that arrives in the background (iconic, or asking not to be focused as programs
+// started in the background do) leaves the next placement on the window the user works in.
 TEST_F(Desktops, ABackgroundWindowsArrivalLeavesThePlacementOnTheFocusedWindow) {
     if (const char* reason = limitOf("background window"))
         GTEST_SKIP() << windowManagerUnderTest() << ": " << reason;
-    const xcb_window_t focused = startLogo("400x300+700+300");
-    activate(focused);
-    const std::string name = "pf-background-" + std::to_string(++spawned);
-    const xcb_window_t background = start(
-        {"xterm", "-iconic", "-name", name, "-geometry", "80x24+100+100", "-e", "sleep", "600"},
-        name);
-    pumpFor(300ms);
-    ASSERT_EQ(rig->activeWindow(), focused) << "the window manager activated the new window";
-    const auto backgroundBefore = rig->clientGeometry(background);
-
-    place(WindowTargetPosition::left);
-    EXPECT_TRUE(pumpUntil([&] {
-        return near(rig->outerFrame(focused), rootTarget(WindowTargetPosition::left));
-    })) << *rig->outerFrame(focused);
-    EXPECT_EQ(rig->clientGeometry(background), backgroundBefore);
+    struct Case {
+        const char* what;
+        std::function<xcb_window_t()> start;
+    };
+    const Case cases[] = {
+        {"an iconic terminal",
+         [&] {
+             const std::string name = "pf-background-" + std::to_string(++spawned);
+             return start({"xterm", "-iconic", "-name", name, "-geometry", "80x24+100+100", "-e",
+                           "sleep", "600"},
+                          name);
+         }},
+        {"a window that asks not to be focused",
+         [&] {
+             return startHinted({"--focus", "no"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const xcb_window_t focused = startLogo("400x300+700+300");
+        activate(focused);
+        const xcb_window_t background = c.start();
+        pumpFor(300ms);
+        if (rig->activeWindow() != focused) {
+            ADD_FAILURE() << "the window manager activated the new window";
+            continue;
+        }
+        const auto backgroundBefore = rig->clientGeometry(background);
+        place(WindowTargetPosition::left);
+        EXPECT_TRUE(pumpUntil([&] {
+            return near(rig->outerFrame(focused), rootTarget(WindowTargetPosition::left));
+        })) << *rig->outerFrame(focused);
+        EXPECT_EQ(rig->clientGeometry(background), backgroundBefore);
+    }
 }
 
 // Tile-all puts each window of the monitor on its own cell of the grid.

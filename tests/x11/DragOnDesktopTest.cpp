@@ -70,6 +70,8 @@ protected:
     void TearDown() override {
         if (pressed)
             release();
+        if (buttonsSwapped)
+            rig->run({"xmodmap", "-e", "pointer = default"});
         for (pid_t pid : clients)
             rig->terminate(pid);
         if (compositor > 0) {
@@ -99,10 +101,12 @@ protected:
         return *window;
     }
 
-    // Presses the left button at a point and moves in steps to another, holding the button.
+    // Presses the left button (the device's first, unless a test swapped them) at a point and
+    // moves in steps to another, holding the button.
     void pressAndMove(int fromX, int fromY, int toX, int toY) {
         std::vector<std::string> command = {
-            "xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
+            "xdotool",   "mousemove", std::to_string(fromX), std::to_string(fromY),
+            "mousedown", leftButton()};
         constexpr int kSteps = 8;
         for (int step = 1; step <= kSteps; ++step) {
             command.insert(command.end(),
@@ -134,9 +138,11 @@ protected:
         pressAndMove(frame->x + frame->width / 2, frame->y + 10, toX, toY);
     }
     void release() {
-        runWhilePumping({"xdotool", "mouseup", "1"});
+        runWhilePumping({"xdotool", "mouseup", leftButton()});
         pressed = false;
     }
+    // xdotool presses device buttons; the pointer mapping makes one of them the left button.
+    std::string leftButton() const { return buttonsSwapped ? "3" : "1"; }
 
     // The preview as the X server has it: its geometry while mapped, none while hidden.
     static std::optional<RootRect> previewOnScreen() {
@@ -189,6 +195,7 @@ protected:
     std::vector<pid_t> clients;
     pid_t compositor = 0;
     bool pressed = false;
+    bool buttonsSwapped = false;
     static inline int spawned = 0;
 };
 
@@ -202,6 +209,16 @@ TEST_F(DragOnDesktop, LeftEdgePreviewsTheLeftHalfWhileHeldAndDropsThere) {
         << "the window manager raised the window it moves; the preview stays on top";
     EXPECT_EQ(rig->activeWindow(), logo) << "the preview takes no focus";
 
+    // The window manager composites (xfwm4, marco, mutter, kwin, muffin): the preview is a
+    // translucent fill, and the root window's pixels are not what the screen shows.
+    if (paneforge->compositor->isCompositing()) {
+        EXPECT_FALSE(paneforge->overlay->isOutline());
+        release();
+        EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == kLeftHalf; }))
+            << *rig->outerFrame(logo);
+        EXPECT_TRUE(pumpUntil([] { return !previewOnScreen(); }));
+        return;
+    }
     // No compositor: an outline, and the screen inside it stays visible.
     ASSERT_TRUE(paneforge->overlay->isOutline());
     EXPECT_TRUE(pumpUntil([] { return rootPixel(*rig, 480, 2) == kBlue; }))
@@ -218,7 +235,25 @@ TEST_F(DragOnDesktop, LeftEdgePreviewsTheLeftHalfWhileHeldAndDropsThere) {
     saveScreenshot(*rig, "drag-left-edge-dropped");
 }
 
+TEST_F(DragOnDesktop, ALeftHandedMouseDropsWithTheButtonItDragsWith) {
+    // A left-handed mapping: the device's third button is the left one. The window manager
+    // moves the window with it, and its release is the drop.
+    ASSERT_EQ(rig->run({"xmodmap", "-e", "pointer = 3 2 1"}), 0);
+    buttonsSwapped = true;
+    const xcb_window_t logo = spawnLogo("400x300+500+300");
+    dragTitleBarTo(logo, 0, 540);
+    ASSERT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; }));
+    release();
+    EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == kLeftHalf; }))
+        << *rig->outerFrame(logo);
+    EXPECT_TRUE(pumpUntil([] { return !previewOnScreen(); })) << "the preview stayed up";
+    EXPECT_FALSE(paneforge->manager->isMouseMonitorInstalled());
+}
+
 TEST_F(DragOnDesktop, WithACompositorThePreviewBlendsOverTheScreen) {
+    if (paneforge->compositor->isCompositing())
+        GTEST_SKIP() << "the window manager composites itself: xcompmgr cannot take its place, "
+                        "and the root window's pixels are not what the screen shows";
     startCompositor();
     const xcb_window_t logo = spawnLogo("400x300+1200+300");
     dragTitleBarTo(logo, 0, 540);

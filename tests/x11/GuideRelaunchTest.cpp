@@ -27,13 +27,8 @@ pid_t pidOfWindow(RigDesktop& rig, const std::string& id) {
     return equals == std::string::npos ? 0 : std::stoi(text.substr(equals + 1));
 }
 
-} // namespace
-
-TEST(GuideRelaunch, DoneEndsThisPaneforgeAndStartsANewOneThatShowsTheGuideAgain) {
-    RigOptions options;
-    options.windowManager = "none";
-    RigDesktop rig(options);
-    TemporaryFolder home;
+// Paneforge's folders in a temporary home, English, and services that answer nothing.
+void isolate(const TemporaryFolder& home) {
     for (const char* sub : {"config", "state", "run"})
         std::filesystem::create_directories(home.path() / sub);
     std::filesystem::permissions(home.path() / "run", std::filesystem::perms::owner_all);
@@ -47,6 +42,16 @@ TEST(GuideRelaunch, DoneEndsThisPaneforgeAndStartsANewOneThatShowsTheGuideAgain)
     // Nothing answers here: the services stay out of the way.
     setenv("PANEFORGE_API_BASE_ADDRESS", "http://127.0.0.1:9", 1);
     setenv("PANEFORGE_REPORT_BASE_ADDRESS", "http://127.0.0.1:9", 1);
+}
+
+} // namespace
+
+TEST(GuideRelaunch, DoneEndsThisPaneforgeAndStartsANewOneThatShowsTheGuideAgain) {
+    RigOptions options;
+    options.windowManager = "none";
+    RigDesktop rig(options);
+    TemporaryFolder home;
+    isolate(home);
 
     const pid_t first = rig.spawn({PANEFORGE_BINARY});
     ASSERT_TRUE(rig.waitUntil([&] { return guideWindows(rig).size() == 1; }));
@@ -76,4 +81,22 @@ TEST(GuideRelaunch, DoneEndsThisPaneforgeAndStartsANewOneThatShowsTheGuideAgain)
     // The relaunched Paneforge is no child of ours: end it ourselves.
     if (second > 0)
         ::kill(second, SIGTERM);
+}
+
+// An autostart entry ran Paneforge before the window manager: the guide shows, and closes by
+// itself once a window manager starts; Paneforge keeps running.
+TEST(GuideRelaunch, AWindowManagerStartingLaterClosesTheGuide) {
+    RigOptions options;
+    options.windowManager = "none";
+    RigDesktop rig(options);
+    TemporaryFolder home;
+    isolate(home);
+
+    const pid_t paneforge = rig.spawn({PANEFORGE_BINARY});
+    ASSERT_TRUE(rig.waitUntil([&] { return guideWindows(rig).size() == 1; }));
+    rig.startWindowManager("openbox");
+    EXPECT_TRUE(rig.waitUntil([&] { return guideWindows(rig).empty(); }))
+        << "the guide stayed up after the window manager started";
+    int status = 0;
+    EXPECT_EQ(::waitpid(paneforge, &status, WNOHANG), 0) << "Paneforge ended";
 }

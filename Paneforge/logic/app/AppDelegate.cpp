@@ -61,6 +61,15 @@ bool AppDelegate::checkAccessibilityPermission() {
     return true;
 }
 
+void AppDelegate::windowControlMayHaveChanged() {
+    if (m_deps.state.accessibilityGranted || !m_deps.canControlWindows())
+        return;
+    m_deps.trace.write("start-up: window control is possible now; the guide closes");
+    m_authorizedWindow.reset();
+    m_deps.state.accessibilityGranted = true;
+    m_deps.notifications.post(NotificationCenter::kAuthorizedNotification);
+}
+
 void AppDelegate::flush(const char* what) {
     if (auto written = m_deps.settings.synchronize(); !written)
         m_deps.trace.write(std::string("start-up: could not save ") + what + ": " +

@@ -52,6 +52,11 @@ public:
     // such launch; returns whether window control is possible.
     bool checkAccessibilityPermission();
 
+    // Something that decides window control changed (a window manager started after Paneforge,
+    // as when an autostart entry runs first): once control is possible, the guide closes and
+    // the placement items are enabled, without a restart.
+    void windowControlMayHaveChanged();
+
     AppWindow* authorizedWindow() const { return m_authorizedWindow.get(); }
     AppWindow* introductionWindow() const { return m_introductionWindow.get(); }
 

@@ -104,8 +104,13 @@ void WindowManager::registerEventHandlers() {
 
 void WindowManager::onWindowCreated(const WindowCreatedEvent& event) {
     traceLazy([&] { return "new window: " + titleOrNil(event.window); });
-    if (event.external)
-        m_currentWindow = event.window;
+    if (!event.external)
+        return;
+    // A window that opens without focus (iconic, on another workspace, held back by the window
+    // manager) is not the one the user works in: where the window system knows the active
+    // window, that one stays current.
+    const WindowPtr active = m_deps.windowSystem.activeWindow();
+    m_currentWindow = active ? active : event.window;
 }
 
 void WindowManager::onWindowDestroyed(const WindowDestroyedEvent& event) {
@@ -117,8 +122,14 @@ void WindowManager::onMainWindowChanged(const MainWindowChangedEvent& event) {
         return "new main window: " + titleOrNil(event.newMainWindow) +
                ". [old: " + titleOrNil(event.oldMainWindow) + "]";
     });
-    if (event.external)
-        m_currentWindow = event.newMainWindow;
+    if (!event.external)
+        return;
+    // Only the frontmost application's main window is the user's; a background application's
+    // new main window leaves the active window current where the window system knows it.
+    const WindowPtr active = m_deps.windowSystem.activeWindow();
+    const AppPtr frontmost = m_deps.windowSystem.frontmostApp();
+    const bool frontmostsOwn = frontmost && event.app && event.app->sameApp(*frontmost);
+    m_currentWindow = !active || frontmostsOwn ? event.newMainWindow : active;
 }
 
 void WindowManager::onFrontmostAppChanged(const FrontmostAppChangedEvent& event) {
@@ -322,8 +333,13 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
     if (m_isManipulating)
         return;
     if (event.oldFrame.width != event.newFrame.width ||
-        event.oldFrame.height != event.newFrame.height)
+        event.oldFrame.height != event.newFrame.height) {
+        // The dragged window resized mid-drag (the window manager's own tiling at an edge): the
+        // target stays the one computed before, also at the release.
+        if (m_mouseMonitor && event.window == m_currentWindow)
+            m_dragResized = true;
         return;
+    }
     if (!event.external)
         return;
     // A drag starts only under a held button. Window managers also move windows at constant
@@ -339,6 +355,8 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
     // The target of the last drop stays stored, but the preview of that drop is long gone: a new
     // drag shows its first target even when it is the same one (a quick flick back to the edge
     // the window came from would otherwise snap without any preview).
+    if (dragStarts)
+        m_dragResized = false;
     if (dragStarts || !previous || *previous != target)
         updateOverlay();
     m_currentWindow = event.window;
@@ -391,6 +409,11 @@ void WindowManager::startMouseMonitor() {
         if (m_overlayWindow)
             m_overlayWindow->close();
         stopMouseMonitor();
+        // The target of the last frame change may be stale: the pointer can move on while the
+        // window stays put (edge resistance, a window held below a panel). The release counts
+        // where it happens, unless the window was resized since.
+        if (!m_dragResized)
+            m_currentWindowTargetPosition = targetUnderPointer();
         applyDropTarget();
     });
 }

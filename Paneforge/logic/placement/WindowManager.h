@@ -98,6 +98,8 @@ private:
     std::optional<WindowTargetPosition> m_currentWindowTargetPosition;
     WindowPtr m_currentWindow;
     bool m_isManipulating = false;
+    // The dragged window changed size since the drag's last target was computed.
+    bool m_dragResized = false;
     std::unique_ptr<MouseUpMonitorHandle> m_mouseMonitor;
     double m_baseY = 0;
     // Completions may arrive after the manager is gone (tests, shutdown); they check this.

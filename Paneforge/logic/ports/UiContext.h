@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class KeyboardLayout;
@@ -28,4 +29,7 @@ struct UiContext {
     std::string executablePath;
     // Ends the application through the normal path.
     std::function<void()> quit;
+    // The desktop whose window manager tiles dragged windows itself (a drop there snaps
+    // twice), or none; may be null.
+    std::function<std::optional<std::string>()> doubleSnappingDesktop;
 };

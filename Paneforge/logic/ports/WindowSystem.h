@@ -98,6 +98,9 @@ public:
     virtual std::vector<ScreenPtr> screens() const = 0;
     virtual std::vector<WindowPtr> allWindows() const = 0;
     virtual AppPtr frontmostApp() const = 0;
+    // The window the user works in (the focused window of the frontmost application), or none
+    // when this window system cannot tell.
+    virtual WindowPtr activeWindow() const { return nullptr; }
 
     // One handler per kind; subscribing again replaces it.
     virtual void onWindowCreated(Handler<WindowCreatedEvent> handler) = 0;

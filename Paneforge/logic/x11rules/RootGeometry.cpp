@@ -64,28 +64,53 @@ bool overlaps(long start, long end, long low, long length) {
 }
 } // namespace
 
-Rect RootGeometry::visibleFrame(const RootBox& m, const std::vector<Strut>& struts) const {
+Rect RootGeometry::visibleFrame(const RootBox& monitor, const std::vector<Strut>& struts) const {
+    return screenFrame(visibleBox(monitor, struts));
+}
+
+RootBox RootGeometry::visibleBox(const RootBox& m, const std::vector<Strut>& struts) const {
+    // A strut is measured from the root's edge, so a panel on an inner monitor edge (the left
+    // edge of a right-hand monitor) reserves everything from the root's edge to its own, the
+    // neighbouring monitor included. Such a strut belongs to the monitor its inner edge lies on,
+    // as window managers read it; one that ends on no monitor still counts wherever it reaches.
+    auto endsOnAnother = [&](long edge, bool horizontal, long spanStart, long spanEnd) {
+        for (const RootMonitor& other : m_monitors) {
+            const RootBox& o = other.box;
+            if (o == m)
+                continue;
+            const bool inside = horizontal ? (edge >= o.x && edge <= o.x + o.width)
+                                           : (edge >= o.y && edge <= o.y + o.height);
+            const bool spans = horizontal ? overlaps(spanStart, spanEnd, o.y, o.height)
+                                          : overlaps(spanStart, spanEnd, o.x, o.width);
+            if (inside && spans)
+                return true;
+        }
+        return false;
+    };
     long left = 0, right = 0, top = 0, bottom = 0;
     for (const Strut& s : struts) {
-        if (s.left > m.x && overlaps(s.leftStartY, s.leftEndY, m.y, m.height))
+        if (s.left > m.x && overlaps(s.leftStartY, s.leftEndY, m.y, m.height) &&
+            !(s.left > m.x + m.width && endsOnAnother(s.left, true, s.leftStartY, s.leftEndY)))
             left = std::max(left, s.left - m.x);
         const long rightEdge = m_rootWidth - s.right;
         if (s.right > 0 && rightEdge < m.x + m.width &&
-            overlaps(s.rightStartY, s.rightEndY, m.y, m.height))
+            overlaps(s.rightStartY, s.rightEndY, m.y, m.height) &&
+            !(rightEdge < m.x && endsOnAnother(rightEdge, true, s.rightStartY, s.rightEndY)))
             right = std::max(right, m.x + m.width - rightEdge);
-        if (s.top > m.y && overlaps(s.topStartX, s.topEndX, m.x, m.width))
+        if (s.top > m.y && overlaps(s.topStartX, s.topEndX, m.x, m.width) &&
+            !(s.top > m.y + m.height && endsOnAnother(s.top, false, s.topStartX, s.topEndX)))
             top = std::max(top, s.top - m.y);
         const long bottomEdge = m_rootHeight - s.bottom;
         if (s.bottom > 0 && bottomEdge < m.y + m.height &&
-            overlaps(s.bottomStartX, s.bottomEndX, m.x, m.width))
+            overlaps(s.bottomStartX, s.bottomEndX, m.x, m.width) &&
+            !(bottomEdge < m.y && endsOnAnother(bottomEdge, false, s.bottomStartX, s.bottomEndX)))
             bottom = std::max(bottom, m.y + m.height - bottomEdge);
     }
     // A strut that swallows the whole monitor leaves an empty frame, never a negative one.
     const long width = std::max(0L, m.width - std::min(left, m.width) - std::min(right, m.width));
     const long height =
         std::max(0L, m.height - std::min(top, m.height) - std::min(bottom, m.height));
-    return screenFrame(
-        RootBox{m.x + std::min(left, m.width), m.y + std::min(top, m.height), width, height});
+    return RootBox{m.x + std::min(left, m.width), m.y + std::min(top, m.height), width, height};
 }
 
 Rect RootGeometry::windowSpaceFromRoot(const RootBox& box) const {

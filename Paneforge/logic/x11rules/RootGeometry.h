@@ -49,8 +49,11 @@ public:
     // Screen space: y up, the primary's lower-left corner at the origin.
     Rect screenFrame(const RootBox& monitor) const;
     // The monitor minus every strut that reaches into it, in screen space. Each strut counts on
-    // the monitors its span overlaps, so a panel on one monitor leaves the others whole.
+    // the monitors its span overlaps, so a panel on one monitor leaves the others whole, and a
+    // strut that ends on another monitor (a panel on an inner edge) counts only there.
     Rect visibleFrame(const RootBox& monitor, const std::vector<Strut>& struts) const;
+    // The same in root coordinates.
+    RootBox visibleBox(const RootBox& monitor, const std::vector<Strut>& struts) const;
 
     // A root pixel position in screen space (the pointer).
     Point screenPointFromRoot(long x, long y) const {

@@ -67,6 +67,15 @@ void PreferencesViewController::localizeTexts() {
     m_ui->autoLaunchCheckbox->setText(text("Preferences.AutoLaunch"));
     m_ui->displayOverlayCheckbox->setText(text("Preferences.DisplayTarget"));
     m_ui->enableCenterWindowCheckbox->setText(text("Preferences.AutoCenter"));
+    // Where the desktop's window manager tiles a dragged window itself, a drop at an edge is
+    // snapped twice; say so rather than fight it.
+    const std::optional<std::string> desktop =
+        m_context.doubleSnappingDesktop ? m_context.doubleSnappingDesktop() : std::nullopt;
+    if (desktop) {
+        m_ui->desktopDragTilingNotice->setText(
+            text("Preferences.DesktopDragTiling").arg(QString::fromStdString(*desktop)));
+    }
+    m_ui->desktopDragTilingNotice->setVisible(desktop.has_value());
 }
 
 void PreferencesViewController::associateShortcutKeys() {
@@ -134,6 +143,10 @@ QLabel* PreferencesViewController::label(const std::string& key) const {
 QCheckBox* PreferencesViewController::autoLaunchCheckbox() const {
     return m_ui->autoLaunchCheckbox;
 }
+QLabel* PreferencesViewController::desktopDragTilingNotice() const {
+    return m_ui->desktopDragTilingNotice;
+}
+
 QCheckBox* PreferencesViewController::displayOverlayCheckbox() const {
     return m_ui->displayOverlayCheckbox;
 }

@@ -30,6 +30,8 @@ public:
     QLabel* label(const std::string& key) const;
     QCheckBox* autoLaunchCheckbox() const;
     QCheckBox* displayOverlayCheckbox() const;
+    // Shown only where the desktop's own drag tiling would snap a drop a second time.
+    QLabel* desktopDragTilingNotice() const;
     QCheckBox* enableCenterWindowCheckbox() const;
 
 private:

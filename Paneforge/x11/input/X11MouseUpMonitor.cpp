@@ -1,7 +1,7 @@
 // X11MouseUpMonitor: selects raw button releases on the root while a handle exists.
 #include "x11/input/X11MouseUpMonitor.h"
 
-#include "x11/connection/X11Connection.h"
+#include "x11/connection/XcbReply.h"
 
 #include <xcb/xinput.h>
 
@@ -26,16 +26,49 @@ class InertHandle : public MouseUpMonitorHandle {};
 constexpr uint32_t kLeftButton = 1;
 } // namespace
 
+X11MouseUpMonitor::X11MouseUpMonitor(X11Connection* connection)
+    : m_connection(connection) {
+    if (m_connection == nullptr)
+        return;
+    // The mapping is read when a drag starts, and only after it changed: no round trip per
+    // release.
+    m_mappingChanges =
+        m_connection->listen(XCB_MAPPING_NOTIFY, [this](const xcb_generic_event_t& event) {
+            const auto& notify = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
+            if (notify.request == XCB_MAPPING_POINTER)
+                m_mappingStale = true;
+        });
+}
+
+void X11MouseUpMonitor::readMapping() {
+    m_mappingStale = false;
+    xcb_connection_t* c = m_connection->raw();
+    XcbReply<xcb_get_pointer_mapping_reply_t> reply(c, xcb_get_pointer_mapping(c));
+    m_mapping.clear();
+    if (const auto* r = reply.get()) {
+        const uint8_t* map = xcb_get_pointer_mapping_map(r);
+        m_mapping.assign(map, map + xcb_get_pointer_mapping_map_length(r));
+    }
+}
+
+bool X11MouseUpMonitor::isLeftButton(uint32_t deviceButton) const {
+    if (deviceButton == 0 || deviceButton > m_mapping.size())
+        return deviceButton == kLeftButton && m_mapping.empty();
+    return m_mapping[deviceButton - 1] == kLeftButton;
+}
+
 std::unique_ptr<MouseUpMonitorHandle>
 X11MouseUpMonitor::install(std::function<void()> onLeftMouseUp) {
     if (m_connection == nullptr)
         return std::make_unique<InertHandle>();
+    if (m_mappingStale)
+        readMapping();
     auto subscription = m_connection->listenXInput(
         XCB_INPUT_RAW_BUTTON_RELEASE,
-        [handler = std::move(onLeftMouseUp)](const xcb_generic_event_t& event) {
+        [this, handler = std::move(onLeftMouseUp)](const xcb_generic_event_t& event) {
             const auto& raw = reinterpret_cast<const xcb_input_raw_button_release_event_t&>(event);
             // detail is the button number as the device reports it, before button mapping.
-            if (raw.detail == kLeftButton)
+            if (isLeftButton(raw.detail))
                 handler();
         });
     select(true);

@@ -4,6 +4,7 @@
 
 #include "logic/placement/Rect.h"
 #include "logic/x11rules/RootGeometry.h"
+#include "logic/x11rules/WindowFit.h"
 
 #include <xcb/xcb.h>
 
@@ -18,10 +19,16 @@ struct X11WindowState {
     // Root position of topLevel, and the client's offset inside it.
     long topX = 0, topY = 0;
     long offsetX = 0, offsetY = 0;
+    // Where the client's parent (a frame or the manager's wrapper inside it) has its inside
+    // origin, relative to topLevel: the client's own ConfigureNotify, relative to that parent,
+    // then gives the offset without asking the server.
+    long parentOffsetX = 0, parentOffsetY = 0;
     long width = 0, height = 0;
     // _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS: left, right, top, bottom.
     std::array<long, 4> frameExtents{};
     std::array<long, 4> clientSideShadow{};
+    // WM_NORMAL_HINTS: minimum and maximum size, resize increments.
+    SizeHints sizeHints;
     std::string title;
     // Set by a title PropertyNotify; the title is read again only when someone asks for it. A
     // client may rename itself thousands of times a second, and a round trip for each change

@@ -171,12 +171,15 @@ void X11WindowSystem::readWindowManager() {
     PropertyReply supported = requestProperty(c, m_connection->root(), atoms._NET_SUPPORTED, 4096);
     const std::vector<xcb_window_t> ids = idsOf(check);
     m_windowManagerWindow = XCB_WINDOW_NONE;
+    m_windowManagerName.clear();
     if (!ids.empty() && ids[0] != XCB_WINDOW_NONE) {
         // A window manager that died leaves the property behind; its check window is gone.
         PropertyReply own = requestProperty(c, ids[0], atoms._NET_SUPPORTING_WM_CHECK);
+        PropertyReply name = requestProperty(c, ids[0], atoms._NET_WM_NAME, 256);
         const std::vector<xcb_window_t> confirmed = idsOf(own);
         if (!confirmed.empty() && confirmed[0] == ids[0]) {
             m_windowManagerWindow = ids[0];
+            m_windowManagerName = TextEncoding::validUtf8(bytesOf(name).value_or(""));
             const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             xcb_change_window_attributes(c, ids[0], XCB_CW_EVENT_MASK, &mask);
         }
@@ -184,7 +187,8 @@ void X11WindowSystem::readWindowManager() {
     m_supported.clear();
     for (xcb_window_t atom : idsOf(supported))
         m_supported.insert(atom);
-    trace(hasWindowManager() ? "an EWMH window manager is running" : "no EWMH window manager");
+    trace(hasWindowManager() ? "an EWMH window manager is running: " + m_windowManagerName
+                             : "no EWMH window manager");
 }
 
 void X11WindowSystem::readMonitors(bool report) {
@@ -324,7 +328,7 @@ void X11WindowSystem::readStruts() {
     m_struts = std::move(struts);
 }
 
-void X11WindowSystem::readClientList(bool report) {
+bool X11WindowSystem::readClientList(bool report) {
     xcb_connection_t* c = m_connection->raw();
     PropertyReply list =
         requestProperty(c, m_connection->root(), m_connection->atoms()._NET_CLIENT_LIST, 65536);
@@ -336,17 +340,41 @@ void X11WindowSystem::readClientList(bool report) {
         if (present.count(id) == 0)
             gone.push_back(id);
     }
-    for (xcb_window_t id : gone)
+    bool panelsChanged = false;
+    for (xcb_window_t id : gone) {
+        panelsChanged = panelsChanged || m_strutWatched.count(id) != 0;
         forget(id, report);
-    for (auto it = m_ignored.begin(); it != m_ignored.end();)
-        it = present.count(*it) ? std::next(it) : m_ignored.erase(it);
+    }
+    for (auto it = m_ignored.begin(); it != m_ignored.end();) {
+        if (present.count(*it)) {
+            ++it;
+            continue;
+        }
+        panelsChanged = panelsChanged || m_strutWatched.count(*it) != 0;
+        it = m_ignored.erase(it);
+    }
 
     std::vector<xcb_window_t> created;
+    std::vector<xcb_window_t> joined;
     for (xcb_window_t id : clients) {
         if (m_windows.count(id) || m_ignored.count(id))
             continue;
+        joined.push_back(id);
         if (track(id))
             created.push_back(id);
+    }
+    // Only the newcomers can be new panels: one batched read, not every window's struts again.
+    {
+        std::vector<PropertyReply> partials;
+        std::vector<PropertyReply> fulls;
+        for (xcb_window_t id : joined) {
+            partials.push_back(requestProperty(c, id, m_connection->atoms()._NET_WM_STRUT_PARTIAL));
+            fulls.push_back(requestProperty(c, id, m_connection->atoms()._NET_WM_STRUT));
+        }
+        for (std::size_t i = 0; i < partials.size(); ++i) {
+            panelsChanged = panelsChanged || !cardinalsOf(partials[i]).empty() ||
+                            !cardinalsOf(fulls[i]).empty();
+        }
     }
     // Keep the window manager's order.
     std::vector<xcb_window_t> order;
@@ -362,6 +390,7 @@ void X11WindowSystem::readClientList(bool report) {
         }
     }
     updateMainWindows(report);
+    return panelsChanged;
 }
 
 std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
@@ -423,6 +452,7 @@ std::shared_ptr<X11WindowState> X11WindowSystem::track(xcb_window_t client) {
     readState(*state);
     readDesktop(*state);
     readExtents(*state);
+    readSizeHints(*state);
     state->frame = m_geometry.windowSpaceFromRoot(state->outerBox());
     auto ref = std::make_shared<X11WindowRef>(state, m_self);
     m_windows[client] = Tracked{state, ref};
@@ -464,6 +494,8 @@ void X11WindowSystem::resolveTopLevel(X11WindowState& state) {
     state.topY = top->y;
     state.offsetX = origin->dst_x - top->x;
     state.offsetY = origin->dst_y - top->y;
+    state.parentOffsetX = state.offsetX - (geometry->x + geometry->border_width);
+    state.parentOffsetY = state.offsetY - (geometry->y + geometry->border_width);
 }
 
 std::string X11WindowSystem::currentTitle(X11WindowState& state) {
@@ -512,6 +544,23 @@ void X11WindowSystem::readExtents(X11WindowState& state) {
         requestProperty(c, state.client, m_connection->atoms()._GTK_FRAME_EXTENTS);
     state.frameExtents = extentsOf(frame);
     state.clientSideShadow = extentsOf(shadow);
+}
+
+void X11WindowSystem::readSizeHints(X11WindowState& state) {
+    PropertyReply hints =
+        requestProperty(m_connection->raw(), state.client, XCB_ATOM_WM_NORMAL_HINTS, 18);
+    state.sizeHints = SizeHints::fromProperty(cardinalsOf(hints));
+}
+
+WindowPtr X11WindowSystem::activeWindow() const {
+    // The window the user last worked in: the desktop, a panel or one of Paneforge's own windows
+    // being active leaves it as it was, like the frontmost application.
+    for (xcb_window_t id : m_activation) {
+        auto it = m_windows.find(id);
+        if (it != m_windows.end())
+            return it->second.ref;
+    }
+    return nullptr;
 }
 
 void X11WindowSystem::readActiveWindow(bool report) {
@@ -658,8 +707,8 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
     const X11Atoms& atoms = m_connection->atoms();
     if (event.window == m_connection->root()) {
         if (event.atom == atoms._NET_CLIENT_LIST) {
-            readClientList(true);
-            readStruts();
+            if (readClientList(true))
+                readStruts();
         } else if (event.atom == atoms._NET_ACTIVE_WINDOW) {
             readActiveWindow(true);
         } else if (event.atom == atoms._NET_SUPPORTING_WM_CHECK) {
@@ -668,6 +717,8 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
             readClientList(true);
             readActiveWindow(true);
             readStruts();
+            if (m_windowManagerChanged)
+                m_windowManagerChanged();
         } else if (event.atom == atoms._NET_SUPPORTED) {
             readWindowManager();
         } else if (event.atom == atoms._NET_CURRENT_DESKTOP) {
@@ -696,8 +747,18 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
         }
     } else if (event.atom == atoms._NET_WM_DESKTOP) {
         readDesktop(state);
+    } else if (event.atom == XCB_ATOM_WM_NORMAL_HINTS) {
+        readSizeHints(state);
     } else if (event.atom == atoms._NET_FRAME_EXTENTS || event.atom == atoms._GTK_FRAME_EXTENTS) {
         readExtents(state);
+        // New decorations can move the client's parent inside the frame (no event tells us).
+        if (event.atom == atoms._NET_FRAME_EXTENTS) {
+            resolveTopLevel(state);
+            if (!state.valid) {
+                forget(state.client, true);
+                return;
+            }
+        }
         auto pending = m_pending.find(state.client);
         // Window managers update the decorations after the state (openbox drops a maximized
         // window's borders): a request computed with the old ones is sent again.
@@ -742,17 +803,10 @@ void X11WindowSystem::onConfigure(const xcb_generic_event_t& generic) {
     state.width = event.width;
     state.height = event.height;
     if (state.topLevel != state.client) {
-        // Relative to the parent, which may sit inside the frame: ask where the client is now.
-        xcb_connection_t* c = m_connection->raw();
-        XcbReply<xcb_translate_coordinates_reply_t> origin(
-            c, xcb_translate_coordinates(c, state.client, m_connection->root(), 0, 0));
-        XcbReply<xcb_get_geometry_reply_t> top(c, xcb_get_geometry(c, state.topLevel));
-        if (origin && top) {
-            state.topX = top->x;
-            state.topY = top->y;
-            state.offsetX = origin->dst_x - top->x;
-            state.offsetY = origin->dst_y - top->y;
-        }
+        // Relative to the parent, whose place in the frame is known: no round trip per notice.
+        // The frame's own position comes with its notice on the root.
+        state.offsetX = state.parentOffsetX + event.x + event.border_width;
+        state.offsetY = state.parentOffsetY + event.y + event.border_width;
     }
     refreshFrame(state, true);
 }
@@ -761,7 +815,10 @@ void X11WindowSystem::onDestroy(const xcb_generic_event_t& generic) {
     const auto& event = reinterpret_cast<const xcb_destroy_notify_event_t&>(generic);
     if (event.window == m_windowManagerWindow) {
         m_windowManagerWindow = XCB_WINDOW_NONE;
+        m_windowManagerName.clear();
         trace("the window manager has gone");
+        if (m_windowManagerChanged)
+            m_windowManagerChanged();
         return;
     }
     m_ignored.erase(event.window);
@@ -793,13 +850,38 @@ void X11WindowSystem::onRootChildMapping(const xcb_generic_event_t& generic) {
     const auto& event = reinterpret_cast<const xcb_map_notify_event_t&>(generic);
     if (event.event != m_connection->root())
         return;
-    if (m_strutWatched.count(event.window) != 0 || findClient(event.window) == nullptr) {
-        // A panel outside the client list appears or disappears only through mapping.
-        PropertyReply partial = requestProperty(m_connection->raw(), event.window,
-                                                m_connection->atoms()._NET_WM_STRUT_PARTIAL);
-        if (m_strutWatched.count(event.window) != 0 || !cardinalsOf(partial).empty())
-            readStruts();
+    if (m_strutWatched.count(event.window) != 0) {
+        // A known panel appears or goes.
+        readStruts();
+        return;
     }
+    // Menus, tooltips and pop-ups (override-redirect) come and go all the time and reserve no
+    // space; a window that was never a panel cannot stop being one by going away.
+    const bool mapped = (generic.response_type & 0x7f) == XCB_MAP_NOTIFY;
+    if (!mapped || event.override_redirect || findClient(event.window) != nullptr)
+        return;
+    // Some other window appeared: it may be a panel outside the client list. Those of one burst
+    // are looked at together, once the loop is idle.
+    m_unknownMapped.insert(event.window);
+    if (m_unknownMappedCheck.active())
+        return;
+    m_unknownMappedCheck = m_connection->runAfter(std::chrono::milliseconds(0), [this] {
+        m_unknownMappedCheck.reset();
+        const std::set<xcb_window_t> windows = std::exchange(m_unknownMapped, {});
+        xcb_connection_t* c = m_connection->raw();
+        std::vector<PropertyReply> partials;
+        std::vector<PropertyReply> fulls;
+        for (xcb_window_t window : windows) {
+            partials.push_back(
+                requestProperty(c, window, m_connection->atoms()._NET_WM_STRUT_PARTIAL));
+            fulls.push_back(requestProperty(c, window, m_connection->atoms()._NET_WM_STRUT));
+        }
+        bool panel = false;
+        for (std::size_t i = 0; i < partials.size(); ++i)
+            panel = panel || !cardinalsOf(partials[i]).empty() || !cardinalsOf(fulls[i]).empty();
+        if (panel)
+            readStruts();
+    });
 }
 
 void X11WindowSystem::onError(const xcb_generic_event_t& generic) {
@@ -891,7 +973,8 @@ void X11WindowSystem::requestFrame(const std::shared_ptr<X11WindowState>& state,
         completePending(state->client, std::nullopt);
     Pending& pending = m_pending[state->client];
     pending.state = state;
-    pending.target = m_geometry.rootFromWindowSpace(frame);
+    pending.requested = m_geometry.rootFromWindowSpace(frame);
+    pending.target = pending.requested;
     pending.completion = std::move(completion);
     const xcb_window_t client = state->client;
     pending.timer = m_connection->runAfter(
@@ -934,21 +1017,37 @@ void X11WindowSystem::sendRestore(const X11WindowState& state) {
         send(atoms._NET_WM_STATE_FULLSCREEN, XCB_ATOM_NONE);
 }
 
+RootBox X11WindowSystem::visibleBoxAround(const RootBox& box) const {
+    const RootMonitor* best = nullptr;
+    long bestArea = 0;
+    for (const RootMonitor& monitor : m_geometry.monitors()) {
+        const RootBox& m = monitor.box;
+        const long width = std::min(box.x + box.width, m.x + m.width) - std::max(box.x, m.x);
+        const long height = std::min(box.y + box.height, m.y + m.height) - std::max(box.y, m.y);
+        if (width > 0 && height > 0 && width * height > bestArea) {
+            best = &monitor;
+            bestArea = width * height;
+        }
+    }
+    if (best == nullptr)
+        return RootBox{0, 0, m_geometry.rootWidth(), m_geometry.rootHeight()};
+    return m_geometry.visibleBox(best->box, m_struts);
+}
+
 void X11WindowSystem::sendMoveResize(Pending& pending) {
     const X11WindowState& state = *pending.state;
-    const RootBox& target = pending.target;
-    // The client geometry that yields the requested outer frame.
+    // The client geometry that yields the requested outer frame, as far as the window's size
+    // hints allow; where they do not, the window keeps the target's edges on the visible frame's
+    // edges and stays inside it.
+    const RootBox visible = visibleBoxAround(pending.requested);
+    const WindowFit fit = fitWindow(pending.requested, visible, state.decorations(),
+                                    state.clientSideShadow, state.sizeHints);
+    pending.target = fit.outer;
+    const long width = std::max(1L, fit.clientWidth);
+    const long height = std::max(1L, fit.clientHeight);
+    const long x = fit.x;
+    const long y = fit.y;
     const std::array<long, 4> decorations = state.decorations();
-    const long left = decorations[0] - state.clientSideShadow[0];
-    const long right = decorations[1] - state.clientSideShadow[1];
-    const long top = decorations[2] - state.clientSideShadow[2];
-    const long bottom = decorations[3] - state.clientSideShadow[3];
-    const long width = std::max(1L, target.width - left - right);
-    const long height = std::max(1L, target.height - top - bottom);
-    // With north-west gravity the position is that of the window manager's frame (ICCCM
-    // 4.1.2.3), which lies the client-side shadow outside the visible frame.
-    const long x = target.x - state.clientSideShadow[0];
-    const long y = target.y - state.clientSideShadow[2];
 
     const xcb_window_t client = state.client;
     pending.sent = true;
@@ -988,7 +1087,7 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
     }
     m_connection->flush();
     // Already there: nothing will change, so nothing will be reported.
-    if (state.outerBox() == target)
+    if (state.outerBox() == pending.target)
         pending.settleTimer = m_connection->runAfter(
             m_timing.settle, [this, client] { completePending(client, std::nullopt); });
 }

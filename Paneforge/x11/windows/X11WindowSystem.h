@@ -47,6 +47,7 @@ public:
     std::vector<ScreenPtr> screens() const override { return m_screens; }
     std::vector<WindowPtr> allWindows() const override;
     AppPtr frontmostApp() const override { return m_frontmostApp; }
+    WindowPtr activeWindow() const override;
 
     void onWindowCreated(Handler<WindowCreatedEvent> handler) override;
     void onWindowDestroyed(Handler<WindowDestroyedEvent> handler) override;
@@ -67,11 +68,20 @@ public:
     std::string currentTitle(X11WindowState& state);
     // Whether an EWMH window manager is running (_NET_SUPPORTING_WM_CHECK names a live window).
     bool hasWindowManager() const { return m_windowManagerWindow != XCB_WINDOW_NONE; }
+    // The running manager's name on its check window ("Xfwm4", "Mutter", "KWin", ...); empty
+    // without one.
+    const std::string& windowManagerName() const { return m_windowManagerName; }
+    // Runs whenever a window manager appears or goes (after start).
+    void onWindowManagerChanged(std::function<void()> handler) {
+        m_windowManagerChanged = std::move(handler);
+    }
     const RootGeometry& geometry() const { return m_geometry; }
 
 private:
     struct Pending {
         std::shared_ptr<X11WindowState> state;
+        // What was asked for, and the outer frame the window can take for it.
+        RootBox requested;
         RootBox target;
         std::function<void(Expected<Rect>)> completion;
         bool sent = false;
@@ -100,7 +110,9 @@ private:
 
     void readWindowManager();
     void readMonitors(bool report);
-    void readClientList(bool report);
+    // Returns whether the change may concern a panel (a window that joined the list has a
+    // strut, or one that left it had).
+    bool readClientList(bool report);
     void readActiveWindow(bool report);
     void readCurrentDesktop();
     void readDesktop(X11WindowState& state);
@@ -108,6 +120,7 @@ private:
     void readTitle(X11WindowState& state);
     void readState(X11WindowState& state);
     void readExtents(X11WindowState& state);
+    void readSizeHints(X11WindowState& state);
     void resolveTopLevel(X11WindowState& state);
 
     std::shared_ptr<X11WindowState> track(xcb_window_t client);
@@ -125,6 +138,8 @@ private:
 
     void sendRestore(const X11WindowState& state);
     void sendMoveResize(Pending& pending);
+    // The visible frame of the monitor a root box lies on (most of it), in root coordinates.
+    RootBox visibleBoxAround(const RootBox& box) const;
     void checkPending(xcb_window_t client);
     void completePending(xcb_window_t client, std::optional<std::string> error);
     void deferCompletion(std::function<void()> call);
@@ -142,6 +157,7 @@ private:
     std::shared_ptr<X11WindowSystem*> m_self;
 
     xcb_window_t m_windowManagerWindow = XCB_WINDOW_NONE;
+    std::string m_windowManagerName;
     std::set<xcb_atom_t> m_supported;
     std::optional<long> m_currentDesktop;
 
@@ -149,6 +165,9 @@ private:
     std::vector<ScreenPtr> m_screens;
     std::vector<Strut> m_struts;
     std::set<xcb_window_t> m_strutWatched;
+    // Root children mapped since the loop was last idle that may be panels.
+    std::set<xcb_window_t> m_unknownMapped;
+    X11Connection::Subscription m_unknownMappedCheck;
 
     // Client-list order.
     std::vector<xcb_window_t> m_order;
@@ -169,4 +188,5 @@ private:
     Handler<MainWindowChangedEvent> m_mainChanged;
     Handler<FrontmostAppChangedEvent> m_frontmostChanged;
     Handler<ScreenLayoutChangedEvent> m_layoutChanged;
+    std::function<void()> m_windowManagerChanged;
 };

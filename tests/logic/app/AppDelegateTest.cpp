@@ -38,6 +38,7 @@ public:
     LoggedWindow(std::vector<std::string>& log, std::string name)
         : m_log(log)
         , m_name(std::move(name)) {}
+    ~LoggedWindow() override { m_log.push_back(m_name + " closed"); }
     void present() override { m_log.push_back(m_name + " shown"); }
 
 private:
@@ -63,10 +64,10 @@ private:
 class StartUp : public testing::Test {
 protected:
     std::unique_ptr<AppDelegate> makeDelegate(bool canControl) {
+        controlPossible = canControl;
         return std::make_unique<AppDelegate>(AppDelegate::Dependencies{
-            *store, usage, notifications, state, windows, trace,
-            [canControl] { return canControl; }, std::string("de"), "secret-for-test",
-            [this] { log.push_back("first-install report"); },
+            *store, usage, notifications, state, windows, trace, [this] { return controlPossible; },
+            std::string("de"), "secret-for-test", [this] { log.push_back("first-install report"); },
             [this] { log.push_back("update check"); }, [] { return makeRandomUuid(); }});
     }
     // A new process: the store is read back from its file.
@@ -84,6 +85,8 @@ protected:
     ApplicationState state;
     LoggedWindows windows{log};
     TraceLog trace;
+    // What the window-control check answers now.
+    bool controlPossible = false;
 };
 
 } // namespace
@@ -181,4 +184,29 @@ TEST(NotificationCenter, ObserverMayRemoveItselfWhileBeingNotified) {
     center.post("n");
     center.post("n");
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(StartUp, AWindowManagerStartingLaterClosesTheGuideAndEnablesPlacements) {
+    // An autostart entry ran Paneforge before the window manager.
+    int notified = 0;
+    notifications.observe(NotificationCenter::kAuthorizedNotification, [&] { ++notified; });
+    auto delegate = makeDelegate(false);
+    delegate->setupApplication();
+    ASSERT_NE(delegate->authorizedWindow(), nullptr);
+
+    // Something changed but control is still impossible: nothing happens.
+    delegate->windowControlMayHaveChanged();
+    EXPECT_NE(delegate->authorizedWindow(), nullptr);
+    EXPECT_EQ(notified, 1);
+
+    controlPossible = true;
+    delegate->windowControlMayHaveChanged();
+    EXPECT_TRUE(state.accessibilityGranted);
+    EXPECT_EQ(delegate->authorizedWindow(), nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "guide closed"), 1);
+    EXPECT_EQ(notified, 2) << "the menu enables its placement items from the notification";
+
+    // Once granted, further changes are not announced again.
+    delegate->windowControlMayHaveChanged();
+    EXPECT_EQ(notified, 2);
 }

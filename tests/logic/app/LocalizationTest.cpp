@@ -145,6 +145,7 @@ TEST(Translations, EnglishHasEveryKeyTheProgramLooksUp) {
                             "Preferences.Title",
                             "Preferences.AutoLaunch",
                             "Preferences.DisplayTarget",
+                            "Preferences.DesktopDragTiling",
                             "Preferences.AutoCenter",
                             "Help.Desc",
                             "Help.StepTitle",

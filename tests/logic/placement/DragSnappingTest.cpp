@@ -195,6 +195,31 @@ TEST_F(DragSnapping, ResizeDuringADragKeepsTheLastTarget) {
     EXPECT_EQ(requestedFrames(), std::vector<Rect>{kLeftHalf});
 }
 
+TEST_F(DragSnapping, TheReleaseCountsWhereThePointerIsThen) {
+    // The window stops moving (edge resistance, a window held below a panel) while the pointer
+    // goes on: the release applies the target under the pointer, not the last frame change's.
+    struct Case {
+        const char* what;
+        Point lastMove;
+        Point release;
+        std::vector<Rect> requested;
+    };
+    const Case cases[] = {
+        {"on to the left edge", kMiddle, kMiddleOfLeftEdge, {kLeftHalf}},
+        {"off the edge into no zone", kMiddleOfLeftEdge, kNowhere, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ws.setFrameLog.clear();
+        moveWith(c.lastMove);
+        pointer.location = c.release;
+        monitor.release();
+        EXPECT_EQ(requestedFrames(), c.requested);
+        while (!ws.requests.empty())
+            ws.completeNext();
+    }
+}
+
 TEST_F(DragSnapping, OwnMovesAreNotDrags) {
     moveWith(kMiddleOfLeftEdge, /*external=*/false);
     EXPECT_FALSE(manager.currentWindowTargetPosition().has_value());

@@ -2,6 +2,8 @@
 // the event handlers and the usage event that comes first.
 #include "WindowManagerFixture.h"
 
+#include <functional>
+
 using W = WindowTargetPosition;
 
 class WindowManagerPlacement : public WindowManagerFixture {
@@ -142,6 +144,61 @@ TEST_F(WindowManagerPlacement, ExternalEventsMakeTheirWindowCurrent) {
     ws.created({true, a});
     ws.destroyed({true, a});
     EXPECT_EQ(manager.currentWindow(), a);
+}
+
+// Where the window system knows the active window, windows that arrive or become main windows
+// in the background leave it current; the frontmost application's own main window still counts.
+TEST_F(WindowManagerPlacement, BackgroundArrivalsLeaveTheActiveWindowCurrent) {
+    auto focused = ws.addWindow("focused", {0, 100, 400, 300});
+    auto iconic = ws.addWindow("iconic", {500, 100, 400, 300});
+    auto other = ws.addWindow("other workspace", {900, 100, 400, 300});
+    auto editor = std::make_shared<FakeApp>("org.example.Editor");
+    editor->main = focused;
+    auto mail = std::make_shared<FakeApp>("org.example.Mail");
+    ws.frontmost = editor;
+    ws.active = focused;
+    ws.frontmostChanged({true, nullptr, editor});
+    ASSERT_EQ(manager.currentWindow(), focused);
+
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+    };
+    const Case cases[] = {
+        {"a window created without focus",
+         [&] {
+             ws.created({true, iconic});
+         }},
+        {"a background application's new main window",
+         [&] {
+             ws.mainChanged({true, mail, nullptr, other});
+         }},
+        {"a background application losing its main window",
+         [&] {
+             ws.mainChanged({true, mail, other, nullptr});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.event();
+        EXPECT_EQ(manager.currentWindow(), focused);
+        manager.applyPlacement(W::left);
+        ASSERT_FALSE(ws.setFrameLog.empty());
+        EXPECT_EQ(ws.setFrameLog.back().first, "focused");
+        ws.completeNext();
+    }
+    EXPECT_NE(traceLines.str().find("new window: iconic"), std::string::npos);
+
+    // The frontmost application's new main window is the user's.
+    auto second = ws.addWindow("second editor window", {300, 300, 400, 300});
+    ws.active = second;
+    ws.mainChanged({true, editor, focused, second});
+    EXPECT_EQ(manager.currentWindow(), second);
+    // A created window that is the active one is current.
+    auto dialog = ws.addWindow("dialog", {400, 400, 200, 100});
+    ws.active = dialog;
+    ws.created({true, dialog});
+    EXPECT_EQ(manager.currentWindow(), dialog);
 }
 
 TEST_F(WindowManagerPlacement, ClosingTheLastWindowFallsBackToTheFirstWindowOfAnyApp) {

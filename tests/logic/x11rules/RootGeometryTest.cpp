@@ -63,6 +63,45 @@ TEST(RootGeometry, StrutsOnEveryEdgeShrinkTheMonitorTheyReachInto) {
     }
 }
 
+// A panel on an inner edge: its strut reaches from the root's edge across the neighbouring
+// monitor. It reserves space on the monitor it sits on and leaves the neighbour whole.
+TEST(RootGeometry, AStrutOnAnInnerEdgeIsClippedToTheMonitorItEndsOn) {
+    const RootGeometry g = sideBySide();
+    struct Case {
+        const char* what;
+        std::vector<long> partial;
+        Rect expectedLeft;
+        Rect expectedRight;
+    };
+    const Case cases[] = {
+        {"a panel on the left edge of the right monitor",
+         {1960, 0, 0, 0, 0, 1079, 0, 0, 0, 0, 0, 0},
+         {0, 0, 1920, 1080},
+         {1960, 0, 1880, 1080}},
+        {"a panel on the right edge of the left monitor",
+         {0, 1950, 0, 0, 0, 0, 0, 1079, 0, 0, 0, 0},
+         {0, 0, 1890, 1080},
+         {1920, 0, 1920, 1080}},
+        {"a panel as wide as the whole desktop still shrinks both",
+         {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 3839},
+         {0, 40, 1920, 1040},
+         {1920, 40, 1920, 1040}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Strut> struts = {Strut::fromPartial(c.partial)};
+        EXPECT_EQ(g.visibleFrame(kLeft, struts), c.expectedLeft);
+        EXPECT_EQ(g.visibleFrame(kRight, struts), c.expectedRight);
+    }
+    // Above and below: a top strut of the lower monitor reaching across the upper one.
+    const RootBox top{0, 0, 1920, 1080};
+    const RootBox bottom{0, 1080, 1920, 1080};
+    const RootGeometry stacked({{"BOTTOM", bottom}, {"TOP", top}}, 1920, 2160);
+    const Strut panel = Strut::fromPartial({0, 0, 1110, 0, 0, 0, 0, 0, 0, 1919, 0, 0});
+    EXPECT_EQ(stacked.visibleFrame(top, {panel}), (Rect{0, 1080, 1920, 1080}));
+    EXPECT_EQ(stacked.visibleFrame(bottom, {panel}), (Rect{0, 0, 1920, 1050}));
+}
+
 TEST(RootGeometry, TheOlderFullStrutSpansTheWholeEdge) {
     const RootGeometry g = sideBySide();
     const Strut strut = Strut::fromFull({0, 0, 0, 40}, 3840, 1080);

@@ -1,0 +1,47 @@
+// WindowManagerQuirks: the table, measured on each manager with its default settings.
+#include "logic/x11rules/WindowManagerQuirks.h"
+
+namespace {
+
+using Store = DesktopSetting::Store;
+
+const WindowManagerQuirks kQuirks[] = {
+    // Xfce: tiles a window dragged to an edge ("tile_on_move", on by default).
+    {"Xfwm4", "Xfce", {Store::xfconf, "xfwm4", "/general/tile_on_move", true}},
+    // MATE: marco's "allow-tiling" (on by default).
+    {"Metacity (Marco)",
+     "MATE",
+     {Store::gsettings, "org.mate.Marco.general", "allow-tiling", true}},
+    // GNOME: mutter's edge tiling (off in mutter's own schema, on in a GNOME session, which
+    // overrides it for XDG_CURRENT_DESKTOP=GNOME).
+    {"Mutter", "GNOME", {Store::gsettings, "org.gnome.mutter", "edge-tiling", true}},
+    // KDE Plasma: quick tiling when a window touches a screen edge (on by default).
+    {"KWin", "KDE Plasma", {Store::kconfig, "kwinrc", "Windows/ElectricBorderTiling", true}},
+    // Cinnamon: muffin's edge tiling (on by default).
+    {"Mutter (Muffin)", "Cinnamon", {Store::gsettings, "org.cinnamon.muffin", "edge-tiling", true}},
+};
+
+} // namespace
+
+namespace WindowManagerQuirksTable {
+
+const WindowManagerQuirks* find(std::string_view checkName) {
+    for (const WindowManagerQuirks& quirks : kQuirks) {
+        if (quirks.checkName == checkName)
+            return &quirks;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> doubleSnappingDesktop(std::string_view checkName,
+                                                 const SettingReader& read) {
+    const WindowManagerQuirks* quirks = find(checkName);
+    if (quirks == nullptr || quirks->dragTiling.store == Store::none)
+        return std::nullopt;
+    const std::optional<bool> on = read ? read(quirks->dragTiling) : std::nullopt;
+    if (!on.value_or(quirks->dragTiling.onByDefault))
+        return std::nullopt;
+    return std::string(quirks->desktop);
+}
+
+} // namespace WindowManagerQuirksTable

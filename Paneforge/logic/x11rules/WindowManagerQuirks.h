@@ -1,0 +1,52 @@
+// WindowManagerQuirks: what sets the desktops' window managers apart where it concerns
+// Paneforge, declared once as data. A manager is known by the name on its EWMH check window
+// (_NET_SUPPORTING_WM_CHECK's _NET_WM_NAME).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Where a desktop keeps one of its settings.
+struct DesktopSetting {
+    enum class Store {
+        none,
+        // GSettings: where = schema, key = key (`gsettings get SCHEMA KEY`).
+        gsettings,
+        // Xfconf: where = channel, key = property (`xfconf-query -c CHANNEL -p PROPERTY`).
+        xfconf,
+        // KConfig: where = file under $XDG_CONFIG_HOME, key = "Group/Key".
+        kconfig,
+    };
+    Store store = Store::none;
+    std::string_view where;
+    std::string_view key;
+    // Its value when the desktop's settings do not set it.
+    bool onByDefault = false;
+};
+
+struct WindowManagerQuirks {
+    std::string_view checkName;
+    // The desktop it belongs to, as users know it.
+    std::string_view desktop;
+    // Its own tiling when a window is dragged against a screen edge: with it on, a drop there
+    // is snapped twice (by the manager while dragging, then by Paneforge).
+    DesktopSetting dragTiling;
+};
+
+namespace WindowManagerQuirksTable {
+
+// The quirks of the manager with this check-window name; none for a manager not in the table
+// (openbox, icewm and the like: no tiling of their own).
+const WindowManagerQuirks* find(std::string_view checkName);
+
+// Reads a boolean desktop setting; none when it cannot be read.
+using SettingReader = std::function<std::optional<bool>(const DesktopSetting&)>;
+
+// The desktop whose own drag tiling is on and would snap a dropped window a second time; none
+// when the manager has no such tiling or it is off.
+std::optional<std::string> doubleSnappingDesktop(std::string_view checkName,
+                                                 const SettingReader& read);
+
+} // namespace WindowManagerQuirksTable
