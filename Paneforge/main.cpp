@@ -1,7 +1,16 @@
 // Paneforge's entry point: builds the adapters, wires them and runs the main loop. The one place
 // that knows every concrete class; decides nothing the classes it wires could decide.
+#include "bridge/AgentMouseUpMonitor.h"
+#include "bridge/AgentOverlayView.h"
+#include "bridge/AgentPointerLocator.h"
+#include "bridge/AgentShortcutBinder.h"
+#include "bridge/AgentWindowSystem.h"
+#include "bridge/BridgeService.h"
+#include "kwin/KGlobalAccelKeys.h"
+#include "kwin/KWinScriptLoader.h"
 #include "logic/app/AppDelegate.h"
 #include "logic/app/ApplicationState.h"
+#include "logic/app/BackendChoice.h"
 #include "logic/app/CommandLine.h"
 #include "logic/app/InstanceClient.h"
 #include "logic/app/InstanceLock.h"
@@ -13,6 +22,8 @@
 #include "logic/app/Translations.h"
 #include "logic/app/WindowControlCheck.h"
 #include "logic/placement/WindowManager.h"
+#include "logic/placement/WindowTargetPosition.h"
+#include "logic/ports/InputGrabProbe.h"
 #include "logic/services/BuildSettings.h"
 #include "logic/services/ComUtil.h"
 #include "logic/services/LocalUsageReporter.h"
@@ -27,6 +38,7 @@
 #include "logic/shortcuts/ShortcutConflictCheck.h"
 #include "logic/shortcuts/ShortcutConflicts.h"
 #include "logic/shortcuts/ShortcutManager.h"
+#include "logic/shortcuts/UsKeyboardLayout.h"
 #include "logic/support/TraceLog.h"
 #include "logic/x11rules/WindowManagerQuirks.h"
 #include "ui/adapters/QtAlerts.h"
@@ -56,6 +68,9 @@
 #include "x11/windows/X11WindowSystem.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -124,9 +139,17 @@ public:
     }
 };
 
+// The name of this session's one Paneforge: its Wayland display in a Wayland session (never
+// Xwayland's), else its X display. The command line and the running Paneforge agree on it.
+QString instanceKey() {
+    if (WindowControlCheck::isWaylandSession(PreferredLanguages::processEnvironment()))
+        return QStringLiteral("wayland-") + qEnvironmentVariable("WAYLAND_DISPLAY");
+    return qEnvironmentVariable("DISPLAY");
+}
+
 // --place and --shortcuts ask the Paneforge that runs on this display, over its socket.
 int askRunningPaneforge(const CommandLineRequest& request) {
-    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString display = instanceKey();
     const std::string socketPath = QtSingleInstance::socketPath(display).toStdString();
     const bool place = request.action == CommandLineRequest::Action::place;
     const InstanceRequest message =
@@ -200,6 +223,14 @@ std::optional<int> becomeTheInstance(const QString& socketPath, std::unique_ptr<
 std::optional<int> answerInformationalOptions(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLineRequest request = CommandLine::parse(arguments);
+    if (request.action == CommandLineRequest::Action::showHelp) {
+        std::cout << CommandLine::helpText(argc > 0 ? argv[0] : "paneforge");
+        return 0;
+    }
+    if (request.action == CommandLineRequest::Action::showVersion) {
+        std::cout << CommandLine::versionText();
+        return 0;
+    }
     if (request.action == CommandLineRequest::Action::place ||
         request.action == CommandLineRequest::Action::listShortcuts)
         return askRunningPaneforge(request);
@@ -254,44 +285,50 @@ int runWithoutDisplay(int argc, char** argv, const std::string& reason, const Tr
     return app.exec();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (auto status = answerInformationalOptions(argc, argv))
-        return *status;
-
-    g_mainThread = std::this_thread::get_id();
-    const TraceLog trace = TraceLog::fromEnvironment();
-    // Before the display, the settings and everything else: two starts at once must not both
-    // get as far as grabbing keys.
-    const QString socketPath = QtSingleInstance::socketPath(qEnvironmentVariable("DISPLAY"));
-    std::unique_ptr<InstanceLock> instanceLock;
-    if (auto status = becomeTheInstance(socketPath, instanceLock, trace))
-        return *status;
-
-    auto opened = X11Connection::open(trace);
-    if (!opened)
-        return runWithoutDisplay(argc, argv, opened.error().description, trace);
-    std::unique_ptr<X11Connection> connection = std::move(opened.value());
-    // The start of the start-up figure of scripts/bench (connection to tray icon and grabs).
-    trace.write("start-up: connected to the display");
-
-    g_qtMessageHandler = qInstallMessageHandler(handleQtMessage);
-    QApplication app(argc, argv);
+void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("Paneforge"));
     QApplication::setApplicationVersion(QStringLiteral(PANEFORGE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.brightfen.Paneforge"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/paneforge.svg")));
     // A tray application lives on when its last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (auto status = refuseUnknownOptions())
-        return *status;
+}
 
-    // This process holds the instance lock: a socket file that is there is a crashed one's.
+// What differs from one desktop to the next. Everything else is the same everywhere.
+struct DesktopParts {
+    WindowSystem& windowSystem;
+    const PointerLocator& pointer;
+    MouseUpMonitor& mouseUpMonitor;
+    OverlayFactory overlayFactory;
+    ShortcutBinder& shortcutBinder;
+    const KeyboardLayout& keyboardLayout;
+    // "Paneforge can control windows here", asked once launching has finished.
+    std::function<bool()> canControlWindows;
+    // Gets the tray icon docked again when the tray host changes; may be empty.
+    std::function<void(StatusMenu&)> watchTrayHost;
+    // The desktop whose window manager tiles dragged windows itself, or none.
+    std::function<std::optional<std::string>()> doubleSnappingDesktop;
+    // Calls back when the right to control windows may have changed (a window manager came);
+    // may be empty.
+    std::function<void(std::function<void()>)> onWindowControlMayChange;
+    // Who else holds Paneforge's shortcuts, and where the binder counts them as taken.
+    InputGrabProbe& grabProbe;
+    ShortcutConflicts& shortcutConflicts;
+    // Calls back after a keyboard mapping change, when shortcuts may have been taken; may be
+    // empty.
+    std::function<void(std::function<void()>)> onKeyboardMappingChanged;
+};
+
+using ContinueWith = std::function<int(DesktopParts)>;
+// Builds a desktop's parts on its own stack, then runs the application through the
+// continuation, so the parts outlive the main loop.
+using DesktopBuilder = std::function<int(SettingsStore&, const Localizer&, const ContinueWith&)>;
+
+// Runs once this process holds the single-instance lock (so a socket file that is there is a
+// crashed one's).
+int runApplication(QApplication& app, const TraceLog& trace, const QString& socketPath,
+                   const DesktopBuilder& buildDesktop) {
     QtSingleInstance singleInstance(socketPath);
-
-    QtX11EventPump pump(*connection);
-    X11Connection::Subscription lost = connection->onConnectionLost([] { leaveForLostDisplay(); });
 
     const std::vector<std::string> preferredLanguages =
         PreferredLanguages::fromEnvironment(PreferredLanguages::processEnvironment());
@@ -311,218 +348,395 @@ int main(int argc, char** argv) {
     g_settingsToSave = &settings;
     // Edits by hand while Paneforge runs take effect (shortcuts are grabbed again).
     QtSettingsFileWatcher settingsWatcher(settings);
-    const BuildSettings build = BuildSettings::fromEnvironment();
-    QtHttpClient http(QtHttpClient::Options::fromEnvironment(), trace);
-    LocalUsageReporter usage(LocalUsageReporter::Dependencies{
-        http, trace, [] { return std::chrono::system_clock::now(); },
-        LocalUsageReporter::Options{LocalUsageReporter::defaultFolder(),
-                                    build.usageCollectorAddress, PANEFORGE_VERSION}});
-    const TextLookup localize = [&localizer](const std::string& key) {
-        return localizer.text(key);
-    };
-    ComUtil comUtil(ComUtil::Dependencies{
-        http, settings, build,
-        ApplicationInfo{PANEFORGE_VERSION, "com.brightfen.Paneforge", "Paneforge"},
-        [] { return LocaleName::fromEnvironment(); },
-        [] { return QtMachineIdentity::applicationSpecificId(); },
-        QSysInfo::prettyProductName().toStdString(), localize, std::cout, trace});
-    QtAlerts alerts;
-    QtBrowser browser;
-    UpdatePrompts updatePrompts(
-        UpdatePrompts::Dependencies{comUtil, settings, usage, alerts, browser, localize, trace});
-    ApplicationState state;
-    NotificationCenter notifications;
+    const int status = buildDesktop(settings, localizer, [&](DesktopParts desktop) {
+        const BuildSettings build = BuildSettings::fromEnvironment();
+        QtHttpClient http(QtHttpClient::Options::fromEnvironment(), trace);
+        LocalUsageReporter usage(LocalUsageReporter::Dependencies{
+            http, trace, [] { return std::chrono::system_clock::now(); },
+            LocalUsageReporter::Options{LocalUsageReporter::defaultFolder(),
+                                        build.usageCollectorAddress, PANEFORGE_VERSION}});
+        const TextLookup localize = [&localizer](const std::string& key) {
+            return localizer.text(key);
+        };
+        ComUtil comUtil(ComUtil::Dependencies{
+            http, settings, build,
+            ApplicationInfo{PANEFORGE_VERSION, "com.brightfen.Paneforge", "Paneforge"},
+            [] { return LocaleName::fromEnvironment(); },
+            [] { return QtMachineIdentity::applicationSpecificId(); },
+            QSysInfo::prettyProductName().toStdString(), localize, std::cout, trace});
+        QtAlerts alerts;
+        QtBrowser browser;
+        UpdatePrompts updatePrompts(UpdatePrompts::Dependencies{comUtil, settings, usage, alerts,
+                                                                browser, localize, trace});
+        ApplicationState state;
+        NotificationCenter notifications;
 
-    X11WindowSystem windowSystem(connection.get(), "", trace);
-    X11PointerLocator pointer(connection.get(), windowSystem);
-    X11MouseUpMonitor mouseUpMonitor(connection.get());
-    // Outlives the window manager, which owns the preview that listens to it.
-    X11CompositorWatcher compositor(*connection);
-    OverlayFactory overlayFactory = [&]() -> std::unique_ptr<OverlayView> {
-        return std::make_unique<OverlayWindow>(compositor, [&windowSystem](const Rect& r) {
-            // The preview is placed in screen space; the root is reached through window space.
-            const RootGeometry& geometry = windowSystem.geometry();
-            const RootBox box = geometry.rootFromWindowSpace(
-                {r.x, r.y + geometry.windowSpaceOffset(), r.width, r.height});
-            return Rect{static_cast<double>(box.x), static_cast<double>(box.y),
-                        static_cast<double>(box.width), static_cast<double>(box.height)};
+        WindowManager windowManager(WindowManager::Dependencies{
+            desktop.windowSystem, settings, usage, trace, desktop.pointer, desktop.mouseUpMonitor,
+            desktop.overlayFactory, std::cout, [&app] {
+                // The fatal line is out; exit status 1 tells a session manager that start
+                // failed.
+                QMetaObject::invokeMethod(
+                    &app, [&app] { app.exit(1); }, Qt::QueuedConnection);
+            }});
+        windowManager.start();
+
+        ShortcutManager shortcutManager(settings);
+        const std::string executablePath = QCoreApplication::applicationFilePath().toStdString();
+        XdgAutostart autostart(XdgAutostart::defaultFolder(), executablePath);
+        LaunchAtLogin launchAtLogin(autostart, settings, usage, trace);
+        QtProcessLauncher processLauncher;
+        // Quitting saves what was written without a flush and lets go of the single-instance
+        // socket at once: the guide's relaunch starts the next Paneforge 0.2 s later, and it
+        // must not find this one still answering.
+        const auto quit = [&singleInstance, &settings] {
+            settings.synchronizeIfPending();
+            singleInstance.close();
+            QCoreApplication::quit();
+        };
+        // A logout (SIGHUP), a service manager (SIGTERM) and Ctrl+C end Paneforge the same way.
+        QtTerminationSignals terminationSignals([&quit, &trace](int signal) {
+            trace.write("signal " + std::to_string(signal) + ": quitting");
+            quit();
         });
-    };
-    WindowManager windowManager(
-        WindowManager::Dependencies{windowSystem, settings, usage, trace, pointer, mouseUpMonitor,
-                                    overlayFactory, std::cout, [&app] {
-                                        // The fatal line is out; exit status 1 tells a session
-                                        // manager that start failed.
-                                        QMetaObject::invokeMethod(
-                                            &app, [&app] { app.exit(1); }, Qt::QueuedConnection);
-                                    }});
-    windowManager.start();
+        if (!terminationSignals.isActive())
+            trace.write("start-up: termination signals cannot be caught; settings written "
+                        "without a flush are lost if Paneforge is killed");
+        UiContext uiContext{settings,
+                            localizer,
+                            usage,
+                            launchAtLogin,
+                            desktop.keyboardLayout,
+                            trace,
+                            processLauncher,
+                            &desktop.shortcutBinder,
+                            executablePath,
+                            quit,
+                            [&windowManager] { return windowManager.runningApplications(); },
+                            desktop.doubleSnappingDesktop};
+        ApplicationWindows windows(uiContext);
 
-    X11HotkeyGrabber hotkeys(*connection);
-    SettingsShortcutBinder grabbingBinder(settings, hotkeys, trace);
-    // Everything that asks whether a shortcut works asks through this one: a grab that
-    // succeeded is still taken when the window manager gets the presses.
-    ShortcutConflicts shortcutConflicts;
-    ConflictAwareShortcutBinder shortcutBinder(grabbingBinder, shortcutConflicts, settings);
-    ShortcutManager shortcutManager(settings);
-    NoKeyboardLayout noLayout;
-    auto createdLayout = X11KeyboardLayout::create(*connection);
-    if (!createdLayout)
-        trace.write("start-up: no keyboard layout: " + createdLayout.error().description);
-    std::unique_ptr<X11KeyboardLayout> x11Layout =
-        createdLayout ? std::move(createdLayout.value()) : nullptr;
-    const KeyboardLayout& keyboardLayout =
-        x11Layout ? static_cast<const KeyboardLayout&>(*x11Layout) : noLayout;
+        StatusMenu statusMenu;
+        StatusMenuController statusMenuController(
+            {windowManager, shortcutManager, settings, desktop.shortcutBinder},
+            {statusMenu, windows, windows, notifications, state, localizer, desktop.keyboardLayout,
+             trace,
+             [&] {
+                 if (!browser.open(comUtil.currentToolsPageAddress()))
+                     trace.write("menu: the tools page address cannot be opened");
+             },
+             [&] { updatePrompts.checkFromMenu(); }, quit});
+        statusMenu.setHandlers({[&] { statusMenuController.menuNeedsUpdate(); },
+                                [&] { statusMenuController.menuWillOpen(); },
+                                [&](MenuItem item) { statusMenuController.itemChosen(item); }});
+        statusMenuController.awakeFromNib();
+        if (desktop.watchTrayHost)
+            desktop.watchTrayHost(statusMenu);
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            trace.write("start-up: no system tray yet; the icon appears when a tray starts, and "
+                        "starting Paneforge again opens its preferences");
 
-    const std::string executablePath = QCoreApplication::applicationFilePath().toStdString();
-    XdgAutostart autostart(XdgAutostart::defaultFolder(), executablePath);
-    LaunchAtLogin launchAtLogin(autostart, settings, usage, trace);
-    QtProcessLauncher processLauncher;
-    // Quitting saves what was written without a flush and lets go of the single-instance socket
-    // at once: the guide's relaunch starts the next Paneforge 0.2 s later, and it must not find
-    // this one still answering.
-    const auto quit = [&singleInstance, &settings] {
-        settings.synchronizeIfPending();
-        singleInstance.close();
-        QCoreApplication::quit();
-    };
-    // A logout (SIGHUP), a service manager (SIGTERM) and Ctrl+C end Paneforge the same way.
-    QtTerminationSignals terminationSignals([&quit, &trace](int signal) {
-        trace.write("signal " + std::to_string(signal) + ": quitting");
-        quit();
-    });
-    if (!terminationSignals.isActive())
-        trace.write("start-up: termination signals cannot be caught; settings written without a "
-                    "flush are lost if Paneforge is killed");
-    const auto doubleSnappingDesktop = [&windowSystem] {
-        return WindowManagerQuirksTable::doubleSnappingDesktop(windowSystem.windowManagerName(),
-                                                               QtDesktopSettings::readFlag);
-    };
-    UiContext uiContext{settings,
-                        localizer,
-                        usage,
-                        launchAtLogin,
-                        keyboardLayout,
-                        trace,
-                        processLauncher,
-                        &shortcutBinder,
-                        executablePath,
-                        quit,
-                        [&windowManager] { return windowManager.runningApplications(); },
-                        doubleSnappingDesktop};
-    ApplicationWindows windows(uiContext);
+        QtProgramRunner programRunner;
+        const std::string desktopName = DesktopKeybindings::desktopOf(
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());
+        ShortcutConflictCheck conflictCheck(ShortcutConflictCheck::Dependencies{
+            settings, desktop.shortcutBinder, desktop.shortcutConflicts, desktop.grabProbe,
+            [&] { return DesktopKeybindings::read(desktopName, programRunner, trace); }, alerts,
+            localize, [&] { statusMenuController.openPreferences(); }, trace});
+        if (desktop.onKeyboardMappingChanged)
+            desktop.onKeyboardMappingChanged([&conflictCheck] { conflictCheck.check(); });
 
-    StatusMenu statusMenu;
-    StatusMenuController statusMenuController(
-        {windowManager, shortcutManager, settings, shortcutBinder},
-        {statusMenu, windows, windows, notifications, state, localizer, keyboardLayout, trace,
-         [&] {
-             if (!browser.open(comUtil.currentToolsPageAddress()))
-                 trace.write("menu: the tools page address cannot be opened");
-         },
-         [&] { updatePrompts.checkFromMenu(); }, quit});
-    statusMenu.setHandlers({[&] { statusMenuController.menuNeedsUpdate(); },
-                            [&] { statusMenuController.menuWillOpen(); },
-                            [&](MenuItem item) { statusMenuController.itemChosen(item); }});
-    statusMenuController.awakeFromNib();
-    // A tray that starts after Paneforge (autostart entries often run before the panel) or
-    // restarts after a crash gets the icon docked again.
-    X11SelectionOwnerWatcher trayHost(*connection, "_NET_SYSTEM_TRAY_S%d");
-    trayHost.onNewOwner([&statusMenu] { statusMenu.trayHostAppeared(); });
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        trace.write("start-up: no system tray yet; the icon appears when a tray starts, and "
-                    "starting Paneforge again opens its preferences");
-
-    X11KeyConflictProbe keyConflictProbe(*connection,
-                                         [&hotkeys] { return hotkeys.modifierMapping(); });
-    QtProgramRunner programRunner;
-    const std::string desktop =
-        DesktopKeybindings::desktopOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());
-    ShortcutConflictCheck conflictCheck(ShortcutConflictCheck::Dependencies{
-        settings, shortcutBinder, shortcutConflicts, keyConflictProbe,
-        [&] { return DesktopKeybindings::read(desktop, programRunner, trace); }, alerts, localize,
-        [&] { statusMenuController.openPreferences(); }, trace});
-    keyConflictProbe.onKeyboardMappingChanged([&conflictCheck] { conflictCheck.check(); });
-
-    const auto answerRequest = [&](const QByteArray& line, QtSingleInstance::Reply reply) {
-        const auto request = InstanceRequest::parse(line.toStdString());
-        if (!request) {
-            trace.write("single instance: refused a request outside the known set");
-            reply("failed: unknown request\n");
-            return;
-        }
-        switch (request->kind) {
-        case InstanceRequest::Kind::openPreferences:
-            reply("ok\n");
-            statusMenuController.openPreferences();
-            return;
-        case InstanceRequest::Kind::shortcuts:
-            reply(QByteArray::fromStdString(
-                ShortcutConflictCheck::reportText(conflictCheck.report()) + "ok\n"));
-            return;
-        case InstanceRequest::Kind::place:
-            if (!state.accessibilityGranted) {
-                reply("failed: Paneforge cannot control windows here\n");
+        const auto answerRequest = [&](const QByteArray& line, QtSingleInstance::Reply reply) {
+            const auto request = InstanceRequest::parse(line.toStdString());
+            if (!request) {
+                trace.write("single instance: refused a request outside the known set");
+                reply("failed: unknown request\n");
                 return;
             }
-            PlacementCommands::find(request->target)
-                ->perform(windowManager, [reply](Expected<Done> done) {
-                    std::string answer = "ok\n";
-                    if (!done) {
-                        std::string reason = done.error().description;
-                        for (char& c : reason)
-                            if (c == '\n' || c == '\r')
-                                c = ' ';
-                        answer = "failed: " + reason + "\n";
-                    }
-                    reply(QByteArray::fromStdString(answer));
-                });
-            return;
-        }
-    };
-    if (!singleInstance.listen(answerRequest))
-        trace.write("single instance: cannot listen: " +
-                    singleInstance.errorString().toStdString());
+            switch (request->kind) {
+            case InstanceRequest::Kind::openPreferences:
+                reply("ok\n");
+                statusMenuController.openPreferences();
+                return;
+            case InstanceRequest::Kind::shortcuts:
+                reply(QByteArray::fromStdString(
+                    ShortcutConflictCheck::reportText(conflictCheck.report()) + "ok\n"));
+                return;
+            case InstanceRequest::Kind::place:
+                if (!state.accessibilityGranted) {
+                    reply("failed: Paneforge cannot control windows here\n");
+                    return;
+                }
+                PlacementCommands::find(request->target)
+                    ->perform(windowManager, [reply](Expected<Done> done) {
+                        std::string answer = "ok\n";
+                        if (!done) {
+                            std::string reason = done.error().description;
+                            for (char& c : reason)
+                                if (c == '\n' || c == '\r')
+                                    c = ' ';
+                            answer = "failed: " + reason + "\n";
+                        }
+                        reply(QByteArray::fromStdString(answer));
+                    });
+                return;
+            }
+        };
+        if (!singleInstance.listen(answerRequest))
+            trace.write("single instance: cannot listen: " +
+                        singleInstance.errorString().toStdString());
 
-    AppDelegate appDelegate(AppDelegate::Dependencies{
-        settings,
-        usage,
-        notifications,
-        state,
-        windows,
-        trace,
-        [&] {
-            DesktopFacts facts;
-            facts.x11Display = true;
-            facts.ewmhWindowManager = X11WindowManagerCheck::hasEwmhWindowManager(*connection);
-            facts.waylandSession =
-                WindowControlCheck::isWaylandSession(PreferredLanguages::processEnvironment());
-            trace.write(std::string("start-up: window manager ") +
-                        (facts.ewmhWindowManager ? "found" : "missing") +
-                        (facts.waylandSession ? ", Wayland session" : ""));
-            return WindowControlCheck::canControlWindows(facts);
-        },
-        PreferredLanguages::languageCode(preferredLanguages),
-        build.applicationSecret,
-        [&] { comUtil.sendFirstInstallGAEvent(); },
-        [&] { updatePrompts.checkAtStartup(); },
-        {}});
-    // An autostart entry may run Paneforge before the window manager: when one appears, the
-    // guide closes and the placement items are enabled.
-    windowSystem.onWindowManagerChanged(
-        [&appDelegate] { appDelegate.windowControlMayHaveChanged(); });
-    // Start-up runs once the loop runs, after the menu's set-up, as "launching finished".
-    QTimer::singleShot(0, &app, [&] {
-        appDelegate.applicationDidFinishLaunching();
-        // Shortcuts that never reach Paneforge are worth a notice only where it can place
-        // windows at all; the guide says what matters elsewhere.
-        if (state.accessibilityGranted)
-            conflictCheck.start();
+        AppDelegate appDelegate(
+            AppDelegate::Dependencies{settings,
+                                      usage,
+                                      notifications,
+                                      state,
+                                      windows,
+                                      trace,
+                                      desktop.canControlWindows,
+                                      PreferredLanguages::languageCode(preferredLanguages),
+                                      build.applicationSecret,
+                                      [&] { comUtil.sendFirstInstallGAEvent(); },
+                                      [&] { updatePrompts.checkAtStartup(); },
+                                      {}});
+        // An autostart entry may run Paneforge before the window manager: when one appears, the
+        // guide closes and the placement items are enabled.
+        if (desktop.onWindowControlMayChange)
+            desktop.onWindowControlMayChange(
+                [&appDelegate] { appDelegate.windowControlMayHaveChanged(); });
+        // Start-up runs once the loop runs, after the menu's set-up, as "launching finished".
+        QTimer::singleShot(0, &app, [&] {
+            appDelegate.applicationDidFinishLaunching();
+            // Shortcuts that never reach Paneforge are worth a notice only where it can place
+            // windows at all; the guide says what matters elsewhere.
+            if (state.accessibilityGranted)
+                conflictCheck.start();
+        });
+
+        return app.exec();
     });
-
-    const int status = app.exec();
     if (auto written = settings.synchronizeIfPending(); !written)
         trace.write("quit: could not save the settings: " + written.error().description);
     g_settingsToSave = nullptr;
     return status;
+}
+
+int runOnX11(QApplication& app, X11Connection& connection, const QString& socketPath,
+             const TraceLog& trace) {
+    return runApplication(
+        app, trace, socketPath,
+        [&](SettingsStore& settings, const Localizer&, const ContinueWith& proceed) {
+            QtX11EventPump pump(connection);
+            X11Connection::Subscription lost =
+                connection.onConnectionLost([] { leaveForLostDisplay(); });
+            X11WindowSystem windowSystem(&connection, "", trace);
+            X11PointerLocator pointer(&connection, windowSystem);
+            X11MouseUpMonitor mouseUpMonitor(&connection);
+            // Outlives the window manager, which owns the preview that listens to it.
+            X11CompositorWatcher compositor(connection);
+            OverlayFactory overlayFactory = [&]() -> std::unique_ptr<OverlayView> {
+                return std::make_unique<OverlayWindow>(compositor, [&windowSystem](const Rect& r) {
+                    // The preview is placed in screen space; the root is reached through window
+                    // space.
+                    const RootGeometry& geometry = windowSystem.geometry();
+                    const RootBox box = geometry.rootFromWindowSpace(
+                        {r.x, r.y + geometry.windowSpaceOffset(), r.width, r.height});
+                    return Rect{static_cast<double>(box.x), static_cast<double>(box.y),
+                                static_cast<double>(box.width), static_cast<double>(box.height)};
+                });
+            };
+            X11HotkeyGrabber hotkeys(connection);
+            SettingsShortcutBinder grabbingBinder(settings, hotkeys, trace);
+            // Everything that asks whether a shortcut works asks through this one: a grab that
+            // succeeded is still taken when the window manager gets the presses.
+            ShortcutConflicts shortcutConflicts;
+            ConflictAwareShortcutBinder shortcutBinder(grabbingBinder, shortcutConflicts, settings);
+            X11KeyConflictProbe keyConflictProbe(connection,
+                                                 [&hotkeys] { return hotkeys.modifierMapping(); });
+            NoKeyboardLayout noLayout;
+            auto createdLayout = X11KeyboardLayout::create(connection);
+            if (!createdLayout)
+                trace.write("start-up: no keyboard layout: " + createdLayout.error().description);
+            std::unique_ptr<X11KeyboardLayout> x11Layout =
+                createdLayout ? std::move(createdLayout.value()) : nullptr;
+            const KeyboardLayout& keyboardLayout =
+                x11Layout ? static_cast<const KeyboardLayout&>(*x11Layout) : noLayout;
+            // A tray that starts after Paneforge (autostart entries often run before the panel)
+            // or restarts after a crash gets the icon docked again.
+            X11SelectionOwnerWatcher trayHost(connection, "_NET_SYSTEM_TRAY_S%d");
+            return proceed(DesktopParts{
+                windowSystem, pointer, mouseUpMonitor, overlayFactory, shortcutBinder,
+                keyboardLayout,
+                [&] {
+                    DesktopFacts facts;
+                    facts.x11Display = true;
+                    facts.ewmhWindowManager =
+                        X11WindowManagerCheck::hasEwmhWindowManager(connection);
+                    facts.waylandSession = WindowControlCheck::isWaylandSession(
+                        PreferredLanguages::processEnvironment());
+                    trace.write(std::string("start-up: window manager ") +
+                                (facts.ewmhWindowManager ? "found" : "missing") +
+                                (facts.waylandSession ? ", Wayland session" : ""));
+                    return WindowControlCheck::canControlWindows(facts);
+                },
+                [&trayHost](StatusMenu& statusMenu) {
+                    trayHost.onNewOwner([&statusMenu] { statusMenu.trayHostAppeared(); });
+                },
+                [&windowSystem] {
+                    return WindowManagerQuirksTable::doubleSnappingDesktop(
+                        windowSystem.windowManagerName(), QtDesktopSettings::readFlag);
+                },
+                [&windowSystem](std::function<void()> changed) {
+                    windowSystem.onWindowManagerChanged(std::move(changed));
+                },
+                keyConflictProbe, shortcutConflicts,
+                [&keyConflictProbe](std::function<void()> changed) {
+                    keyConflictProbe.onKeyboardMappingChanged(std::move(changed));
+                }});
+        });
+}
+
+bool kwinOnSessionBus() {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus)
+        return false;
+    const auto registered =
+        bus->isServiceRegistered(QString::fromLatin1(KWinScriptLoader::kKWinService));
+    return registered.isValid() && registered.value();
+}
+
+// KDE's shortcut service reports shortcuts held by other KDE programs itself; there is nothing
+// for Paneforge to probe on KWin.
+class NoGrabProbe final : public InputGrabProbe {
+public:
+    std::vector<std::string> holders(const std::vector<Shortcut>& shortcuts) override {
+        return std::vector<std::string>(shortcuts.size());
+    }
+};
+
+int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trace) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return runApplication(
+        app, trace, socketPath,
+        [&](SettingsStore& settings, const Localizer& localizer, const ContinueWith& proceed) {
+            BridgeService bridge(bus, QString::fromLatin1(KWinScriptLoader::kKWinService), trace);
+            AgentWindowSystem windowSystem(bridge, "KWin script", trace);
+            bridge.setListener(
+                {[&](const QJsonObject&) { windowSystem.agentArrived(); },
+                 [&](const QJsonObject& event) { windowSystem.handleEvent(event); }});
+            AgentPointerLocator pointer(windowSystem);
+            AgentMouseUpMonitor mouseUpMonitor(windowSystem);
+            OverlayFactory overlayFactory = [&]() -> std::unique_ptr<OverlayView> {
+                return std::make_unique<AgentOverlayView>(bridge, windowSystem);
+            };
+            KGlobalAccelKeys keys(bus, trace);
+            AgentShortcutBinder shortcutBinder(AgentShortcutBinder::Dependencies{
+                settings, bridge, windowSystem, &keys,
+                [&localizer](const std::string& key) {
+                    const auto target = TargetPositions::fromRawValue(key);
+                    const auto textKey =
+                        target ? TargetPositions::localizationKey(*target) : std::nullopt;
+                    return "Paneforge: " + (textKey ? localizer.text(*textKey) : key);
+                },
+                trace});
+            UsKeyboardLayout keyboardLayout;
+            NoGrabProbe grabProbe;
+            ShortcutConflicts shortcutConflicts;
+
+            KWinScriptLoader loader(
+                bus, KWinScriptLoader::findScript(QCoreApplication::applicationDirPath()), trace);
+            loader.onKWinChanged([&](const QString& owner) {
+                bridge.setAgentOwner(owner);
+                windowSystem.agentLost();
+            });
+            bool agentLoaded = false;
+            if (bridge.publish()) {
+                const auto loaded = loader.load();
+                agentLoaded = loaded.hasValue();
+                if (!loaded)
+                    trace.write("start-up: " + loaded.error().description);
+            }
+            // Without an agent nothing would ever answer: fail at once, with the fatal line.
+            if (!agentLoaded)
+                windowSystem.setStartTimeout(0);
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
+                bridge.endSession();
+                loader.unload();
+            });
+            return proceed(DesktopParts{windowSystem,
+                                        pointer,
+                                        mouseUpMonitor,
+                                        overlayFactory,
+                                        shortcutBinder,
+                                        keyboardLayout,
+                                        [&agentLoaded] { return agentLoaded; },
+                                        {},
+                                        // KWin's own quick tiling snaps a dropped window too,
+                                        // unless the user turned it off.
+                                        [] {
+                                            return WindowManagerQuirksTable::doubleSnappingDesktop(
+                                                "KWin", QtDesktopSettings::readFlag);
+                                        },
+                                        {},
+                                        grabProbe,
+                                        shortcutConflicts,
+                                        {}});
+        });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (auto status = answerInformationalOptions(argc, argv))
+        return *status;
+
+    const TraceLog trace = TraceLog::fromEnvironment();
+    g_mainThread = std::this_thread::get_id();
+    // Before the display, the settings and everything else: two starts at once must not both
+    // get as far as grabbing keys.
+    const QString socketPath = QtSingleInstance::socketPath(instanceKey());
+    std::unique_ptr<InstanceLock> instanceLock;
+    if (auto status = becomeTheInstance(socketPath, instanceLock, trace))
+        return *status;
+
+    const auto environment = PreferredLanguages::processEnvironment();
+    if (WindowControlCheck::isWaylandSession(environment)) {
+        // The bus can be asked only once Qt runs; in a Wayland session Qt needs no X display.
+        QApplication app(argc, argv);
+        setUpApplication();
+        if (auto status = refuseUnknownOptions())
+            return *status;
+        const BackendDecision decision = BackendChoice::decide(environment, kwinOnSessionBus);
+        trace.write("start-up: backend " +
+                    std::string(decision.backend == Backend::kwin ? "KWin" : "guide") + ": " +
+                    decision.reason);
+        if (decision.backend == Backend::kwin)
+            return runOnKWin(app, socketPath, trace);
+        // The guide: the X11 backend on Xwayland's display shows it and never gets the right to
+        // place windows there.
+        auto opened = X11Connection::open(trace);
+        if (!opened) {
+            std::cout << "Fatal error: failed to initialize X11: " << opened.error().description
+                      << std::endl;
+            return 1;
+        }
+        g_qtMessageHandler = qInstallMessageHandler(handleQtMessage);
+        return runOnX11(app, *opened.value(), socketPath, trace);
+    }
+
+    const BackendDecision decision = BackendChoice::decide(environment, [] { return false; });
+    trace.write("start-up: backend X11: " + decision.reason);
+    auto opened = X11Connection::open(trace);
+    if (!opened)
+        return runWithoutDisplay(argc, argv, opened.error().description, trace);
+    std::unique_ptr<X11Connection> connection = std::move(opened.value());
+    // The start of the start-up figure of scripts/bench (connection to tray icon and grabs).
+    trace.write("start-up: connected to the display");
+
+    g_qtMessageHandler = qInstallMessageHandler(handleQtMessage);
+    QApplication app(argc, argv);
+    setUpApplication();
+    if (auto status = refuseUnknownOptions())
+        return *status;
+    return runOnX11(app, *connection, socketPath, trace);
 }

@@ -1,0 +1,31 @@
+// BackendChoice: which backend moves windows in this session, and why (for the trace). A
+// Wayland session uses its compositor's own backend where Paneforge has one (KWin), never
+// Xwayland's X display; an X11 session uses X11; anything else gets the guide. Decides from
+// facts; the bus is asked only when the answer depends on it.
+#pragma once
+
+#include "logic/app/WindowControlCheck.h"
+
+#include <functional>
+#include <string>
+
+enum class Backend {
+    x11,
+    kwin,
+    // No backend can move windows here: the guide explains the ways that work.
+    guide,
+};
+
+struct BackendDecision {
+    Backend backend = Backend::guide;
+    std::string reason;
+};
+
+namespace BackendChoice {
+
+// kwinOnSessionBus: whether org.kde.KWin has an owner on the session bus; asked in Wayland
+// sessions only.
+BackendDecision decide(const WindowControlCheck::Environment& environment,
+                       const std::function<bool()>& kwinOnSessionBus);
+
+} // namespace BackendChoice
