@@ -247,7 +247,8 @@ TEST_F(DragOnDesktop, LeftEdgePreviewsTheLeftHalfWhileHeldAndDropsThere) {
     const xcb_window_t logo = spawnLogo("400x300+500+300");
     const Rgb background = rootPixel(*rig, 900, 900);
     dragTitleBarTo(logo, 0, 540);
-    EXPECT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; })) << *previewOnScreen();
+    EXPECT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; }))
+        << previewOnScreen().value_or(RootRect{});
     EXPECT_EQ(paneforge->manager->currentWindowTargetPosition(), WindowTargetPosition::left);
     EXPECT_TRUE(previewIsAbove(logo))
         << "the window manager raised the window it moves; the preview stays on top";
