@@ -165,7 +165,8 @@ TEST_F(Windows, RelaunchStartsThePathItselfAndRunsNothingElse) {
 
     QtProcessLauncher realLauncher;
     UiContext ctx{settings, localizer,    usage,   launchAtLogin,    layout,
-                  trace,    realLauncher, nullptr, program.string(), [this] { ++quits; }};
+                  trace,    realLauncher, nullptr, program.string(), [this] { ++quits; },
+                  {}};
     // Run from the temporary folder so any injected touch would land where we look.
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
