@@ -3,7 +3,11 @@
 #include "logic/app/AppDelegate.h"
 #include "logic/app/ApplicationState.h"
 #include "logic/app/CommandLine.h"
+#include "logic/app/InstanceClient.h"
+#include "logic/app/InstanceLock.h"
+#include "logic/app/InstanceRequest.h"
 #include "logic/app/NotificationCenter.h"
+#include "logic/app/PlacementCommands.h"
 #include "logic/app/PreferredLanguages.h"
 #include "logic/app/StatusMenuController.h"
 #include "logic/app/Translations.h"
@@ -17,7 +21,11 @@
 #include "logic/settings/LaunchAtLogin.h"
 #include "logic/settings/SettingsStore.h"
 #include "logic/settings/XdgAutostart.h"
+#include "logic/shortcuts/ConflictAwareShortcutBinder.h"
+#include "logic/shortcuts/DesktopKeybindings.h"
 #include "logic/shortcuts/SettingsShortcutBinder.h"
+#include "logic/shortcuts/ShortcutConflictCheck.h"
+#include "logic/shortcuts/ShortcutConflicts.h"
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/support/TraceLog.h"
 #include "logic/x11rules/WindowManagerQuirks.h"
@@ -27,7 +35,10 @@
 #include "ui/adapters/QtHttpClient.h"
 #include "ui/adapters/QtMachineIdentity.h"
 #include "ui/adapters/QtProcessLauncher.h"
+#include "ui/adapters/QtProgramRunner.h"
+#include "ui/adapters/QtSettingsFileWatcher.h"
 #include "ui/adapters/QtSingleInstance.h"
+#include "ui/adapters/QtTerminationSignals.h"
 #include "ui/adapters/QtTranslationFiles.h"
 #include "ui/adapters/QtX11EventPump.h"
 #include "ui/overlay/OverlayWindow.h"
@@ -36,6 +47,7 @@
 #include "x11/connection/X11Connection.h"
 #include "x11/connection/X11SelectionOwnerWatcher.h"
 #include "x11/input/X11HotkeyGrabber.h"
+#include "x11/input/X11KeyConflictProbe.h"
 #include "x11/input/X11KeyboardLayout.h"
 #include "x11/input/X11MouseUpMonitor.h"
 #include "x11/input/X11PointerLocator.h"
@@ -53,24 +65,42 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
-#include <mutex>
+#include <thread>
 
 namespace {
 
+// The settings to save when the display goes away, and the thread that may touch them.
+std::atomic<SettingsStore*> g_settingsToSave{nullptr};
+std::thread::id g_mainThread;
+
 // Paneforge's one line when the X server goes away, then the exit. Our own connection and Qt's
-// (on its event thread) can notice the loss at the same moment: the first caller prints and
-// exits while holding the lock, so a second caller waits for the end instead of printing again.
+// (on its event thread) can notice the loss at the same moment: the first caller prints, and
+// the exit comes from the main thread after a best-effort save of settings written without a
+// flush ("ignore this version"). Nothing else runs: everything else talks to the dead display.
 [[noreturn]] void leaveForLostDisplay() {
-    static std::mutex leaving;
-    leaving.lock();
-    // Nothing to save: settings are flushed when written. Leave at once, before anything else
-    // touches the dead display.
-    std::cout << "Fatal error: lost the connection to the X server" << std::endl;
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        std::cout << "Fatal error: lost the connection to the X server" << std::endl;
+    if (std::this_thread::get_id() == g_mainThread) {
+        if (SettingsStore* settings = g_settingsToSave.exchange(nullptr))
+            settings->synchronizeIfPending();
+        std::_Exit(1);
+    }
+    // Qt's event thread: the store belongs to the main thread, which is asked to save and
+    // leave; if it cannot (it is stuck), this thread leaves without the save.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { leaveForLostDisplay(); }, Qt::QueuedConnection);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     std::_Exit(1);
 }
 
@@ -94,10 +124,93 @@ public:
     }
 };
 
-// --help and --version must work without a display, before Qt is started.
+// --place and --shortcuts ask the Paneforge that runs on this display, over its socket.
+int askRunningPaneforge(const CommandLineRequest& request) {
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const std::string socketPath = QtSingleInstance::socketPath(display).toStdString();
+    const bool place = request.action == CommandLineRequest::Action::place;
+    const InstanceRequest message =
+        place ? InstanceRequest{InstanceRequest::Kind::place, request.target}
+              : InstanceRequest{InstanceRequest::Kind::shortcuts, {}};
+    // A placement is answered once the window reports its new frame; the window system gives up
+    // on a silent window well before this.
+    const auto reply = InstanceClient::send(socketPath, message, std::chrono::seconds(15));
+    if (!reply) {
+        const std::string where = display.isEmpty() ? std::string("no display is set")
+                                                    : "display " + display.toStdString();
+        if (reply.error().description.starts_with("connect") || socketPath.empty())
+            std::cerr << "paneforge: no Paneforge runs on this display (" << where << ")"
+                      << std::endl;
+        else
+            std::cerr << "paneforge: Paneforge did not answer: " << reply.error().description
+                      << std::endl;
+        return 1;
+    }
+    for (const std::string& line : reply.value().lines)
+        std::cout << line << "\n";
+    std::cout.flush();
+    if (!reply.value().ok) {
+        std::cerr << "paneforge: " << (place ? "the placement failed: " : "")
+                  << reply.value().failure << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+// One Paneforge per user and display, settled before anything else is touched: the holder of
+// the lock is the Paneforge; any other start asks it for its preferences and ends. A start
+// while the holder is still starting (not answering yet) or ending (the guide's relaunch)
+// waits for one or the other. Returns the exit status of a start that is not the Paneforge.
+std::optional<int> becomeTheInstance(const QString& socketPath, std::unique_ptr<InstanceLock>& lock,
+                                     const TraceLog& trace) {
+    if (socketPath.isEmpty()) {
+        trace.write("start-up: no private folder for the single-instance lock and socket");
+        return std::nullopt;
+    }
+    const std::filesystem::path lockPath = socketPath.toStdString() + ".lock";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        auto taken = InstanceLock::tryTake(lockPath);
+        if (!taken) {
+            trace.write("start-up: no single-instance lock: " + taken.error().description);
+            return std::nullopt;
+        }
+        if (taken.value()) {
+            lock = std::move(taken.value());
+            return std::nullopt;
+        }
+        const auto reply = InstanceClient::send(socketPath.toStdString(),
+                                                {InstanceRequest::Kind::openPreferences, {}},
+                                                std::chrono::seconds(2));
+        if (reply && reply.value().ok) {
+            trace.write("start-up: Paneforge already runs; asked it to open its preferences");
+            return 0;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::cerr << "paneforge: another Paneforge holds this display but does not answer"
+                      << std::endl;
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// --help and --version must work without a display, before Qt is started; so must the
+// requests to the running Paneforge.
 std::optional<int> answerInformationalOptions(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLineRequest request = CommandLine::parse(arguments);
+    if (request.action == CommandLineRequest::Action::place ||
+        request.action == CommandLineRequest::Action::listShortcuts)
+        return askRunningPaneforge(request);
+    // A wrong target is refused here: there may be no display to start Qt on.
+    if (request.action == CommandLineRequest::Action::refuse &&
+        std::find(arguments.begin(), arguments.end(), "--place") != arguments.end()) {
+        std::cerr << "paneforge: " << request.message;
+        if (!request.message.ends_with("\n"))
+            std::cerr << std::endl;
+        return 2;
+    }
     if (request.action == CommandLineRequest::Action::showHelp) {
         std::cout << CommandLine::helpText(argc > 0 ? argv[0] : "paneforge");
         return 0;
@@ -147,7 +260,15 @@ int main(int argc, char** argv) {
     if (auto status = answerInformationalOptions(argc, argv))
         return *status;
 
+    g_mainThread = std::this_thread::get_id();
     const TraceLog trace = TraceLog::fromEnvironment();
+    // Before the display, the settings and everything else: two starts at once must not both
+    // get as far as grabbing keys.
+    const QString socketPath = QtSingleInstance::socketPath(qEnvironmentVariable("DISPLAY"));
+    std::unique_ptr<InstanceLock> instanceLock;
+    if (auto status = becomeTheInstance(socketPath, instanceLock, trace))
+        return *status;
+
     auto opened = X11Connection::open(trace);
     if (!opened)
         return runWithoutDisplay(argc, argv, opened.error().description, trace);
@@ -166,12 +287,8 @@ int main(int argc, char** argv) {
     if (auto status = refuseUnknownOptions())
         return *status;
 
-    // One Paneforge per user and display: a second start asks the first for its preferences.
-    QtSingleInstance singleInstance(QtSingleInstance::socketPath(qEnvironmentVariable("DISPLAY")));
-    if (singleInstance.sendToRunningInstance(QtSingleInstance::kOpenPreferences)) {
-        trace.write("start-up: Paneforge already runs; asked it to open its preferences");
-        return 0;
-    }
+    // This process holds the instance lock: a socket file that is there is a crashed one's.
+    QtSingleInstance singleInstance(socketPath);
 
     QtX11EventPump pump(*connection);
     X11Connection::Subscription lost = connection->onConnectionLost([] { leaveForLostDisplay(); });
@@ -191,6 +308,9 @@ int main(int argc, char** argv) {
         QCoreApplication::installTranslator(&qtTranslator);
 
     SettingsStore settings(SettingsStore::defaultFile(), std::cerr);
+    g_settingsToSave = &settings;
+    // Edits by hand while Paneforge runs take effect (shortcuts are grabbed again).
+    QtSettingsFileWatcher settingsWatcher(settings);
     const BuildSettings build = BuildSettings::fromEnvironment();
     QtHttpClient http(QtHttpClient::Options::fromEnvironment(), trace);
     LocalUsageReporter usage(LocalUsageReporter::Dependencies{
@@ -239,7 +359,11 @@ int main(int argc, char** argv) {
     windowManager.start();
 
     X11HotkeyGrabber hotkeys(*connection);
-    SettingsShortcutBinder shortcutBinder(settings, hotkeys, trace);
+    SettingsShortcutBinder grabbingBinder(settings, hotkeys, trace);
+    // Everything that asks whether a shortcut works asks through this one: a grab that
+    // succeeded is still taken when the window manager gets the presses.
+    ShortcutConflicts shortcutConflicts;
+    ConflictAwareShortcutBinder shortcutBinder(grabbingBinder, shortcutConflicts, settings);
     ShortcutManager shortcutManager(settings);
     NoKeyboardLayout noLayout;
     auto createdLayout = X11KeyboardLayout::create(*connection);
@@ -254,12 +378,22 @@ int main(int argc, char** argv) {
     XdgAutostart autostart(XdgAutostart::defaultFolder(), executablePath);
     LaunchAtLogin launchAtLogin(autostart, settings, usage, trace);
     QtProcessLauncher processLauncher;
-    // Quitting lets go of the single-instance socket at once: the guide's relaunch starts the
-    // next Paneforge 0.2 s later, and it must not find this one still answering.
-    const auto quit = [&singleInstance] {
+    // Quitting saves what was written without a flush and lets go of the single-instance socket
+    // at once: the guide's relaunch starts the next Paneforge 0.2 s later, and it must not find
+    // this one still answering.
+    const auto quit = [&singleInstance, &settings] {
+        settings.synchronizeIfPending();
         singleInstance.close();
         QCoreApplication::quit();
     };
+    // A logout (SIGHUP), a service manager (SIGTERM) and Ctrl+C end Paneforge the same way.
+    QtTerminationSignals terminationSignals([&quit, &trace](int signal) {
+        trace.write("signal " + std::to_string(signal) + ": quitting");
+        quit();
+    });
+    if (!terminationSignals.isActive())
+        trace.write("start-up: termination signals cannot be caught; settings written without a "
+                    "flush are lost if Paneforge is killed");
     const auto doubleSnappingDesktop = [&windowSystem] {
         return WindowManagerQuirksTable::doubleSnappingDesktop(windowSystem.windowManagerName(),
                                                                QtDesktopSettings::readFlag);
@@ -274,6 +408,7 @@ int main(int argc, char** argv) {
                         &shortcutBinder,
                         executablePath,
                         quit,
+                        [&windowManager] { return windowManager.runningApplications(); },
                         doubleSnappingDesktop};
     ApplicationWindows windows(uiContext);
 
@@ -298,12 +433,54 @@ int main(int argc, char** argv) {
         trace.write("start-up: no system tray yet; the icon appears when a tray starts, and "
                     "starting Paneforge again opens its preferences");
 
-    if (!singleInstance.listen([&](const QByteArray& request) {
-            if (request == QtSingleInstance::kOpenPreferences)
-                statusMenuController.openPreferences();
-            else
-                trace.write("single instance: ignored request " + request.toStdString());
-        }))
+    X11KeyConflictProbe keyConflictProbe(*connection,
+                                         [&hotkeys] { return hotkeys.modifierMapping(); });
+    QtProgramRunner programRunner;
+    const std::string desktop =
+        DesktopKeybindings::desktopOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());
+    ShortcutConflictCheck conflictCheck(ShortcutConflictCheck::Dependencies{
+        settings, shortcutBinder, shortcutConflicts, keyConflictProbe,
+        [&] { return DesktopKeybindings::read(desktop, programRunner, trace); }, alerts, localize,
+        [&] { statusMenuController.openPreferences(); }, trace});
+    keyConflictProbe.onKeyboardMappingChanged([&conflictCheck] { conflictCheck.check(); });
+
+    const auto answerRequest = [&](const QByteArray& line, QtSingleInstance::Reply reply) {
+        const auto request = InstanceRequest::parse(line.toStdString());
+        if (!request) {
+            trace.write("single instance: refused a request outside the known set");
+            reply("failed: unknown request\n");
+            return;
+        }
+        switch (request->kind) {
+        case InstanceRequest::Kind::openPreferences:
+            reply("ok\n");
+            statusMenuController.openPreferences();
+            return;
+        case InstanceRequest::Kind::shortcuts:
+            reply(QByteArray::fromStdString(
+                ShortcutConflictCheck::reportText(conflictCheck.report()) + "ok\n"));
+            return;
+        case InstanceRequest::Kind::place:
+            if (!state.accessibilityGranted) {
+                reply("failed: Paneforge cannot control windows here\n");
+                return;
+            }
+            PlacementCommands::find(request->target)
+                ->perform(windowManager, [reply](Expected<Done> done) {
+                    std::string answer = "ok\n";
+                    if (!done) {
+                        std::string reason = done.error().description;
+                        for (char& c : reason)
+                            if (c == '\n' || c == '\r')
+                                c = ' ';
+                        answer = "failed: " + reason + "\n";
+                    }
+                    reply(QByteArray::fromStdString(answer));
+                });
+            return;
+        }
+    };
+    if (!singleInstance.listen(answerRequest))
         trace.write("single instance: cannot listen: " +
                     singleInstance.errorString().toStdString());
 
@@ -335,7 +512,17 @@ int main(int argc, char** argv) {
     windowSystem.onWindowManagerChanged(
         [&appDelegate] { appDelegate.windowControlMayHaveChanged(); });
     // Start-up runs once the loop runs, after the menu's set-up, as "launching finished".
-    QTimer::singleShot(0, &app, [&] { appDelegate.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &app, [&] {
+        appDelegate.applicationDidFinishLaunching();
+        // Shortcuts that never reach Paneforge are worth a notice only where it can place
+        // windows at all; the guide says what matters elsewhere.
+        if (state.accessibilityGranted)
+            conflictCheck.start();
+    });
 
-    return app.exec();
+    const int status = app.exec();
+    if (auto written = settings.synchronizeIfPending(); !written)
+        trace.write("quit: could not save the settings: " + written.error().description);
+    g_settingsToSave = nullptr;
+    return status;
 }

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -164,8 +165,17 @@ TEST_F(Windows, RelaunchStartsThePathItselfAndRunsNothingElse) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 
     QtProcessLauncher realLauncher;
-    UiContext ctx{settings, localizer,    usage,   launchAtLogin,    layout,
-                  trace,    realLauncher, nullptr, program.string(), [this] { ++quits; },
+    UiContext ctx{settings,
+                  localizer,
+                  usage,
+                  launchAtLogin,
+                  layout,
+                  trace,
+                  realLauncher,
+                  nullptr,
+                  program.string(),
+                  [this] { ++quits; },
+                  {},
                   {}};
     // Run from the temporary folder so any injected touch would land where we look.
     const auto previous = std::filesystem::current_path();
@@ -218,6 +228,64 @@ TEST(QtSingleInstanceTest, SecondStartReachesTheFirstAndAStaleSocketIsReplaced) 
     client.join();
     EXPECT_TRUE(answered);
     EXPECT_EQ(requests, std::vector<QByteArray>{"open-preferences"});
+}
+
+TEST(QtSingleInstanceTest, ARefusedListenLeavesTheOtherInstancesLiveSocketAlone) {
+    TemporaryFolder folder;
+    const QString path = QString::fromStdString((folder.path() / "paneforge.socket").string());
+    QtSingleInstance first(path);
+    std::vector<QByteArray> requests;
+    ASSERT_TRUE(first.listen([&](const QByteArray& request) { requests.push_back(request); }));
+
+    QtSingleInstance second(path);
+    EXPECT_FALSE(second.listen([](const QByteArray&) {}));
+    EXPECT_NE(second.errorString().toStdString().find("another Paneforge"), std::string::npos);
+
+    bool answered = false;
+    std::thread client([&] {
+        QtSingleInstance third(path);
+        answered = third.sendToRunningInstance(QtSingleInstance::kOpenPreferences);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (requests.empty() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    client.join();
+    EXPECT_TRUE(answered) << "the first still answers";
+}
+
+TEST(QtSingleInstanceTest, AnAnswerMayComeLaterAndHasManyLines) {
+    TemporaryFolder folder;
+    const QString path = QString::fromStdString((folder.path() / "paneforge.socket").string());
+    QtSingleInstance server(path);
+    QtSingleInstance::Reply pending;
+    ASSERT_TRUE(server.listen([&](const QByteArray& request, QtSingleInstance::Reply reply) {
+        EXPECT_EQ(request, "shortcuts");
+        pending = std::move(reply);
+    }));
+    QByteArray answer;
+    std::thread client([&] {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write("shortcuts\n");
+        socket.waitForBytesWritten(5000);
+        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        answer += socket.readAll();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!pending && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    ASSERT_TRUE(pending);
+    QTest::qWait(50);
+    pending("a\tb\nok\n");
+    timer.restart();
+    while (answer.isEmpty() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    client.join();
+    EXPECT_EQ(answer, "a\tb\nok\n");
 }
 
 TEST(QtSingleInstanceTest, SocketLivesOnlyInAFolderPrivateToTheUser) {

@@ -1,28 +1,47 @@
-// CommandLine: --help/-h and --version/-v; Qt's own platform options (-platform, -display) are
-// removed by QApplication before we parse, so they never reach here.
+// CommandLine: --help/-h, --version/-v, --place TARGET, --shortcuts; Qt's own platform options
+// (-platform, -display) are removed by QApplication before the second parse, so they never
+// reach here then.
 #include "logic/app/CommandLine.h"
 
 #include "logic/app/CommonUtil.h"
+#include "logic/app/PlacementCommands.h"
 
 namespace CommandLine {
 
 CommandLineRequest parse(const std::vector<std::string>& arguments) {
     CommandLineRequest request;
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h")
-            return {CommandLineRequest::Action::showHelp, {}};
-        if (argument == "--version" || argument == "-v")
-            request = {CommandLineRequest::Action::showVersion, {}};
-        else
+            return {CommandLineRequest::Action::showHelp, {}, {}};
+        if (argument == "--version" || argument == "-v") {
+            request = {CommandLineRequest::Action::showVersion, {}, {}};
+        } else if (argument == "--shortcuts") {
+            request = {CommandLineRequest::Action::listShortcuts, {}, {}};
+        } else if (argument == "--place") {
+            if (i + 1 == arguments.size())
+                return {CommandLineRequest::Action::refuse,
+                        "--place needs a target, one of:\n" + PlacementCommands::namesText(),
+                        {}};
+            const std::string& target = arguments[++i];
+            if (PlacementCommands::find(target) == nullptr)
+                return {CommandLineRequest::Action::refuse,
+                        "unknown target '" + target + "'; the targets are:\n" +
+                            PlacementCommands::namesText(),
+                        {}};
+            request = {CommandLineRequest::Action::place, {}, target};
+        } else {
             return {CommandLineRequest::Action::refuse,
-                    "unknown option '" + argument + "' (try --help)"};
+                    "unknown option '" + argument + "' (try --help)",
+                    {}};
+        }
     }
     return request;
 }
 
 std::string helpText(const std::string& programName) {
     return "Usage: " + programName +
-           " [--help | --version]\n"
+           " [--help | --version | --place TARGET | --shortcuts]\n"
            "\n"
            "Arranges windows on an X11 desktop: Ctrl+Alt with an arrow or a letter puts the\n"
            "current window on a half, a quarter, a third, the centre or the whole screen;\n"
@@ -30,8 +49,23 @@ std::string helpText(const std::string& programName) {
            "background with a tray icon. Starting it again while it runs opens its\n"
            "preferences window.\n"
            "\n"
-           "  -h, --help     show this help and exit\n"
-           "  -v, --version  show the version and exit\n"
+           "  -h, --help        show this help and exit\n"
+           "  -v, --version     show the version and exit\n"
+           "  --place TARGET    ask the running Paneforge to place the current window, as its\n"
+           "                    shortcut would; exits once the window is in place (status 0),\n"
+           "                    with status 1 when no Paneforge runs on this display or the\n"
+           "                    placement failed, and 2 for an unknown target. Targets:\n"
+           "                    " +
+           [] {
+               std::string names;
+               for (const PlacementCommand& command : PlacementCommands::all())
+                   names += (names.empty() ? "" : " ") + std::string(command.name);
+               return names;
+           }() +
+           "\n"
+           "  --shortcuts       list the running Paneforge's shortcuts, one line per placement:\n"
+           "                    target, combination (or none) and state: active, taken (with\n"
+           "                    what holds it, where known) or none; tab-separated\n"
            "\n"
            "Environment: PANEFORGE_TRACE=1 writes a debug trace to standard error.\n";
 }

@@ -1,15 +1,18 @@
-// CommandLine: what the arguments ask for. Paneforge takes no files and no values; anything it
-// does not know is refused with a message rather than ignored.
+// CommandLine: what the arguments ask for. Paneforge takes no files; the only value it takes is
+// the target of --place, from a closed list. Anything it does not know is refused with a message
+// rather than ignored.
 #pragma once
 
 #include <string>
 #include <vector>
 
 struct CommandLineRequest {
-    enum class Action { run, showHelp, showVersion, refuse };
+    enum class Action { run, showHelp, showVersion, place, listShortcuts, refuse };
     Action action = Action::run;
-    // For refuse: the message, one line.
+    // For refuse: the message (for an unknown target, it lists the valid ones).
     std::string message;
+    // For place: a name from PlacementCommands.
+    std::string target;
 };
 
 namespace CommandLine {

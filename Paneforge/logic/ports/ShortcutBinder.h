@@ -20,9 +20,17 @@ enum class BindingState {
 };
 
 struct BindingStatus {
+    BindingStatus() = default;
+    BindingStatus(BindingState state, std::string detail = {}, std::string holder = {})
+        : state(state)
+        , detail(std::move(detail))
+        , holder(std::move(holder)) {}
+
     BindingState state = BindingState::notBound;
     // Human-readable reason for taken and unavailable, empty otherwise.
     std::string detail;
+    // For taken: what holds the combination, where known ("the window manager (Mutter)").
+    std::string holder;
 };
 
 class ShortcutBinder {

@@ -125,6 +125,20 @@ void SettingsStore::removeAbandonedTemporaryFiles() {
     }
 }
 
+std::filesystem::path SettingsStore::writtenFile() const {
+    // Followed by hand, link by link: the target may not exist yet (a link into a fresh
+    // dotfiles checkout), which std::filesystem::canonical refuses.
+    std::filesystem::path path = m_file;
+    std::error_code ec;
+    for (int depth = 0; depth < 40 && std::filesystem::is_symlink(path, ec); ++depth) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.lexically_normal();
+}
+
 void SettingsStore::load() {
     removeAbandonedTemporaryFiles();
     std::error_code ec;
@@ -144,15 +158,50 @@ void SettingsStore::load() {
         keepAside(true);
         return;
     }
-    std::ifstream in(m_file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    nlohmann::json document = nlohmann::json::parse(buffer.str(), nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
-        m_warnings << "paneforge: the settings file " << m_file << " is damaged";
-        keepAside(true);
+    // Not readable is not damaged: the file may be fine for its owner (a sudo mistake, a
+    // mount). Said once; the file is neither moved nor ever written.
+    const FileDescriptor fd(::open(m_file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        m_unreadable = true;
+        m_warnings << "paneforge: the settings file " << m_file << " cannot be read ("
+                   << std::strerror(errno)
+                   << "); Paneforge starts with its defaults, keeps changes in memory only and "
+                      "leaves the file as it is"
+                   << std::endl;
         return;
     }
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxFileSize)
+            break;
+    }
+    m_diskText = text;
+    if (auto values = parse(text, true))
+        m_stored = std::move(*values);
+}
+
+std::optional<SettingsStore::ValueMap> SettingsStore::parse(const std::string& text, bool atStart) {
+    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        m_warnings << "paneforge: the settings file " << m_file << " is damaged";
+        if (atStart) {
+            keepAside(true);
+        } else {
+            // Edited while Paneforge runs: the settings in use stay; the file is copied aside
+            // before the next write replaces it.
+            m_warnings << "; the settings in use stay";
+            keepAside(false);
+        }
+        return std::nullopt;
+    }
+    ValueMap values;
     std::vector<std::string> rejected;
     for (const auto& [key, json] : document.items()) {
         std::optional<SettingsValue> value = fromJson(json);
@@ -161,7 +210,7 @@ void SettingsStore::load() {
             rejected.push_back(key);
             continue;
         }
-        m_stored.emplace(key, std::move(*value));
+        values.emplace(key, std::move(*value));
     }
     if (!rejected.empty()) {
         m_warnings << "paneforge: the settings file " << m_file << " holds unusable values for";
@@ -170,6 +219,49 @@ void SettingsStore::load() {
         m_warnings << "; they read as unset";
         keepAside(false);
     }
+    return values;
+}
+
+bool SettingsStore::reloadFromDisk() {
+    if (m_unreadable)
+        return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(m_file, ec);
+    // Gone, or replaced by something that is no file: nothing to take in. The next write makes
+    // it again.
+    if (ec || size > kMaxFileSize)
+        return false;
+    std::ifstream in(m_file, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    if (m_diskText == text)
+        return false;
+    m_diskText = text;
+    auto values = parse(text, false);
+    if (!values)
+        return false;
+    // Values changed here and not written yet are newer than the edit.
+    for (const std::string& key : m_changedSinceWrite) {
+        values->erase(key);
+        if (auto it = m_stored.find(key); it != m_stored.end())
+            values->emplace(key, it->second);
+    }
+    std::set<std::string> differing;
+    for (const auto& [key, value] : *values) {
+        auto it = m_stored.find(key);
+        if (it == m_stored.end() || it->second != value)
+            differing.insert(key);
+    }
+    for (const auto& [key, value] : m_stored)
+        if (!values->contains(key))
+            differing.insert(key);
+    m_stored = std::move(*values);
+    for (const std::string& key : differing)
+        notify(key);
+    return !differing.empty();
 }
 
 // A damaged file is never overwritten without a copy: the user may want what was in it.
@@ -181,10 +273,12 @@ void SettingsStore::keepAside(bool move) {
         aside = m_file;
         aside += ".damaged-" + timestamp() + "-" + std::to_string(n);
     }
-    if (move)
+    // A link is left in place (its target is what gets replaced at the next write), so the
+    // damaged text is copied rather than moved.
+    if (move && !std::filesystem::is_symlink(m_file, ec))
         std::filesystem::rename(m_file, aside, ec);
     else
-        std::filesystem::copy_file(m_file, aside, ec);
+        std::filesystem::copy_file(writtenFile(), aside, ec);
     if (ec) {
         m_warnings << "; it could not be kept aside (" << ec.message() << ")" << std::endl;
         return;
@@ -253,7 +347,7 @@ void SettingsStore::setValue(std::string_view key, SettingsValue value) {
         m_stored.emplace(std::string(key), std::move(value));
     else
         it->second = std::move(value);
-    notify(key);
+    changed(key);
 }
 
 void SettingsStore::setBool(std::string_view key, bool value) {
@@ -274,7 +368,19 @@ void SettingsStore::removeObject(std::string_view key) {
     if (it == m_stored.end())
         return;
     m_stored.erase(it);
+    changed(key);
+}
+
+void SettingsStore::changed(std::string_view key) {
+    if (!m_changedSinceWrite.contains(key))
+        m_changedSinceWrite.emplace(key);
     notify(key);
+}
+
+Expected<Done> SettingsStore::synchronizeIfPending() {
+    if (!hasPendingChanges())
+        return Done{};
+    return synchronize();
 }
 
 void SettingsStore::registerDefaults(const std::map<std::string, SettingsValue>& defaults) {
@@ -305,14 +411,24 @@ Expected<Done> SettingsStore::synchronize() {
                    << error.description << std::endl;
         return error;
     };
+    if (m_unreadable) {
+        Error error{"the file could not be read at start, so it is left as it is"};
+        if (!std::exchange(m_unreadableReported, true))
+            return fail(error);
+        return error;
+    }
 
     std::error_code ec;
-    const std::filesystem::path folder = m_file.parent_path();
+    // Through a symbolic link to the file it names: replacing the link by a file would cut a
+    // dotfiles repository off its settings. The temporary file lives beside the target, so the
+    // rename stays within one file system.
+    const std::filesystem::path target = writtenFile();
+    const std::filesystem::path folder = target.parent_path();
     std::filesystem::create_directories(folder, ec);
     if (ec)
         return fail(Error{"cannot create " + folder.string() + ": " + ec.message()});
 
-    std::string pattern = (folder / ("." + m_file.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (fd.get() < 0)
         return fail(systemError("cannot create a temporary file in " + folder.string()));
@@ -336,8 +452,10 @@ Expected<Done> SettingsStore::synchronize() {
         return failAndRemove(systemError("fsync"));
     if (::close(fd.release()) != 0)
         return failAndRemove(systemError("close"));
-    if (::rename(temporary.c_str(), m_file.c_str()) != 0)
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
         return failAndRemove(systemError("rename"));
+    m_diskText = text;
+    m_changedSinceWrite.clear();
     // The rename itself must reach the disk, or a crash can bring the old file back.
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)

@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,7 +28,8 @@ public:
 
     // Loads the file if it exists. A file that cannot be used is kept aside under a new name and
     // reported on `warnings`; the store then starts from what could be read (nothing, if the file
-    // did not parse).
+    // did not parse). A file Paneforge may not read is not damaged: it is reported, left as it
+    // is and never written; the settings then live in memory only.
     explicit SettingsStore(std::filesystem::path file, std::ostream& warnings);
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -52,8 +54,20 @@ public:
     // Merged into the registration layer; never written to disk.
     void registerDefaults(const std::map<std::string, SettingsValue>& defaults);
 
-    // Writes the stored layer to disk now (temporary file, fsync, rename).
+    // Writes the stored layer to disk now (temporary file, fsync, rename). When settings.json is
+    // a symbolic link, the file it points to is replaced and the link stays.
     Expected<Done> synchronize();
+    // Whether a change was made since the last write (a value written without a flush).
+    bool hasPendingChanges() const { return !m_changedSinceWrite.empty(); }
+    // Writes only when there is something to write: at quit, on a termination signal, before
+    // a relaunch.
+    Expected<Done> synchronizeIfPending();
+
+    // Takes in the file as it is on disk now, when it differs from what the store last read or
+    // wrote (an edit by hand). Changed values notify their observers; values changed here but
+    // not written yet keep their new value. A damaged file is kept aside and changes nothing.
+    // Returns whether anything changed.
+    bool reloadFromDisk();
 
     // The rule of the flags that are on until turned off: a stored Boolean is returned as it is;
     // anything else (absent, another kind) is replaced by a stored, flushed true.
@@ -64,6 +78,10 @@ public:
     void removeObserver(ObserverId id);
 
     const std::filesystem::path& file() const { return m_file; }
+    // The file a write replaces: file(), or the end of its chain of symbolic links.
+    std::filesystem::path writtenFile() const;
+    // Whether the file existed but could not be read at start (then it is never written).
+    bool isFileUnreadable() const { return m_unreadable; }
     // Where a damaged file was kept at load, if one was.
     const std::optional<std::filesystem::path>& damagedFileKeptAt() const { return m_keptAside; }
 
@@ -91,9 +109,12 @@ private:
 
     const SettingsValue* find(std::string_view key) const;
     void load();
+    // The values of the file's text, or none when it is damaged (reported, kept aside).
+    std::optional<ValueMap> parse(const std::string& text, bool atStart);
     void removeAbandonedTemporaryFiles();
     void keepAside(bool move);
     void notify(std::string_view key);
+    void changed(std::string_view key);
 
     std::filesystem::path m_file;
     std::ostream& m_warnings;
@@ -103,4 +124,10 @@ private:
         m_observers;
     ObserverId m_nextObserverId = 1;
     std::optional<std::filesystem::path> m_keptAside;
+    // Keys set or removed since the last write.
+    std::set<std::string, std::less<>> m_changedSinceWrite;
+    // The file's text as last read or written: a change on disk to anything else is an edit.
+    std::optional<std::string> m_diskText;
+    bool m_unreadable = false;
+    bool m_unreadableReported = false;
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -78,6 +79,14 @@ bool QtSingleInstance::sendToRunningInstance(const QByteArray& request, int time
 }
 
 bool QtSingleInstance::listen(std::function<void(const QByteArray&)> onRequest) {
+    return listen([onRequest = std::move(onRequest)](const QByteArray& request, Reply reply) {
+        reply("ok\n");
+        if (onRequest)
+            onRequest(request);
+    });
+}
+
+bool QtSingleInstance::listen(std::function<void(const QByteArray&, Reply)> onRequest) {
     m_onRequest = std::move(onRequest);
     if (m_path.isEmpty()) {
         m_error = QStringLiteral("no private folder for the socket");
@@ -86,7 +95,15 @@ bool QtSingleInstance::listen(std::function<void(const QByteArray&)> onRequest) 
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_path)) {
-        // Nobody answered on it (we asked first), so the file is left from a crash.
+        // Removing the file is safe only when nobody answers on it: a file left by a crash.
+        // Another Paneforge's live socket stays, whoever asked to listen.
+        QLocalSocket probe;
+        probe.connectToServer(m_path);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            m_error = QStringLiteral("another Paneforge answers on ") + m_path;
+            return false;
+        }
         QLocalServer::removeServer(m_path);
         if (!m_server->listen(m_path)) {
             m_error = m_server->errorString();
@@ -107,11 +124,20 @@ bool QtSingleInstance::listen(std::function<void(const QByteArray&)> onRequest) 
                     return;
                 }
                 const QByteArray request = client->readLine(kMaxRequestSize).trimmed();
-                client->write("ok\n");
-                client->flush();
-                client->disconnectFromServer();
+                // One request per connection: later bytes are not read.
+                disconnect(client, &QLocalSocket::readyRead, this, nullptr);
+                QPointer<QLocalSocket> target(client);
+                Reply reply = [target](const QByteArray& answer) {
+                    if (!target || target->state() != QLocalSocket::ConnectedState)
+                        return;
+                    target->write(answer);
+                    target->flush();
+                    target->disconnectFromServer();
+                };
                 if (m_onRequest)
-                    m_onRequest(request);
+                    m_onRequest(request, std::move(reply));
+                else
+                    reply("failed: not ready\n");
             });
         }
     });

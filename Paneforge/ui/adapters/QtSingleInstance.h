@@ -28,8 +28,15 @@ public:
 
     // Sends the request to a running Paneforge; true when one answered.
     bool sendToRunningInstance(const QByteArray& request, int timeoutMs = 2000);
-    // Becomes the running instance; requests go to onRequest. False when the socket cannot be
-    // made (the reason is in errorString).
+    // Sends the answer to a request and ends the connection; the text is whole lines. Does
+    // nothing once the client went away. May be called later (after a placement completed).
+    using Reply = std::function<void(const QByteArray& answer)>;
+
+    // Becomes the running instance; requests go to onRequest, which answers through the reply.
+    // False when the socket cannot be made (the reason is in errorString). A socket that another
+    // Paneforge answers on is never removed.
+    bool listen(std::function<void(const QByteArray& request, Reply reply)> onRequest);
+    // The same, answering "ok" to every request at once.
     bool listen(std::function<void(const QByteArray&)> onRequest);
     QString errorString() const { return m_error; }
     // Stops answering and removes the socket, so a Paneforge started from now on runs itself.
@@ -39,5 +46,5 @@ private:
     QString m_path;
     QString m_error;
     std::unique_ptr<QLocalServer> m_server;
-    std::function<void(const QByteArray&)> m_onRequest;
+    std::function<void(const QByteArray&, Reply)> m_onRequest;
 };

@@ -164,6 +164,10 @@ void ShortcutRecorderView::focusOutEvent(QFocusEvent* event) {
 }
 
 bool ShortcutRecorderView::event(QEvent* event) {
+    // What holds a combination can change without the key changing (found at a keyboard
+    // mapping change): the reason is looked up when it is shown.
+    if (event->type() == QEvent::ToolTip)
+        setToolTip(takenReason());
     // Tab would otherwise move the focus instead of being recorded.
     if (m_recording && event->type() == QEvent::KeyPress) {
         keyPressEvent(static_cast<QKeyEvent*>(event));
@@ -200,9 +204,18 @@ void ShortcutRecorderView::store(std::optional<SettingsData> value) {
         m_trace->write("recorder: could not save " + m_key + ": " + written.error().description);
 }
 
+QString ShortcutRecorderView::takenReason() const {
+    if (!isMarkedTaken())
+        return {};
+    const std::string holder = m_binder->status(m_key).holder;
+    if (holder.empty())
+        return QString::fromStdString(m_localizer->text("Recorder.Taken"));
+    return QString::fromStdString(m_localizer->text("Recorder.TakenBy"))
+        .replace(QStringLiteral("%1"), QString::fromStdString(holder));
+}
+
 void ShortcutRecorderView::refresh() {
-    setToolTip(isMarkedTaken() ? QString::fromStdString(m_localizer->text("Recorder.Taken"))
-                               : QString());
+    setToolTip(takenReason());
     updateGeometry();
     update();
 }

@@ -33,6 +33,8 @@ public:
     QString displayText() const;
     // Whether another program holds the shown combination.
     bool isMarkedTaken() const;
+    // The tooltip of a taken combination, naming its holder where known; empty otherwise.
+    QString takenReason() const;
 
     QSize sizeHint() const override;
 

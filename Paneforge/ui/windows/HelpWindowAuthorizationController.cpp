@@ -6,6 +6,7 @@
 #include "logic/app/Localizer.h"
 #include "logic/app/Relaunch.h"
 #include "logic/ports/ProcessLauncher.h"
+#include "logic/settings/SettingsStore.h"
 #include "logic/support/TraceLog.h"
 #include "ui/windows/CustomWindowController.h"
 #include "ui/windows/LocKey.h"
@@ -76,6 +77,11 @@ void HelpWindowAuthorizationController::present() {
 }
 
 void HelpWindowAuthorizationController::relaunchApplication() {
+    // The new Paneforge reads the settings as soon as it starts: nothing may still be waiting
+    // to be written then.
+    if (auto written = m_context.settings.synchronizeIfPending(); !written)
+        m_context.trace.write("guide: could not save the settings before relaunching: " +
+                              written.error().description);
     auto started = m_context.processLauncher.startDetached(
         Relaunch::kShell, Relaunch::shellArguments(m_context.executablePath));
     if (!started)

@@ -73,3 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 {true, true, false},
                                 true},
                     ControlCase{{}, {false, false, false}, false}));
+
+TEST(CommandLine, PlaceTakesOneTargetFromTheTableAndShortcutsNone) {
+    const auto place = CommandLine::parse({"--place", "left1_3"});
+    EXPECT_EQ(place.action, Action::place);
+    EXPECT_EQ(place.target, "left1_3");
+    EXPECT_EQ(CommandLine::parse({"--shortcuts"}).action, Action::listShortcuts);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--place"},
+                                                      {"--place", "Left"},
+                                                      {"--place", ""},
+                                                      {"--place", "left", "extra"}}) {
+        const auto refused = CommandLine::parse(arguments);
+        EXPECT_EQ(refused.action, Action::refuse) << arguments.size();
+        if (arguments.size() < 3) {
+            EXPECT_NE(refused.message.find("\n  tileAll\n"), std::string::npos) << refused.message;
+        }
+    }
+    const std::string help = CommandLine::helpText("paneforge");
+    for (const char* word : {"--place TARGET", "--shortcuts", "middle1_3", "tileAll"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+}

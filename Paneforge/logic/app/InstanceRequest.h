@@ -1,0 +1,36 @@
+// InstanceRequest: the requests a Paneforge command line sends to the running Paneforge over its
+// single-instance socket, and the answer's last line. A closed set of words: anything else is
+// refused, never interpreted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct InstanceRequest {
+    enum class Kind {
+        // A second start: show the preferences window.
+        openPreferences,
+        // `paneforge --place TARGET`: place the current window, answer once it is done.
+        place,
+        // `paneforge --shortcuts`: one line per placement shortcut.
+        shortcuts,
+    };
+    Kind kind = Kind::openPreferences;
+    // For place: the target's name, one of PlacementCommands.
+    std::string target;
+
+    // The request as one line, without its newline.
+    std::string line() const;
+    // None for anything outside the closed set (an unknown word, a place without a known target,
+    // extra words, control characters).
+    static std::optional<InstanceRequest> parse(std::string_view line);
+
+    bool operator==(const InstanceRequest&) const = default;
+};
+
+namespace InstanceAnswer {
+// The answer is zero or more lines of text, then one of these as its last line.
+inline constexpr std::string_view kOk = "ok";
+inline constexpr std::string_view kFailedPrefix = "failed: ";
+} // namespace InstanceAnswer

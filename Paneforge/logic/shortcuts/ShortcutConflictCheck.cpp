@@ -1,0 +1,187 @@
+// ShortcutConflictCheck: the set the user was last told about is kept in the settings, so a
+// restart with the same desktop says nothing again.
+#include "logic/shortcuts/ShortcutConflictCheck.h"
+
+#include "logic/ports/Alerts.h"
+#include "logic/ports/InputGrabProbe.h"
+#include "logic/settings/SettingsKeys.h"
+#include "logic/shortcuts/AlternativeShortcuts.h"
+#include "logic/shortcuts/ShortcutConflicts.h"
+#include "logic/shortcuts/ShortcutManager.h"
+#include "logic/shortcuts/ShortcutText.h"
+#include "logic/support/TraceLog.h"
+
+namespace {
+
+std::string replaced(std::string text, std::string_view placeholder, const std::string& value) {
+    if (const std::size_t at = text.find(placeholder); at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
+std::string positionKey(WindowTargetPosition target) {
+    return TargetPositions::localizationKey(target).value_or(std::string());
+}
+
+} // namespace
+
+ShortcutConflictCheck::ShortcutConflictCheck(Dependencies dependencies)
+    : m_deps(std::move(dependencies)) {}
+
+ShortcutConflictCheck::~ShortcutConflictCheck() {
+    for (SettingsStore::ObserverId id : m_observers)
+        m_deps.settings.removeObserver(id);
+}
+
+void ShortcutConflictCheck::start() {
+    for (const auto& row : ShortcutManager::defaultShortcuts()) {
+        const WindowTargetPosition target = row.target;
+        m_observers.push_back(m_deps.settings.observe(SettingsKeys::shortcutKey(target).name,
+                                                      [this, target] { probe({target}); }));
+    }
+    check();
+}
+
+std::optional<Shortcut> ShortcutConflictCheck::shortcutOf(WindowTargetPosition target) const {
+    const auto data = m_deps.settings.dataForKey(SettingsKeys::shortcutKey(target).name);
+    return data ? Shortcut::fromArchive(*data) : std::nullopt;
+}
+
+void ShortcutConflictCheck::probe(const std::vector<WindowTargetPosition>& targets) {
+    std::vector<Shortcut> shortcuts;
+    for (WindowTargetPosition target : targets)
+        if (auto shortcut = shortcutOf(target))
+            shortcuts.push_back(*shortcut);
+    const std::vector<std::string> holders = m_deps.probe.holders(shortcuts);
+    for (std::size_t i = 0; i < shortcuts.size() && i < holders.size(); ++i)
+        m_deps.conflicts.setInputGrabHolder(shortcuts[i], holders[i]);
+}
+
+void ShortcutConflictCheck::check() {
+    if (m_deps.readDesktopBindings)
+        m_deps.conflicts.setDesktopBindings(m_deps.readDesktopBindings());
+    std::vector<WindowTargetPosition> all;
+    for (const auto& row : ShortcutManager::defaultShortcuts())
+        all.push_back(row.target);
+    probe(all);
+
+    std::vector<ShortcutReportLine> taken;
+    for (const ShortcutReportLine& line : report()) {
+        if (line.status.state != BindingState::taken)
+            continue;
+        taken.push_back(line);
+        if (m_deps.trace.enabled())
+            m_deps.trace.write("shortcuts: " + line.status.detail);
+    }
+    const std::string seen = fingerprint(taken);
+    if (m_deps.settings.stringForKey(SettingsKeys::takenShortcutsNoticed) == seen)
+        return;
+    m_deps.settings.setString(SettingsKeys::takenShortcutsNoticed, seen);
+    m_deps.settings.synchronize();
+    if (!taken.empty())
+        notify(taken);
+}
+
+std::vector<ShortcutReportLine> ShortcutConflictCheck::report() const {
+    std::vector<ShortcutReportLine> lines;
+    for (const auto& row : ShortcutManager::defaultShortcuts()) {
+        const std::string_view key = SettingsKeys::shortcutKey(row.target).name;
+        lines.push_back({row.target, shortcutOf(row.target), m_deps.binder.status(key)});
+    }
+    return lines;
+}
+
+std::string ShortcutConflictCheck::reportText(const std::vector<ShortcutReportLine>& lines) {
+    // A holder's name comes from outside (a window manager's name, a desktop's settings): it
+    // must not break the line or its columns.
+    auto oneField = [](std::string text) {
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = ' ';
+        return text;
+    };
+    std::string text;
+    for (const ShortcutReportLine& line : lines) {
+        text += std::string(TargetPositions::rawValue(line.target)) + "\t" +
+                (line.shortcut ? ShortcutText::describe(*line.shortcut) : std::string("none")) +
+                "\t";
+        switch (line.status.state) {
+        case BindingState::active:
+            text += "active";
+            break;
+        case BindingState::taken:
+            text += "taken";
+            if (!line.status.holder.empty())
+                text += "\t" + oneField(line.status.holder);
+            break;
+        case BindingState::unavailable:
+            text += "unavailable\t" + oneField(line.status.detail);
+            break;
+        case BindingState::noShortcut:
+        case BindingState::notBound:
+            text += "none";
+            break;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string ShortcutConflictCheck::fingerprint(const std::vector<ShortcutReportLine>& taken) {
+    std::string text;
+    for (const ShortcutReportLine& line : taken) {
+        if (!text.empty())
+            text += ",";
+        text += std::string(TargetPositions::rawValue(line.target)) + "=" +
+                (line.shortcut ? ShortcutText::describe(*line.shortcut) : std::string("none"));
+    }
+    return text;
+}
+
+std::string ShortcutConflictCheck::noticeText(const std::vector<ShortcutReportLine>& taken) const {
+    std::string text = m_deps.localize("TakenShortcuts.Message") + "\n";
+    std::string alternatives;
+    for (const ShortcutReportLine& line : taken) {
+        const std::string name = m_deps.localize(positionKey(line.target));
+        const std::string combination =
+            line.shortcut ? ShortcutText::describe(*line.shortcut) : std::string();
+        std::string entry = line.status.holder.empty()
+                                ? m_deps.localize("TakenShortcuts.Line")
+                                : replaced(m_deps.localize("TakenShortcuts.LineWithHolder"), "%3",
+                                           line.status.holder);
+        text += "\n" + replaced(replaced(entry, "%1", name), "%2", combination);
+        const auto alternative = AlternativeShortcuts::alternative(line.target);
+        if (alternative && line.shortcut != alternative)
+            alternatives +=
+                "\n" + replaced(replaced(m_deps.localize("TakenShortcuts.Line"), "%1", name), "%2",
+                                ShortcutText::describe(*alternative));
+    }
+    if (!alternatives.empty())
+        text += "\n\n" + m_deps.localize("TakenShortcuts.Alternatives") + "\n" + alternatives;
+    return text;
+}
+
+void ShortcutConflictCheck::notify(const std::vector<ShortcutReportLine>& taken) {
+    // The notice waits for an answer in a loop of its own; a check that comes meanwhile (a
+    // keyboard mapping change) must not stack a second notice on it.
+    if (m_noticeShowing)
+        return;
+    m_noticeShowing = true;
+    const auto choice = m_deps.alerts.runInformational(
+        noticeText(taken), {m_deps.localize("TakenShortcuts.UseAlternatives"),
+                            m_deps.localize("TakenShortcuts.OpenPreferences")});
+    m_noticeShowing = false;
+    if (choice == 0u) {
+        std::vector<WindowTargetPosition> targets;
+        for (const ShortcutReportLine& line : taken)
+            targets.push_back(line.target);
+        AlternativeShortcuts::use(m_deps.settings, targets);
+        if (m_deps.trace.enabled())
+            m_deps.trace.write("shortcuts: the alternatives are in use");
+        // The alternatives are checked like any shortcut; a desktop that holds one of them too
+        // is a new set, and the user hears about it.
+        check();
+    } else if (choice == 1u && m_deps.openPreferences) {
+        m_deps.openPreferences();
+    }
+}

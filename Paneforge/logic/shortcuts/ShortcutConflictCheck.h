@@ -1,0 +1,72 @@
+// ShortcutConflictCheck: finds out, at start and after each keyboard mapping change, which of
+// Paneforge's shortcuts never reach it, and tells the user once per change of that set, offering
+// the alternatives or the preferences. Never polls; grabs nothing itself.
+#pragma once
+
+#include "logic/placement/WindowTargetPosition.h"
+#include "logic/ports/ShortcutBinder.h"
+#include "logic/settings/SettingsStore.h"
+#include "logic/shortcuts/DesktopKeybindings.h"
+#include "logic/shortcuts/Shortcut.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Alerts;
+class InputGrabProbe;
+class ShortcutConflicts;
+class TraceLog;
+
+// One placement's shortcut as the command line and the notice show it.
+struct ShortcutReportLine {
+    WindowTargetPosition target;
+    std::optional<Shortcut> shortcut;
+    BindingStatus status;
+};
+
+class ShortcutConflictCheck {
+public:
+    struct Dependencies {
+        SettingsStore& settings;
+        // The binder whose status already counts the conflicts.
+        const ShortcutBinder& binder;
+        ShortcutConflicts& conflicts;
+        InputGrabProbe& probe;
+        std::function<std::vector<DesktopBinding>()> readDesktopBindings;
+        Alerts& alerts;
+        std::function<std::string(const std::string&)> localize;
+        std::function<void()> openPreferences;
+        const TraceLog& trace;
+    };
+
+    explicit ShortcutConflictCheck(Dependencies dependencies);
+    ShortcutConflictCheck(const ShortcutConflictCheck&) = delete;
+    ShortcutConflictCheck& operator=(const ShortcutConflictCheck&) = delete;
+    ~ShortcutConflictCheck();
+
+    // Follows the shortcut keys (a new combination is probed at once), then runs check().
+    void start();
+    // Reads the desktop's bindings, probes every shortcut, and shows the notice when the set of
+    // taken shortcuts is not the one the user was last told about.
+    void check();
+
+    // Every placement with a shortcut key, in the order of the default table.
+    std::vector<ShortcutReportLine> report() const;
+    // The command line's listing: one line per placement, tab-separated: target, combination or
+    // "none", state ("active", "taken", "none", "unavailable"), then the holder where known.
+    static std::string reportText(const std::vector<ShortcutReportLine>& lines);
+    // The notice's text for these taken shortcuts (localized).
+    std::string noticeText(const std::vector<ShortcutReportLine>& taken) const;
+
+private:
+    void probe(const std::vector<WindowTargetPosition>& targets);
+    std::optional<Shortcut> shortcutOf(WindowTargetPosition target) const;
+    static std::string fingerprint(const std::vector<ShortcutReportLine>& taken);
+    void notify(const std::vector<ShortcutReportLine>& taken);
+
+    Dependencies m_deps;
+    std::vector<SettingsStore::ObserverId> m_observers;
+    bool m_noticeShowing = false;
+};

@@ -1,0 +1,220 @@
+// Taken shortcuts: which placements never reach Paneforge, the notice that says so once per
+// change, and the alternatives it offers.
+#include "logic/shortcuts/ShortcutConflictCheck.h"
+
+#include "FakeAlerts.h"
+#include "FakeHotkeyGrabber.h"
+#include "TemporaryFolder.h"
+#include "logic/ports/InputGrabProbe.h"
+#include "logic/settings/SettingsKeys.h"
+#include "logic/shortcuts/AlternativeShortcuts.h"
+#include "logic/shortcuts/ConflictAwareShortcutBinder.h"
+#include "logic/shortcuts/SettingsShortcutBinder.h"
+#include "logic/shortcuts/ShortcutConflicts.h"
+#include "logic/shortcuts/ShortcutManager.h"
+#include "logic/shortcuts/ShortcutText.h"
+#include "logic/shortcuts/VirtualKeyCodes.h"
+#include "logic/support/TraceLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// Holds combinations the way mutter does: the grab succeeds, the presses go elsewhere.
+class FakeInputGrabProbe : public InputGrabProbe {
+public:
+    std::vector<std::string> holders(const std::vector<Shortcut>& shortcuts) override {
+        ++probes;
+        std::vector<std::string> result;
+        for (const Shortcut& shortcut : shortcuts)
+            result.push_back(held.contains(ShortcutText::describe(shortcut))
+                                 ? "the window manager (Mutter)"
+                                 : "");
+        return result;
+    }
+    std::set<std::string> held;
+    int probes = 0;
+};
+
+const Shortcut kCtrlAltLeft(VirtualKeyCodes::leftArrow, 0xC0000);
+const Shortcut kCtrlAltD(VirtualKeyCodes::d, 0xC0000);
+
+class ShortcutConflictCheckTest : public testing::Test {
+protected:
+    void SetUp() override {
+        manager.registerDefaultShortcuts();
+        for (const auto& row : ShortcutManager::defaultShortcuts())
+            binder.bind(SettingsKeys::shortcutKey(row.target).name, [] {});
+    }
+    ShortcutConflictCheck& check() {
+        if (!m_check)
+            m_check = std::make_unique<ShortcutConflictCheck>(ShortcutConflictCheck::Dependencies{
+                settings, conflictAware, conflicts, probe, [this] { return desktop; }, alerts,
+                [](const std::string& key) { return "[" + key + "] %1 %2 %3"; },
+                [this] { ++preferencesOpened; }, trace});
+        return *m_check;
+    }
+    std::map<std::string, std::string> states() {
+        std::map<std::string, std::string> result;
+        for (const ShortcutReportLine& line : check().report()) {
+            std::string state = line.status.state == BindingState::active  ? "active"
+                                : line.status.state == BindingState::taken ? "taken"
+                                                                           : "other";
+            if (!line.status.holder.empty())
+                state += " by " + line.status.holder;
+            if (state != "active")
+                result[std::string(TargetPositions::rawValue(line.target))] = state;
+        }
+        return result;
+    }
+
+    TemporaryFolder folder;
+    std::ostringstream warnings;
+    SettingsStore settings{folder.path() / "settings.json", warnings};
+    ShortcutManager manager{settings};
+    FakeHotkeyGrabber grabber;
+    TraceLog trace;
+    SettingsShortcutBinder binder{settings, grabber, trace};
+    ShortcutConflicts conflicts;
+    ConflictAwareShortcutBinder conflictAware{binder, conflicts, settings};
+    FakeInputGrabProbe probe;
+    std::vector<DesktopBinding> desktop;
+    FakeAlerts alerts;
+    int preferencesOpened = 0;
+    std::unique_ptr<ShortcutConflictCheck> m_check;
+};
+
+} // namespace
+
+TEST_F(ShortcutConflictCheckTest, EachSignalMakesAShortcutTakenAndNamesItsHolderWhereKnown) {
+    grabber.taken = {VirtualKeyCodes::rightArrow, VirtualKeyCodes::d};
+    probe.held = {"Ctrl+Alt+Left"};
+    desktop = {{kCtrlAltD, "MATE: show-desktop"},
+               {Shortcut(VirtualKeyCodes::upArrow, 0xC0000), "GNOME: switch-to-workspace-up"},
+               // Another combination of the same key is no conflict.
+               {Shortcut(VirtualKeyCodes::downArrow, 0xE0000), "GNOME: move-to-workspace-down"}};
+    alerts.answers = {std::nullopt};
+    check().start();
+    EXPECT_EQ(states(), (std::map<std::string, std::string>{
+                            {"left", "taken by the window manager (Mutter)"},
+                            {"right", "taken"},
+                            {"right1_3", "taken by MATE: show-desktop"},
+                            {"top", "taken by GNOME: switch-to-workspace-up"},
+                        }));
+}
+
+TEST_F(ShortcutConflictCheckTest, NoticeComesOnceAndAgainOnlyWhenTheTakenSetChanges) {
+    probe.held = {"Ctrl+Alt+Left"};
+    alerts.answers = {std::nullopt, std::nullopt};
+    check().start();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].message.find("[Position.Left]"), std::string::npos);
+    EXPECT_NE(alerts.shown[0].message.find("Ctrl+Alt+Left"), std::string::npos);
+    EXPECT_NE(alerts.shown[0].message.find("Mutter"), std::string::npos);
+    EXPECT_EQ(alerts.shown[0].buttons,
+              (std::vector<std::string>{"[TakenShortcuts.UseAlternatives] %1 %2 %3",
+                                        "[TakenShortcuts.OpenPreferences] %1 %2 %3"}));
+
+    // The same set after a mapping change, and in the next run: nothing more to say.
+    check().check();
+    m_check.reset();
+    check().start();
+    EXPECT_EQ(alerts.shown.size(), 1u);
+
+    probe.held = {"Ctrl+Alt+Left", "Ctrl+Alt+D"};
+    check().check();
+    EXPECT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(preferencesOpened, 0);
+}
+
+TEST_F(ShortcutConflictCheckTest, NothingTakenShowsNothing) {
+    check().start();
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(states().empty());
+}
+
+TEST_F(ShortcutConflictCheckTest, UsingTheAlternativesStoresThemAndChecksThemLikeAnyShortcut) {
+    // What xfwm4 and marco hold, as mutter would hold it.
+    probe.held = {"Ctrl+Alt+Left", "Ctrl+Alt+Right", "Ctrl+Alt+Up", "Ctrl+Alt+Down", "Ctrl+Alt+D"};
+    alerts.answers = {0};
+    check().start();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].message.find("Ctrl+Alt+Super+H"), std::string::npos);
+    EXPECT_TRUE(states().empty()) << "the alternatives are free";
+    EXPECT_EQ(manager.shortcut(WindowTargetPosition::left),
+              AlternativeShortcuts::alternative(WindowTargetPosition::left));
+    EXPECT_EQ(manager.shortcut(WindowTargetPosition::right1_3),
+              Shortcut(VirtualKeyCodes::d, AlternativeShortcuts::kModifierFlags));
+    // Untouched where nothing was taken.
+    EXPECT_EQ(manager.shortcut(WindowTargetPosition::center),
+              Shortcut(VirtualKeyCodes::c, 0xC0000));
+    // Saved at once, as a recording would be.
+    SettingsStore reread(folder.path() / "settings.json", warnings);
+    EXPECT_EQ(reread.dataForKey("left"), manager.shortcut(WindowTargetPosition::left)->archived());
+}
+
+TEST_F(ShortcutConflictCheckTest, AnAlternativeThatIsTakenTooIsToldAboutOnce) {
+    probe.held = {"Ctrl+Alt+Left", "Ctrl+Alt+Super+H"};
+    alerts.answers = {0, 0};
+    check().start();
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_NE(alerts.shown[1].message.find("Ctrl+Alt+Super+H"), std::string::npos);
+    // The second notice offers no alternative for an alternative.
+    EXPECT_EQ(alerts.shown[1].message.find("[TakenShortcuts.Alternatives]"), std::string::npos);
+    EXPECT_EQ(states(), (std::map<std::string, std::string>{
+                            {"left", "taken by the window manager (Mutter)"}}));
+}
+
+TEST_F(ShortcutConflictCheckTest, OpenPreferencesIsTheSecondChoice) {
+    probe.held = {"Ctrl+Alt+Left"};
+    alerts.answers = {1};
+    check().start();
+    EXPECT_EQ(preferencesOpened, 1);
+    EXPECT_EQ(manager.shortcut(WindowTargetPosition::left), kCtrlAltLeft);
+}
+
+TEST_F(ShortcutConflictCheckTest, ARecordedCombinationIsProbedAtOnce) {
+    check().start();
+    const int before = probe.probes;
+    probe.held = {"Ctrl+Alt+Super+J"};
+    settings.setData("left", Shortcut(VirtualKeyCodes::j, 0x1C0000).archived());
+    EXPECT_GT(probe.probes, before);
+    EXPECT_EQ(states(), (std::map<std::string, std::string>{
+                            {"left", "taken by the window manager (Mutter)"}}));
+}
+
+TEST(AlternativeShortcuts, OnePerPlacementAllDifferentNoneADefault) {
+    std::set<std::string> seen;
+    for (const auto& row : ShortcutManager::defaultShortcuts()) {
+        const auto alternative = AlternativeShortcuts::alternative(row.target);
+        ASSERT_TRUE(alternative);
+        EXPECT_NE(*alternative, Shortcut(row.keyCode, ShortcutManager::kDefaultModifierFlags));
+        EXPECT_TRUE(seen.insert(ShortcutText::describe(*alternative)).second);
+    }
+    EXPECT_FALSE(AlternativeShortcuts::alternative(WindowTargetPosition::unknown));
+}
+
+TEST_F(ShortcutConflictCheckTest, ListingHasOneTabSeparatedLinePerPlacement) {
+    probe.held = {"Ctrl+Alt+Left"};
+    grabber.taken = {VirtualKeyCodes::d};
+    settings.setData("center", SettingsData{0xde, 0xad});
+    alerts.answers = {std::nullopt};
+    check().start();
+    const std::string text = ShortcutConflictCheck::reportText(check().report());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
+    for (const char* line :
+         {"top\tCtrl+Alt+Up\tactive\n", "left\tCtrl+Alt+Left\ttaken\tthe window manager (Mutter)\n",
+          "right1_3\tCtrl+Alt+D\ttaken\n", "center\tnone\tnone\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+    ShortcutReportLine hostile{WindowTargetPosition::top,
+                               Shortcut(VirtualKeyCodes::upArrow, 0xC0000),
+                               {BindingState::taken, "", "evil\nname\twith tabs"}};
+    EXPECT_EQ(ShortcutConflictCheck::reportText({hostile}),
+              "top\tCtrl+Alt+Up\ttaken\tevil name with tabs\n");
+}
