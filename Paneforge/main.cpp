@@ -408,6 +408,7 @@ int main(int argc, char** argv) {
                         &shortcutBinder,
                         executablePath,
                         quit,
+                        [&windowManager] { return windowManager.runningApplications(); },
                         doubleSnappingDesktop};
     ApplicationWindows windows(uiContext);
 

@@ -43,6 +43,7 @@ public:
         const auto* counted = dynamic_cast<const CountingWindow*>(&other);
         return m_inner->sameWindow(counted ? *counted->m_inner : other);
     }
+    std::optional<std::string> applicationId() const override { return m_inner->applicationId(); }
 
 private:
     WindowPtr m_inner;

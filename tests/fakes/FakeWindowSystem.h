@@ -40,10 +40,12 @@ public:
     bool isValid() const override { return valid; }
     ScreenPtr screen() const override;
     bool sameWindow(const WindowRef& other) const override { return this == &other; }
+    std::optional<std::string> applicationId() const override { return appId; }
 
     FakeWindowSystem& system;
     std::string titleText;
     Rect frameRect;
+    std::optional<std::string> appId;
     bool minimized = false;
     bool valid = true;
 };

@@ -1,4 +1,4 @@
-// PlacementCommands: the region targets by their raw values, then tile-all.
+// PlacementCommands: the region targets by their raw values, tile-all, then the window actions.
 #include "logic/app/PlacementCommands.h"
 
 #include <array>
@@ -14,7 +14,13 @@ void tileAll(WindowManager& windowManager, WindowManager::PlacementDone done) {
     windowManager.tileAllWindows(std::move(done));
 }
 
+template <WindowAction action>
+void act(WindowManager& windowManager, WindowManager::PlacementDone done) {
+    windowManager.applyAction(action, std::move(done));
+}
+
 using T = WindowTargetPosition;
+using A = WindowAction;
 constexpr std::array kCommands = std::to_array<PlacementCommand>({
     {"left", &place<T::left>},
     {"right", &place<T::right>},
@@ -30,6 +36,9 @@ constexpr std::array kCommands = std::to_array<PlacementCommand>({
     {"center", &place<T::center>},
     {"fullScreen", &place<T::fullScreen>},
     {"tileAll", &tileAll},
+    {WindowActions::rawValue(A::restore), &act<A::restore>},
+    {WindowActions::rawValue(A::nextScreen), &act<A::nextScreen>},
+    {WindowActions::rawValue(A::previousScreen), &act<A::previousScreen>},
 });
 
 } // namespace

@@ -41,6 +41,11 @@ void StatusMenuController::bindShortcuts() {
             m_shortcutBinder.bind(key.name,
                                   [this, target] { m_windowManager.applyPlacement(target); });
     }
+    for (const WindowActions::Entry& entry : WindowActions::kAll) {
+        const WindowAction action = entry.action;
+        m_shortcutBinder.bind(SettingsKeys::shortcutKey(action).name,
+                              [this, action] { m_windowManager.applyAction(action); });
+    }
 }
 
 void StatusMenuController::unbindShortcuts() {
@@ -49,6 +54,8 @@ void StatusMenuController::unbindShortcuts() {
             continue;
         m_shortcutBinder.unbind(SettingsKeys::shortcutKey(target).name);
     }
+    for (const WindowActions::Entry& entry : WindowActions::kAll)
+        m_shortcutBinder.unbind(SettingsKeys::shortcutKey(entry.action).name);
 }
 
 namespace {
@@ -80,7 +87,15 @@ void StatusMenuController::localizeMenu() {
 }
 
 void StatusMenuController::updateKeyEquivalent(MenuItem item, WindowTargetPosition target) {
-    auto data = m_defaults.dataForKey(SettingsKeys::shortcutKey(target).name);
+    showShortcut(item, SettingsKeys::shortcutKey(target).name);
+}
+
+void StatusMenuController::updateKeyEquivalent(MenuItem item, WindowAction action) {
+    showShortcut(item, SettingsKeys::shortcutKey(action).name);
+}
+
+void StatusMenuController::showShortcut(MenuItem item, std::string_view key) {
+    auto data = m_defaults.dataForKey(key);
     if (!data)
         return;
     // An empty value is a shortcut the user cleared: the item shows none, as the key has none.
@@ -90,8 +105,7 @@ void StatusMenuController::updateKeyEquivalent(MenuItem item, WindowTargetPositi
     }
     auto shortcut = Shortcut::fromArchive(*data);
     if (!shortcut) {
-        m_menu->trace.write("menu: the stored shortcut of " +
-                            std::string(TargetPositions::rawValue(target)) +
+        m_menu->trace.write("menu: the stored shortcut of " + std::string(key) +
                             " is unreadable; its key equivalent stays");
         return;
     }
@@ -100,12 +114,17 @@ void StatusMenuController::updateKeyEquivalent(MenuItem item, WindowTargetPositi
 }
 
 void StatusMenuController::updateKeyEquivalents() {
-    for (std::size_t i = 0; i < MenuItems::kPlacementCount; ++i)
-        updateKeyEquivalent(MenuItems::kAll[i].item, *MenuItems::kAll[i].target);
+    for (std::size_t i = 0; i < MenuItems::kWindowItemCount; ++i) {
+        const MenuItemEntry& entry = MenuItems::kAll[i];
+        if (entry.target)
+            updateKeyEquivalent(entry.item, *entry.target);
+        else if (entry.action)
+            updateKeyEquivalent(entry.item, *entry.action);
+    }
 }
 
 void StatusMenuController::setPlacementItemsEnabled(bool enabled) {
-    for (std::size_t i = 0; i < MenuItems::kPlacementCount; ++i)
+    for (std::size_t i = 0; i < MenuItems::kWindowItemCount; ++i)
         m_menu->view.setEnabled(MenuItems::kAll[i].item, enabled);
 }
 
@@ -123,7 +142,13 @@ void StatusMenuController::menuWillOpen() {
 
 void StatusMenuController::itemChosen(MenuItem item) {
     for (const MenuItemEntry& entry : MenuItems::kAll) {
-        if (entry.item != item || !entry.target)
+        if (entry.item != item)
+            continue;
+        if (entry.action) {
+            m_windowManager.applyAction(*entry.action);
+            return;
+        }
+        if (!entry.target)
             continue;
         if (*entry.target == WindowTargetPosition::tileAll)
             m_windowManager.tileAllWindows();

@@ -69,7 +69,9 @@ public:
     void awakeFromNib();
     void localizeMenu();
     void updateKeyEquivalent(MenuItem item, WindowTargetPosition target);
+    void updateKeyEquivalent(MenuItem item, WindowAction action);
     void updateKeyEquivalents();
+    // The placement items and the window actions, which act on the current window.
     void setPlacementItemsEnabled(bool enabled);
     // The authorization notification's handler.
     void updateMenuStatus();
@@ -88,7 +90,7 @@ public:
     AppWindow* helpWindowController() const { return m_helpWindowController.get(); }
 
     // Binds the key of every target but unknown, in declaration order, to applyPlacement with
-    // that target, or to tileAllWindows for tileAll.
+    // that target, or to tileAllWindows for tileAll; then the keys of the window actions.
     void bindShortcuts();
     // Unbinds the same keys in the same order.
     void unbindShortcuts();
@@ -104,6 +106,7 @@ private:
     std::unique_ptr<AppWindow> m_aboutWindowController;
     std::unique_ptr<AppWindow> m_helpWindowController;
 
+    void showShortcut(MenuItem item, std::string_view key);
     void presentWindowController(std::string_view identifier, std::unique_ptr<AppWindow>& field);
     void runService(const std::function<void()>& service, const char* what);
 };

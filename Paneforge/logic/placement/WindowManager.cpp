@@ -5,10 +5,12 @@
 #include "logic/placement/TargetGeometry.h"
 #include "logic/ports/PointerLocator.h"
 #include "logic/ports/UsageReporter.h"
+#include "logic/settings/ExcludedApplications.h"
 #include "logic/settings/SettingsKeys.h"
 #include "logic/settings/SettingsStore.h"
 #include "logic/support/TraceLog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -115,6 +117,8 @@ void WindowManager::onWindowCreated(const WindowCreatedEvent& event) {
 
 void WindowManager::onWindowDestroyed(const WindowDestroyedEvent& event) {
     traceLazy([&] { return "window destroyed: " + titleOrNil(event.window); });
+    if (event.window)
+        m_memory.forget(*event.window);
 }
 
 void WindowManager::onMainWindowChanged(const MainWindowChangedEvent& event) {
@@ -205,6 +209,8 @@ void finish(const WindowManager::PlacementDone& done, Expected<Done> outcome) {
         done(std::move(outcome));
 }
 
+constexpr const char* kExcludedWindow = "the window's application is one Paneforge leaves alone";
+
 } // namespace
 
 void WindowManager::applyPlacement(WindowTargetPosition target, PlacementDone done) {
@@ -219,6 +225,34 @@ void WindowManager::applyPlacement(WindowTargetPosition target, PlacementDone do
     if (!m_windowSystemReady)
         return finish(done, Error{"the window system is not ready"});
 
+    const WindowPtr window = resolveCurrentWindow();
+    if (!window)
+        return finish(done, Error{"there is no window to place"});
+    m_currentScreen = screenOfWindow(*window);
+    if (!m_currentScreen)
+        return finish(done, Error{"the window is on no screen"});
+    traceLazy([&] {
+        return "Current window = " + window->title() +
+               ", current screen = " + m_currentScreen->description();
+    });
+    if (target == WindowTargetPosition::unknown)
+        return finish(done, Error{"no target to place at"});
+    if (isExcluded(*window)) {
+        traceLazy([&] { return "left alone: " + window->title() + " (excluded application)"; });
+        return finish(done, Error{kExcludedWindow});
+    }
+    // A repeated press while the window is still where the last press put it takes the next
+    // size of the cycle.
+    std::size_t sizeStep = 0;
+    if (TargetGeometry::cyclesSize(target) && cycleSizesOnRepeat()) {
+        if (auto placement = m_memory.placementAt(*window, window->frame());
+            placement && placement->target == target)
+            sizeStep = (placement->sizeStep + 1) % TargetGeometry::kCycleLength;
+    }
+    placeWindow(window, target, m_currentScreen, sizeStep, std::move(done));
+}
+
+WindowPtr WindowManager::resolveCurrentWindow() {
     WindowSystem& ws = m_deps.windowSystem;
     if (!m_currentWindow) {
         if (AppPtr app = ws.frontmostApp())
@@ -229,37 +263,132 @@ void WindowManager::applyPlacement(WindowTargetPosition target, PlacementDone do
         if (!windows.empty())
             m_currentWindow = windows.front();
     }
-    if (!m_currentWindow)
-        return finish(done, Error{"there is no window to place"});
-    const WindowPtr window = m_currentWindow;
-    m_currentScreen = screenOfWindow(*window);
-    if (!m_currentScreen)
+    return m_currentWindow;
+}
+
+void WindowManager::applyAction(WindowAction action, PlacementDone done) {
+    const std::string name(WindowActions::rawValue(action));
+    traceLazy([&] { return name + " clicked!"; });
+    m_deps.usage.recordEvent(kChangeWindowEvent, {{kPositionProperty, name}});
+    if (!m_windowSystemReady)
+        return finish(done, Error{"the window system is not ready"});
+    const WindowPtr window = resolveCurrentWindow();
+    if (!window)
+        return finish(done, Error{"there is no window to move"});
+    if (isExcluded(*window)) {
+        traceLazy([&] { return "left alone: " + window->title() + " (excluded application)"; });
+        return finish(done, Error{kExcludedWindow});
+    }
+    switch (action) {
+    case WindowAction::restore:
+        restoreWindow(window, std::move(done));
+        break;
+    case WindowAction::nextScreen:
+        moveToNeighbourScreen(window, 1, std::move(done));
+        break;
+    case WindowAction::previousScreen:
+        moveToNeighbourScreen(window, -1, std::move(done));
+        break;
+    }
+}
+
+void WindowManager::restoreWindow(const WindowPtr& window, PlacementDone done) {
+    const std::optional<Rect> frame = m_memory.frameToRestore(*window);
+    if (!frame) {
+        traceLazy([&] { return "nothing to restore for " + window->title(); });
+        return finish(done, Error{"Paneforge has not placed this window"});
+    }
+    requestFrame(window, *frame, std::nullopt, std::move(done));
+}
+
+void WindowManager::moveToNeighbourScreen(const WindowPtr& window, int step, PlacementDone done) {
+    const ScreenPtr from = screenOfWindow(*window);
+    if (!from)
         return finish(done, Error{"the window is on no screen"});
-    traceLazy([&] {
-        return "Current window = " + window->title() +
-               ", current screen = " + m_currentScreen->description();
-    });
-    if (target == WindowTargetPosition::unknown)
-        return finish(done, Error{"no target to place at"});
-    placeWindow(window, target, m_currentScreen, std::move(done));
+    const std::vector<ScreenPtr> screens = m_deps.windowSystem.screens();
+    const std::vector<Rect> frames = framesOf(screens);
+    std::size_t fromIndex = 0;
+    while (fromIndex < screens.size() && !screens[fromIndex]->sameScreen(*from))
+        ++fromIndex;
+    if (screens.size() < 2 || fromIndex == screens.size())
+        return finish(done, Error{"there is no other monitor"});
+    const ScreenPtr to = screens[TargetGeometry::neighbourScreen(frames, fromIndex, step)];
+    m_currentScreen = to;
+    // A window on a target stays on it (a left half stays a left half, at its cycled size).
+    if (auto placement = m_memory.placementAt(*window, window->frame());
+        placement && placement->target) {
+        placeWindow(window, *placement->target, to, placement->sizeStep, std::move(done));
+        return;
+    }
+    m_memory.rememberBeforePlacing(window, window->frame());
+    const double offset = windowSpaceOffset();
+    Rect inScreenSpace = window->frame();
+    inScreenSpace.y -= offset;
+    const Rect moved =
+        TargetGeometry::transferFrame(inScreenSpace, from->visibleFrame(), to->visibleFrame());
+    requestFrame(window, {moved.x, moved.y + offset, moved.width, moved.height}, std::nullopt,
+                 std::move(done));
+}
+
+std::vector<RunningApplication> WindowManager::runningApplications() const {
+    std::vector<RunningApplication> running;
+    if (!m_windowSystemReady)
+        return running;
+    for (const WindowPtr& window : m_deps.windowSystem.allWindows()) {
+        const std::optional<std::string> identifier = window->applicationId();
+        if (!identifier || identifier->empty())
+            continue;
+        const bool known = std::any_of(running.begin(), running.end(), [&](const auto& app) {
+            return app.identifier == *identifier;
+        });
+        if (!known)
+            running.push_back({*identifier, window->title()});
+    }
+    std::sort(running.begin(), running.end(),
+              [](const auto& a, const auto& b) { return a.identifier < b.identifier; });
+    return running;
+}
+
+Rect WindowManager::placedFrame(WindowTargetPosition target, const Rect& visible,
+                                std::size_t sizeStep) const {
+    const Rect r =
+        TargetGeometry::cyclesSize(target)
+            ? TargetGeometry::targetFrame(target, visible, TargetGeometry::cycleFraction(sizeStep))
+            : TargetGeometry::targetFrame(target, visible);
+    return TargetGeometry::withGap(r, visible, windowGap());
 }
 
 void WindowManager::placeWindow(const WindowPtr& window, WindowTargetPosition target,
-                                const ScreenPtr& screen, PlacementDone done) {
+                                const ScreenPtr& screen, std::size_t sizeStep, PlacementDone done) {
     const Rect visible = screen->visibleFrame();
-    const Rect r = TargetGeometry::targetFrame(target, visible);
+    const Rect r = placedFrame(target, visible, sizeStep);
     const double offset = windowSpaceOffset();
     const Rect request{r.x, r.y + offset, r.width, r.height};
     traceLazy([&] {
         return "screen: " + screen->description() + ", rect: " + request.description() +
                ", position: (" + number(r.x) + ", " + number(visible.maxY() - r.maxY()) + ")";
     });
+    requestFrame(window, request, PlacementMemory::Placement{target, sizeStep, request},
+                 std::move(done));
+}
+
+void WindowManager::requestFrame(const WindowPtr& window, const Rect& request,
+                                 std::optional<PlacementMemory::Placement> placement,
+                                 PlacementDone done) {
+    if (placement) {
+        m_memory.rememberBeforePlacing(window, window->frame());
+        m_memory.placed(*window, *placement);
+    } else {
+        m_memory.unplaced(*window);
+    }
     m_isManipulating = true;
     std::weak_ptr<bool> alive = m_alive;
     window->setFrame(request, [this, alive, window, done = std::move(done)](Expected<Rect> result) {
         if (alive.expired())
             return finish(done, Error{"Paneforge is ending"});
         m_isManipulating = false;
+        if (result)
+            m_memory.settled(*window, result.value());
         traceLazy([&] {
             if (result)
                 return "done with " + window->title() + ", valid: " + boolText(window->isValid()) +
@@ -282,7 +411,10 @@ void WindowManager::tileAllWindows(PlacementDone done) {
     const std::vector<WindowPtr> windows = ws.allWindows();
     // Every list is built before any window moves.
     std::vector<std::vector<WindowPtr>> perScreen(screens.size());
+    const ExcludedApplications excluded(m_deps.settings);
     for (const WindowPtr& window : windows) {
+        if (auto identifier = window->applicationId(); identifier && excluded.contains(*identifier))
+            continue;
         ScreenPtr home = window->screen();
         if (!home)
             continue;
@@ -303,6 +435,7 @@ void WindowManager::tileAllWindows(PlacementDone done) {
     auto progress = std::make_shared<Progress>();
     progress->done = std::move(done);
     std::weak_ptr<bool> alive = m_alive;
+    const double gap = windowGap();
     std::vector<std::vector<WindowPtr>> lists(screens.size());
     for (std::size_t s = 0; s < screens.size(); ++s) {
         for (const WindowPtr& window : perScreen[s])
@@ -318,31 +451,35 @@ void WindowManager::tileAllWindows(PlacementDone done) {
             continue;
         const Rect frame = screens[s]->frame();
         for (std::size_t k = 0; k < list.size(); ++k) {
-            const Rect cell = TargetGeometry::tileCell(frame, list.size(), k);
+            const Rect cell = TargetGeometry::withGap(
+                TargetGeometry::tileCell(frame, list.size(), k), frame, gap);
             const double offset = windowSpaceOffset();
             const WindowPtr& window = list[k];
+            const Rect request{cell.x, cell.y + offset, cell.width, cell.height};
+            m_memory.rememberBeforePlacing(window, window->frame());
+            m_memory.placed(*window, {std::nullopt, 0, request});
             m_isManipulating = true;
-            window->setFrame({cell.x, cell.y + offset, cell.width, cell.height},
-                             [this, alive, window, progress](Expected<Rect> result) {
-                                 if (!result && !progress->failure)
-                                     progress->failure = result.error();
-                                 if (--progress->pending == 0)
-                                     finish(progress->done, progress->failure
-                                                                ? Expected<Done>(*progress->failure)
-                                                                : Expected<Done>(Done{}));
-                                 if (alive.expired())
-                                     return;
-                                 m_isManipulating = false;
-                                 traceLazy([&] {
-                                     if (result)
-                                         return "done with " + window->title() +
-                                                ", valid: " + boolText(window->isValid()) +
-                                                ", newValue: " + result.value().description();
-                                     return "failed to resize " + window->title() +
-                                            ", valid: " + boolText(window->isValid()) +
-                                            ", error: " + result.error().description;
-                                 });
-                             });
+            window->setFrame(request, [this, alive, window, progress](Expected<Rect> result) {
+                if (!result && !progress->failure)
+                    progress->failure = result.error();
+                if (--progress->pending == 0)
+                    finish(progress->done, progress->failure ? Expected<Done>(*progress->failure)
+                                                             : Expected<Done>(Done{}));
+                if (alive.expired())
+                    return;
+                m_isManipulating = false;
+                if (result)
+                    m_memory.settled(*window, result.value());
+                traceLazy([&] {
+                    if (result)
+                        return "done with " + window->title() +
+                               ", valid: " + boolText(window->isValid()) +
+                               ", newValue: " + result.value().description();
+                    return "failed to resize " + window->title() +
+                           ", valid: " + boolText(window->isValid()) +
+                           ", error: " + result.error().description;
+                });
+            });
         }
     }
 }
@@ -355,11 +492,34 @@ bool WindowManager::autoCenterWindow() const {
     return m_deps.settings.flagDefaultOn(SettingsKeys::autoCenterWindow);
 }
 
+bool WindowManager::restoreSizeOnDragAway() const {
+    return m_deps.settings.flagDefaultOn(SettingsKeys::restoreSizeOnDragAway);
+}
+
+bool WindowManager::cycleSizesOnRepeat() const {
+    return m_deps.settings.boolForKey(SettingsKeys::cycleSizesOnRepeat);
+}
+
+double WindowManager::windowGap() const {
+    const std::int64_t gap =
+        m_deps.settings.integerForKey(SettingsKeys::windowGap.name).value_or(0);
+    // A hand-edited file may hold anything; the preferences offer 0 to 64.
+    return std::clamp(static_cast<double>(gap), 0.0, TargetGeometry::kMaxGap);
+}
+
+bool WindowManager::isExcluded(const WindowRef& window) const {
+    const std::optional<std::string> identifier = window.applicationId();
+    return identifier && ExcludedApplications(m_deps.settings).contains(*identifier);
+}
+
 void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
     traceLazy([&] {
         return "frame changed: " + event.newFrame.description() +
                ", external = " + boolText(event.external);
     });
+    // Our own request settling (a window manager may adjust a frame after the read-back).
+    if (!event.external && event.window)
+        m_memory.settled(*event.window, event.newFrame);
     if (m_isManipulating)
         return;
     if (event.oldFrame.width != event.newFrame.width ||
@@ -377,8 +537,14 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
     // other programs do; taken for a drag, such a move would leave the release monitor armed and
     // the user's next click anywhere would snap that window.
     const bool dragStarts = !m_mouseMonitor;
-    if (dragStarts && !m_deps.pointer.isLeftButtonDown())
-        return;
+    if (dragStarts) {
+        if (!m_deps.pointer.isLeftButtonDown())
+            return;
+        if (event.window && isExcluded(*event.window))
+            return;
+        m_dragFromPlacement =
+            event.window && m_memory.placementAt(*event.window, event.oldFrame).has_value();
+    }
     const WindowTargetPosition target = targetUnderPointer();
     const std::optional<WindowTargetPosition> previous = m_currentWindowTargetPosition;
     m_currentWindowTargetPosition = target;
@@ -422,7 +588,7 @@ void WindowManager::updateOverlay() {
     if (target == WindowTargetPosition::center && !autoCenterWindow())
         return;
     // The overlay is one of our own windows, placed in screen space: no window-space offset.
-    const Rect r = TargetGeometry::targetFrame(target, m_currentScreen->visibleFrame());
+    const Rect r = placedFrame(target, m_currentScreen->visibleFrame(), 0);
     if (!m_overlayWindow && m_deps.overlayFactory)
         m_overlayWindow = m_deps.overlayFactory();
     if (m_overlayWindow)
@@ -455,10 +621,35 @@ void WindowManager::stopMouseMonitor() {
 void WindowManager::applyDropTarget() {
     if (!m_currentWindow || !m_currentScreen)
         return;
-    if (!m_currentWindowTargetPosition ||
-        *m_currentWindowTargetPosition == WindowTargetPosition::unknown)
+    const bool inZone =
+        m_currentWindowTargetPosition &&
+        *m_currentWindowTargetPosition != WindowTargetPosition::unknown &&
+        !(*m_currentWindowTargetPosition == WindowTargetPosition::center && !autoCenterWindow());
+    if (!inZone) {
+        restoreAtDrop();
         return;
-    if (*m_currentWindowTargetPosition == WindowTargetPosition::center && !autoCenterWindow())
-        return;
+    }
     placeWindow(m_currentWindow, *m_currentWindowTargetPosition, m_currentScreen);
+}
+
+// A placed window dragged away and dropped where no zone applies gets its own size back, as
+// the big desktops do, around the pointer.
+bool WindowManager::restoreAtDrop() {
+    // A window the window manager resized during the drag (its own edge tiling) is left to it.
+    if (!m_dragFromPlacement || m_dragResized)
+        return false;
+    m_dragFromPlacement = false;
+    const WindowPtr window = m_currentWindow;
+    const std::optional<Rect> remembered = m_memory.frameToRestore(*window);
+    if (!remembered || !restoreSizeOnDragAway())
+        return false;
+    const Rect dropped = window->frame();
+    Point pointer = m_deps.pointer.pointerLocation();
+    pointer.y += windowSpaceOffset();
+    const Rect request =
+        TargetGeometry::restoredAround(dropped, pointer, remembered->width, remembered->height);
+    traceLazy(
+        [&] { return "restore after drag: " + window->title() + " to " + request.description(); });
+    requestFrame(window, request, std::nullopt);
+    return true;
 }

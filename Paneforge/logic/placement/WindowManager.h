@@ -2,11 +2,14 @@
 // snaps dragged windows. Talks to the desktop only through the platform interfaces it is given.
 #pragma once
 
+#include "logic/placement/PlacementMemory.h"
 #include "logic/placement/Rect.h"
+#include "logic/placement/WindowAction.h"
 #include "logic/placement/WindowTargetPosition.h"
 #include "logic/ports/MouseUpMonitor.h"
 #include "logic/ports/OverlayView.h"
 #include "logic/ports/WindowSystem.h"
+#include "logic/settings/ExcludedApplications.h"
 
 #include <functional>
 #include <iosfwd>
@@ -53,6 +56,13 @@ public:
     void applyPlacement(WindowTargetPosition target, PlacementDone done = {});
     // Tiles every screen's windows in two columns. Records "ChangeWindow" "tileAll" first.
     void tileAllWindows(PlacementDone done = {});
+    // Restores the current window's frame from before its first placement, or moves it to the
+    // next or previous monitor. Records "ChangeWindow" with the action's raw value first.
+    void applyAction(WindowAction action, PlacementDone done = {});
+
+    // The applications that have windows now, by identifier, sorted, each once with the title
+    // of its first window; for the preferences' list of applications to leave alone.
+    std::vector<RunningApplication> runningApplications() const;
 
     // The screen a window belongs to: its centre's screen, else the leftmost or rightmost screen
     // when it sticks out beyond the desktop's left or right edge, else none.
@@ -81,11 +91,27 @@ public:
     // The flags of drag snapping, read from the settings at each use.
     bool displayOverlayWindow() const;
     bool autoCenterWindow() const;
+    // The preferences of the placements, read at each use.
+    bool restoreSizeOnDragAway() const;
+    bool cycleSizesOnRepeat() const;
+    double windowGap() const;
+    bool isExcluded(const WindowRef& window) const;
+    const PlacementMemory& placementMemory() const { return m_memory; }
 
 private:
     void registerEventHandlers();
+    WindowPtr resolveCurrentWindow();
     void placeWindow(const WindowPtr& window, WindowTargetPosition target, const ScreenPtr& screen,
-                     PlacementDone done = {});
+                     std::size_t sizeStep = 0, PlacementDone done = {});
+    // Asks for a frame Paneforge computed; placement is what the memory records once asked.
+    void requestFrame(const WindowPtr& window, const Rect& request,
+                      std::optional<PlacementMemory::Placement> placement, PlacementDone done = {});
+    // The region target's frame on a visible frame, at a step of the size cycle, with the gap.
+    Rect placedFrame(WindowTargetPosition target, const Rect& visibleFrame,
+                     std::size_t sizeStep) const;
+    void restoreWindow(const WindowPtr& window, PlacementDone done);
+    void moveToNeighbourScreen(const WindowPtr& window, int step, PlacementDone done);
+    bool restoreAtDrop();
     void onWindowCreated(const WindowCreatedEvent& event);
     void onWindowDestroyed(const WindowDestroyedEvent& event);
     void onWindowFrameChanged(const WindowFrameChangedEvent& event);
@@ -107,6 +133,9 @@ private:
     bool m_dragResized = false;
     std::unique_ptr<MouseUpMonitorHandle> m_mouseMonitor;
     double m_baseY = 0;
+    PlacementMemory m_memory;
+    // Whether the window being dragged was where Paneforge had put it when the drag began.
+    bool m_dragFromPlacement = false;
     // Completions may arrive after the manager is gone (tests, shutdown); they check this.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

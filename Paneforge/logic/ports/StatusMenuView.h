@@ -2,6 +2,7 @@
 // one table of the menu's items. The Qt tray implements it; it decides nothing itself.
 #pragma once
 
+#include "logic/placement/WindowAction.h"
 #include "logic/placement/WindowTargetPosition.h"
 
 #include <array>
@@ -25,6 +26,9 @@ enum class MenuItem {
     center,
     fullScreen,
     tileAllWindows,
+    restore,
+    nextScreen,
+    previousScreen,
     preferences,
     moreTools,
     checkUpdate,
@@ -38,15 +42,19 @@ struct MenuItemEntry {
     std::string_view titleKey;
     // Image name for placement items; empty for commands, which have none.
     std::string_view image;
-    // The placement an item applies; none for commands.
+    // The placement an item applies; none for the others.
     std::optional<WindowTargetPosition> target;
+    // The action a window item other than a placement runs; none for the others.
+    std::optional<WindowAction> action = std::nullopt;
 };
 
 namespace MenuItems {
 
 using W = WindowTargetPosition;
-// In the order of the controller's item references; the fourteen placement items come first.
-inline constexpr std::array<MenuItemEntry, 20> kAll{{
+using A = WindowAction;
+// In the order of the controller's item references: the fourteen placement items first, then
+// the three window actions; together they are the window items, which act on the current window.
+inline constexpr std::array<MenuItemEntry, 23> kAll{{
     {MenuItem::top, "Position.Top", "menu_top", W::top},
     {MenuItem::left, "Position.Left", "menu_left", W::left},
     {MenuItem::right, "Position.Right", "menu_right", W::right},
@@ -61,6 +69,10 @@ inline constexpr std::array<MenuItemEntry, 20> kAll{{
     {MenuItem::center, "Position.Center", "menu_center", W::center},
     {MenuItem::fullScreen, "Position.FullScreen", "menu_fullScreen", W::fullScreen},
     {MenuItem::tileAllWindows, "Position.TileAll", "menu_tileAll", W::tileAll},
+    {MenuItem::restore, "Action.Restore", "menu_restore", std::nullopt, A::restore},
+    {MenuItem::nextScreen, "Action.NextScreen", "menu_nextScreen", std::nullopt, A::nextScreen},
+    {MenuItem::previousScreen, "Action.PreviousScreen", "menu_previousScreen", std::nullopt,
+     A::previousScreen},
     {MenuItem::preferences, "Menu.Preferences", "", std::nullopt},
     {MenuItem::moreTools, "Menu.MoreTools", "", std::nullopt},
     {MenuItem::checkUpdate, "Menu.CheckUpdate", "", std::nullopt},
@@ -69,6 +81,7 @@ inline constexpr std::array<MenuItemEntry, 20> kAll{{
     {MenuItem::quit, "Menu.Quit", "", std::nullopt},
 }};
 inline constexpr std::size_t kPlacementCount = 14;
+inline constexpr std::size_t kWindowItemCount = kPlacementCount + WindowActions::kAll.size();
 
 } // namespace MenuItems
 

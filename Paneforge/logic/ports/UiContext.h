@@ -2,9 +2,12 @@
 // References only; owns nothing.
 #pragma once
 
+#include "logic/settings/ExcludedApplications.h"
+
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class KeyboardLayout;
 class LaunchAtLogin;
@@ -29,6 +32,9 @@ struct UiContext {
     std::string executablePath;
     // Ends the application through the normal path.
     std::function<void()> quit;
+    // The applications with windows open now, for the list of those Paneforge leaves alone;
+    // may be empty (no window system).
+    std::function<std::vector<RunningApplication>()> runningApplications;
     // The desktop whose window manager tiles dragged windows itself (a drop there snaps
     // twice), or none; may be null.
     std::function<std::optional<std::string>()> doubleSnappingDesktop;

@@ -38,6 +38,10 @@ public:
     // or null when the window intersects no screen.
     virtual ScreenPtr screen() const = 0;
     virtual bool sameWindow(const WindowRef& other) const = 0;
+    // The identifier of the window's application on this desktop (the WM_CLASS class on X11, the
+    // app id on Wayland): what the list of applications Paneforge leaves alone names. None when
+    // the window has none.
+    virtual std::optional<std::string> applicationId() const = 0;
 };
 using WindowPtr = std::shared_ptr<WindowRef>;
 

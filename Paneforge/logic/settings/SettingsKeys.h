@@ -2,6 +2,7 @@
 // its value when absent. Call sites use these constants, never a string literal.
 #pragma once
 
+#include "logic/placement/WindowAction.h"
 #include "logic/placement/WindowTargetPosition.h"
 
 #include <array>
@@ -16,8 +17,9 @@ struct SettingKey {
     SettingKind kind;
 };
 
-// name in code, key text, kind. Values when absent: Booleans false (the two display flags are
-// read through flagDefaultOn, which makes them true), everything else absent.
+// name in code, key text, kind. Values when absent: Booleans false (the two display flags and
+// the restore after a drag away are read through flagDefaultOn, which makes them true), the gap
+// 0, everything else absent.
 #define PANEFORGE_SETTINGS_KEYS(X)                                                                 \
     X(firstLaunch, "PFFirstLaunch", boolean)                                                       \
     X(autoLaunchAtLogin, "PFAutoLaunchAtLogin", boolean)                                           \
@@ -27,6 +29,10 @@ struct SettingKey {
     X(hasSentFirstInstallReport, "HasSendFirstInstallGAEvent", boolean)                            \
     X(ignoreVersion, "ignoreVersion", string)                                                      \
     X(statusItemPreferredPosition, "NSStatusItem Preferred Position Item-0", integer)              \
+    X(restoreSizeOnDragAway, "PFRestoreSizeOnDragAway", boolean)                                   \
+    X(cycleSizesOnRepeat, "PFCycleSizesOnRepeat", boolean)                                         \
+    X(windowGap, "PFWindowGap", integer)                                                           \
+    X(excludedApplications, "PFExcludedApplications", string)                                      \
     X(takenShortcutsNoticed, "PFTakenShortcutsNoticed", string)
 
 namespace SettingsKeys {
@@ -43,6 +49,8 @@ inline constexpr std::array kFixedKeys = {PANEFORGE_SETTINGS_KEYS(PANEFORGE_LIST
 // The fourteen shortcut keys are the raw values of the targets other than unknown; each holds
 // one shortcut in its stored form.
 SettingKey shortcutKey(WindowTargetPosition target);
+// The actions' shortcut keys are their raw values too; they have no default combination.
+SettingKey shortcutKey(WindowAction action);
 
 // The declared kind of a key, or none for a key Paneforge does not know.
 std::optional<SettingKind> kindOf(std::string_view keyName);

@@ -12,6 +12,12 @@
 #include "ui/windows/LocKey.h"
 #include "ui_PreferencesViewController.h"
 
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <algorithm>
+
 struct PreferencesViewController::Row {
     ShortcutRecorderView* recorder;
     std::string key;
@@ -48,6 +54,10 @@ std::vector<PreferencesViewController::Row> PreferencesViewController::rows() co
         {ui.centerShortcutView, "center", ui.labelCenter, "Position.Center"},
         {ui.fullScreenShortcutView, "fullScreen", ui.labelFullScreen, "Position.FullScreen"},
         {ui.tileAllShortcutView, "tileAll", ui.labelTileAll, "Position.TileAll"},
+        {ui.restoreShortcutView, "restore", ui.labelRestore, "Action.Restore"},
+        {ui.nextScreenShortcutView, "nextScreen", ui.labelNextScreen, "Action.NextScreen"},
+        {ui.previousScreenShortcutView, "previousScreen", ui.labelPreviousScreen,
+         "Action.PreviousScreen"},
     };
 }
 
@@ -67,6 +77,10 @@ void PreferencesViewController::localizeTexts() {
     m_ui->autoLaunchCheckbox->setText(text("Preferences.AutoLaunch"));
     m_ui->displayOverlayCheckbox->setText(text("Preferences.DisplayTarget"));
     m_ui->enableCenterWindowCheckbox->setText(text("Preferences.AutoCenter"));
+    m_ui->restoreOnDragAwayCheckbox->setText(text("Preferences.RestoreOnDragAway"));
+    m_ui->cycleSizesCheckbox->setText(text("Preferences.CycleSizes"));
+    m_ui->gapLabel->setText(text("Preferences.Gap"));
+    m_ui->gapSpinBox->setSuffix(text("Preferences.GapUnit"));
     // Where the desktop's window manager tiles a dragged window itself, a drop at an edge is
     // snapped twice; say so rather than fight it.
     const std::optional<std::string> desktop =
@@ -98,6 +112,30 @@ void PreferencesViewController::viewDidLoad() {
             &PreferencesViewController::displayOverlayWindowClicked);
     connect(m_ui->enableCenterWindowCheckbox, &QCheckBox::clicked, this,
             &PreferencesViewController::enableCenterWindowClicked);
+
+    m_ui->restoreOnDragAwayCheckbox->setChecked(
+        m_context.settings.flagDefaultOn(SettingsKeys::restoreSizeOnDragAway));
+    m_ui->cycleSizesCheckbox->setChecked(
+        m_context.settings.boolForKey(SettingsKeys::cycleSizesOnRepeat));
+    const std::int64_t gap =
+        m_context.settings.integerForKey(SettingsKeys::windowGap.name).value_or(0);
+    m_ui->gapSpinBox->setValue(static_cast<int>(
+        std::clamp<std::int64_t>(gap, m_ui->gapSpinBox->minimum(), m_ui->gapSpinBox->maximum())));
+    connect(m_ui->restoreOnDragAwayCheckbox, &QCheckBox::clicked, this,
+            &PreferencesViewController::restoreOnDragAwayClicked);
+    connect(m_ui->cycleSizesCheckbox, &QCheckBox::clicked, this,
+            &PreferencesViewController::cycleSizesClicked);
+    connect(m_ui->gapSpinBox, &QSpinBox::valueChanged, this,
+            &PreferencesViewController::gapChanged);
+
+    showExcludedApplications();
+    connect(m_ui->addExcludedButton, &QPushButton::clicked, this,
+            &PreferencesViewController::addExcludedClicked);
+    connect(m_ui->removeExcludedButton, &QPushButton::clicked, this,
+            &PreferencesViewController::removeExcludedClicked);
+    connect(m_ui->excludedList, &QListWidget::itemSelectionChanged, this, [this] {
+        m_ui->removeExcludedButton->setEnabled(!m_ui->excludedList->selectedItems().isEmpty());
+    });
 }
 
 void PreferencesViewController::autoLaunchClicked() {
@@ -119,11 +157,83 @@ void PreferencesViewController::enableCenterWindowClicked() {
 void PreferencesViewController::writeFlag(const SettingKey& key, QCheckBox* checkbox,
                                           const char* event) {
     const bool on = checkbox->checkState() == Qt::Checked;
-    m_context.settings.setBool(key, on);
+    writeFlag(key, checkbox);
+    m_context.usage.recordEvent(event, {{"Enable", on ? "true" : "false"}});
+}
+
+// The newer settings record no usage event: the event catalogue is fixed.
+void PreferencesViewController::writeFlag(const SettingKey& key, QCheckBox* checkbox) {
+    m_context.settings.setBool(key, checkbox->checkState() == Qt::Checked);
+    save(key);
+}
+
+void PreferencesViewController::save(const SettingKey& key) {
     if (auto written = m_context.settings.synchronize(); !written)
         m_context.trace.write("preferences: could not save " + std::string(key.name) + ": " +
                               written.error().description);
-    m_context.usage.recordEvent(event, {{"Enable", on ? "true" : "false"}});
+}
+
+void PreferencesViewController::restoreOnDragAwayClicked() {
+    writeFlag(SettingsKeys::restoreSizeOnDragAway, m_ui->restoreOnDragAwayCheckbox);
+}
+
+void PreferencesViewController::cycleSizesClicked() {
+    writeFlag(SettingsKeys::cycleSizesOnRepeat, m_ui->cycleSizesCheckbox);
+}
+
+void PreferencesViewController::gapChanged(int pixels) {
+    m_context.settings.setInteger(SettingsKeys::windowGap, pixels);
+    save(SettingsKeys::windowGap);
+}
+
+void PreferencesViewController::showExcludedApplications() {
+    m_ui->excludedList->clear();
+    for (const std::string& identifier : ExcludedApplications(m_context.settings).list())
+        m_ui->excludedList->addItem(QString::fromStdString(identifier));
+    m_ui->removeExcludedButton->setEnabled(!m_ui->excludedList->selectedItems().isEmpty());
+}
+
+void PreferencesViewController::excludeApplication(const std::string& identifier) {
+    if (!ExcludedApplications(m_context.settings).add(identifier))
+        return;
+    save(SettingsKeys::excludedApplications);
+    showExcludedApplications();
+}
+
+void PreferencesViewController::addExcludedClicked() {
+    const std::vector<std::string> listed = ExcludedApplications(m_context.settings).list();
+    std::vector<RunningApplication> running;
+    if (m_context.runningApplications)
+        running = m_context.runningApplications();
+    std::erase_if(running, [&](const RunningApplication& application) {
+        return std::find(listed.begin(), listed.end(), application.identifier) != listed.end();
+    });
+    QMenu offer(this);
+    offer.setObjectName(QStringLiteral("runningApplications"));
+    if (running.empty()) {
+        offer
+            .addAction(QString::fromStdString(m_context.localizer.text("Preferences.ExcludedNone")))
+            ->setEnabled(false);
+    }
+    for (const RunningApplication& application : running) {
+        // The identifier is what is stored; a window's title tells the user which one it is.
+        QString label = QString::fromStdString(application.identifier);
+        if (!application.windowTitle.empty())
+            label += QStringLiteral("  (") +
+                     QString::fromStdString(application.windowTitle).left(60) + QStringLiteral(")");
+        const std::string identifier = application.identifier;
+        connect(offer.addAction(label), &QAction::triggered, this,
+                [this, identifier] { excludeApplication(identifier); });
+    }
+    offer.exec(m_ui->addExcludedButton->mapToGlobal(QPoint(0, m_ui->addExcludedButton->height())));
+}
+
+void PreferencesViewController::removeExcludedClicked() {
+    ExcludedApplications excluded(m_context.settings);
+    for (const QListWidgetItem* item : m_ui->excludedList->selectedItems())
+        excluded.remove(item->text().toStdString());
+    save(SettingsKeys::excludedApplications);
+    showExcludedApplications();
 }
 
 ShortcutRecorderView* PreferencesViewController::shortcutView(const std::string& key) const {
@@ -152,4 +262,22 @@ QCheckBox* PreferencesViewController::displayOverlayCheckbox() const {
 }
 QCheckBox* PreferencesViewController::enableCenterWindowCheckbox() const {
     return m_ui->enableCenterWindowCheckbox;
+}
+QCheckBox* PreferencesViewController::restoreOnDragAwayCheckbox() const {
+    return m_ui->restoreOnDragAwayCheckbox;
+}
+QCheckBox* PreferencesViewController::cycleSizesCheckbox() const {
+    return m_ui->cycleSizesCheckbox;
+}
+QSpinBox* PreferencesViewController::gapSpinBox() const {
+    return m_ui->gapSpinBox;
+}
+QListWidget* PreferencesViewController::excludedList() const {
+    return m_ui->excludedList;
+}
+QPushButton* PreferencesViewController::addExcludedButton() const {
+    return m_ui->addExcludedButton;
+}
+QPushButton* PreferencesViewController::removeExcludedButton() const {
+    return m_ui->removeExcludedButton;
 }

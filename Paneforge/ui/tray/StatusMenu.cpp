@@ -29,8 +29,9 @@ void StatusMenu::setHandlers(Handlers handlers) {
 }
 
 void StatusMenu::build() {
-    // Halves, quarters, thirds, then the whole-screen moves; then the commands.
-    const std::size_t groupEnds[] = {4, 8, 11, 14, 15, 17, 19};
+    // Halves, quarters, thirds, the whole-screen moves, restore and the monitor moves; then the
+    // commands.
+    const std::size_t groupEnds[] = {4, 8, 11, 14, 17, 18, 20, 22};
     std::size_t group = 0;
     for (std::size_t i = 0; i < MenuItems::kAll.size(); ++i) {
         const MenuItemEntry& entry = MenuItems::kAll[i];

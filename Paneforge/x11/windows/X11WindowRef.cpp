@@ -25,6 +25,12 @@ ScreenPtr X11WindowRef::screen() const {
     return nullptr;
 }
 
+std::optional<std::string> X11WindowRef::applicationId() const {
+    if (m_state->className.empty())
+        return std::nullopt;
+    return m_state->className;
+}
+
 bool X11WindowRef::sameWindow(const WindowRef& other) const {
     const auto* x11 = dynamic_cast<const X11WindowRef*>(&other);
     return x11 != nullptr && x11->m_state->client == m_state->client;

@@ -22,6 +22,8 @@ public:
     bool isValid() const override { return m_state->valid; }
     ScreenPtr screen() const override;
     bool sameWindow(const WindowRef& other) const override;
+    // The class part of WM_CLASS (ICCCM 4.1.2.5), read when the window was first seen.
+    std::optional<std::string> applicationId() const override;
 
     xcb_window_t id() const { return m_state->client; }
     const std::shared_ptr<X11WindowState>& state() const { return m_state; }

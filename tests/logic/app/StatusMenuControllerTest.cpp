@@ -29,7 +29,7 @@ protected:
     ShortcutManager shortcuts{settings};
 };
 
-TEST_F(StatusMenuControllerTest, BindsAndUnbindsTheFourteenKeysInTargetOrder) {
+TEST_F(StatusMenuControllerTest, BindsAndUnbindsTheTargetsKeysThenTheActionsKeys) {
     RecordingBinder binder;
     {
         StatusMenuController controller({manager, shortcuts, settings, binder});
@@ -37,9 +37,9 @@ TEST_F(StatusMenuControllerTest, BindsAndUnbindsTheFourteenKeysInTargetOrder) {
     }
     std::vector<std::string> expected;
     for (const char* verb : {"bind ", "unbind "})
-        for (const char* key :
-             {"fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center", "top", "bottom",
-              "topRight", "bottomRight", "right", "right1_3", "middle1_3", "tileAll"})
+        for (const char* key : {"fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center",
+                                "top", "bottom", "topRight", "bottomRight", "right", "right1_3",
+                                "middle1_3", "tileAll", "restore", "nextScreen", "previousScreen"})
             expected.push_back(verb + std::string(key));
     EXPECT_EQ(binder.calls, expected);
 }
@@ -50,9 +50,11 @@ TEST_F(StatusMenuControllerTest, EachActionCallsItsPlacementAndTileAllTilesOnce)
     controller.bindShortcuts();
     binder.actions.at("left1_3")();
     binder.actions.at("tileAll")();
+    binder.actions.at("previousScreen")();
     // tileAllWindows records one event; applyPlacement with tileAll would record two.
-    EXPECT_EQ(usage.events, (std::vector<RecordingUsageReporter::Event>{changeWindow("left1_3"),
-                                                                        changeWindow("tileAll")}));
+    EXPECT_EQ(usage.events, (std::vector<RecordingUsageReporter::Event>{
+                                changeWindow("left1_3"), changeWindow("tileAll"),
+                                changeWindow("previousScreen")}));
 }
 
 TEST_F(StatusMenuControllerTest, DefaultShortcutMovesTheCurrentWindowToTheLeftHalf) {
@@ -68,7 +70,7 @@ TEST_F(StatusMenuControllerTest, DefaultShortcutMovesTheCurrentWindowToTheLeftHa
     shortcuts.registerDefaultShortcuts();
     StatusMenuController controller({manager, shortcuts, settings, binder});
     controller.bindShortcuts();
-    EXPECT_EQ(grabber.grabs.size(), 14u);
+    EXPECT_EQ(grabber.grabs.size(), 14u) << "the window actions have no default combination";
 
     ASSERT_TRUE(grabber.press(Shortcut(VirtualKeyCodes::leftArrow, 0xC0000)));
     ASSERT_EQ(ws.setFrameLog.size(), 1u);
