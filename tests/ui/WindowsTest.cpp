@@ -239,7 +239,8 @@ TEST(QtSingleInstanceTest, ARefusedListenLeavesTheOtherInstancesLiveSocketAlone)
 
     QtSingleInstance second(path);
     EXPECT_FALSE(second.listen([](const QByteArray&) {}));
-    EXPECT_NE(second.errorString().toStdString().find("another Paneforge"), std::string::npos);
+    EXPECT_NE(second.errorString().toStdString().find("another Paneforge"), std::string::npos)
+        << second.errorString().toStdString();
 
     bool answered = false;
     std::thread client([&] {
