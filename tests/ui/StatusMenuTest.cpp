@@ -49,7 +49,8 @@ protected:
     FakeKeyboardLayout layout;
     RecordingProcessLauncher launcher;
     UiContext uiContext{settings, localizer, usage,   launchAtLogin,        layout,
-                        trace,    launcher,  nullptr, "/usr/bin/paneforge", [] {}};
+                        trace,    launcher,  nullptr, "/usr/bin/paneforge", [] {},
+                        {},       {}};
     ApplicationWindows windows{uiContext};
     FakeHotkeyGrabber grabber;
     SettingsShortcutBinder binder{settings, grabber, trace};

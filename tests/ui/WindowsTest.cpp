@@ -165,8 +165,17 @@ TEST_F(Windows, RelaunchStartsThePathItselfAndRunsNothingElse) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 
     QtProcessLauncher realLauncher;
-    UiContext ctx{settings, localizer,    usage,   launchAtLogin,    layout,
-                  trace,    realLauncher, nullptr, program.string(), [this] { ++quits; },
+    UiContext ctx{settings,
+                  localizer,
+                  usage,
+                  launchAtLogin,
+                  layout,
+                  trace,
+                  realLauncher,
+                  nullptr,
+                  program.string(),
+                  [this] { ++quits; },
+                  {},
                   {}};
     // Run from the temporary folder so any injected touch would land where we look.
     const auto previous = std::filesystem::current_path();
@@ -230,7 +239,8 @@ TEST(QtSingleInstanceTest, ARefusedListenLeavesTheOtherInstancesLiveSocketAlone)
 
     QtSingleInstance second(path);
     EXPECT_FALSE(second.listen([](const QByteArray&) {}));
-    EXPECT_NE(second.errorString().toStdString().find("another Paneforge"), std::string::npos);
+    EXPECT_NE(second.errorString().toStdString().find("another Paneforge"), std::string::npos)
+        << second.errorString().toStdString();
 
     bool answered = false;
     std::thread client([&] {

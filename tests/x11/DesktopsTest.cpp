@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 
 namespace {
@@ -38,7 +39,19 @@ struct ManagerLimit {
     const char* reason;
 };
 const ManagerLimit kManagerLimits[] = {
-    {"", "", ""}, // (placeholder so the table is never empty)
+    {"mutter", "background: an iconic terminal",
+     "mutter maps a window that asks to start iconic as a normal one and activates it"},
+    {"muffin", "background: an iconic terminal",
+     "muffin maps a window that asks to start iconic as a normal one and activates it"},
+    {"mutter", "tile-all",
+     "mutter keeps windows out of a panel's strip: the grid's lower cells, which cover the whole "
+     "monitor, end the panel's height higher"},
+    {"muffin", "tile-all",
+     "muffin keeps windows out of a panel's strip: the grid's lower cells, which cover the whole "
+     "monitor, end the panel's height higher"},
+    {"marco", "tile-all",
+     "marco keeps windows out of a panel's strip: the grid's lower cells, which cover the whole "
+     "monitor, end the panel's height higher"},
 };
 
 const char* limitOf(const std::string& what) {
@@ -306,6 +319,10 @@ TEST_F(Desktops, ABackgroundWindowsArrivalLeavesThePlacementOnTheFocusedWindow) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (const char* reason = limitOf(std::string("background: ") + c.what)) {
+            std::cout << "[ LIMITED  ] " << c.what << ": " << reason << "\n";
+            continue;
+        }
         const xcb_window_t focused = startLogo("400x300+700+300");
         activate(focused);
         const xcb_window_t background = c.start();

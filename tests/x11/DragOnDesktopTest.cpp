@@ -32,6 +32,46 @@ constexpr RootRect kTopLeftQuarter{0, 0, 960, 520};
 constexpr RootRect kCentred{480, 260, 960, 520};
 constexpr RootRect kRightMonitor{1920, 0, 1920, 1080};
 
+// Drags a window manager does not let end on Paneforge's target, for a reason of its own:
+// manager, test (its name, or the start of it), reason.
+struct ManagerLimit {
+    const char* windowManager;
+    const char* test;
+    const char* reason;
+};
+constexpr const char* kKWinTiles =
+    "KWin's own quick tiling (Windows/ElectricBorderTiling, on by default) tiles the window "
+    "again on release, on its own idea of the screen (the RandR output: one 3840-px screen on "
+    "the rig), after Paneforge's drop; the preferences say so";
+constexpr const char* kXfwm4KeepsTheTitleBar =
+    "xfwm4 puts a window asked for the top edge of the monitor above the primary one its title "
+    "bar's height (29 px) lower";
+const ManagerLimit kManagerLimits[] = {
+    {"kwin", "LeftEdgePreviewsTheLeftHalf", kKWinTiles},
+    {"kwin", "ALeftHandedMouseDrops", kKWinTiles},
+    {"kwin", "AMonitorAboveThePrimary", kKWinTiles},
+    {"kwin", "PreviewOffStillSnaps", kKWinTiles},
+    {"kwin", "PreviewShowsWhereTheWindowLands", kKWinTiles},
+    {"kwin", "ResizeByTheWindowEdgeNeverSnaps",
+     "Breeze draws no bottom border: the resize handle lies outside the visible frame"},
+    {"xfwm4", "AMonitorAboveThePrimary", kXfwm4KeepsTheTitleBar},
+    {"xfwm4-nocompositor", "AMonitorAboveThePrimary", kXfwm4KeepsTheTitleBar},
+};
+
+const char* limitOfCurrentTest() {
+    const char* manager = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
+    if (manager == nullptr)
+        manager = std::getenv("PANEFORGE_DRAG_WINDOW_MANAGER");
+    if (manager == nullptr)
+        return nullptr;
+    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (const ManagerLimit& limit : kManagerLimits) {
+        if (std::string(manager) == limit.windowManager && test.rfind(limit.test, 0) == 0)
+            return limit.reason;
+    }
+    return nullptr;
+}
+
 RigDesktop* rig = nullptr;
 QApplication* application = nullptr;
 InProcessPaneforge* paneforge = nullptr;
@@ -66,6 +106,10 @@ protected:
         application = nullptr;
         delete rig;
         rig = nullptr;
+    }
+    void SetUp() override {
+        if (const char* reason = limitOfCurrentTest())
+            GTEST_SKIP() << reason;
     }
     void TearDown() override {
         if (pressed)
@@ -203,7 +247,8 @@ TEST_F(DragOnDesktop, LeftEdgePreviewsTheLeftHalfWhileHeldAndDropsThere) {
     const xcb_window_t logo = spawnLogo("400x300+500+300");
     const Rgb background = rootPixel(*rig, 900, 900);
     dragTitleBarTo(logo, 0, 540);
-    EXPECT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; })) << *previewOnScreen();
+    EXPECT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; }))
+        << previewOnScreen().value_or(RootRect{});
     EXPECT_EQ(paneforge->manager->currentWindowTargetPosition(), WindowTargetPosition::left);
     EXPECT_TRUE(previewIsAbove(logo))
         << "the window manager raised the window it moves; the preview stays on top";

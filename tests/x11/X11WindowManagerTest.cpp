@@ -299,10 +299,12 @@ TEST_F(X11WindowManager, ATerminalEndsOnItsCharacterGridWithoutLooping) {
     EXPECT_TRUE(frameEvents.empty()) << "the terminal kept changing after the request completed";
     const std::optional<RootRect> frame = rig->outerFrame(terminal);
     ASSERT_TRUE(frame);
-    // The grid may only shrink it, from the requested top-left corner: window-space y 0 with a
-    // 1010-high frame on a 1080-high monitor puts the top at root y 70.
+    // The grid may only shrink it, towards the edges the target shares with the monitor: window-
+    // space y 0 with a 1010-high frame on a 1080-high monitor reaches the bottom edge, not the
+    // top, so the gap goes above.
     EXPECT_EQ(frame->x, 0);
-    EXPECT_EQ(frame->y, 70);
+    EXPECT_EQ(frame->y + frame->height, 1080);
+    EXPECT_GE(frame->y, 70);
     EXPECT_LE(frame->width, 960);
     EXPECT_GT(frame->width, 900);
     EXPECT_LE(frame->height, 1010);
@@ -533,16 +535,23 @@ TEST_F(X11WindowManager, ClientSideShadowsLieOutsideThePlacedFrame) {
     xcb_change_property(rig->connection(), XCB_PROP_MODE_REPLACE, logo,
                         rig->atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, shadow);
     rig->sync();
+    // (The rig reads the visible frame, shadows excluded, as Paneforge must.)
     ASSERT_TRUE(live->pumpUntil([&] {
         const std::optional<RootRect> outer = rig->outerFrame(logo);
-        return window->frame().width == outer->width - 24;
+        return window->frame().width == outer->width && outer->width == 300 + 2 - 24;
     }));
 
     const Expected<Rect> result = live->place(window, Rect{0, 540, 960, 540});
     ASSERT_TRUE(result);
     EXPECT_EQ(result.value(), (Rect{0, 540, 960, 540}));
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 0, 960, 540}));
     // The window manager's frame holds the shadow around the visible frame.
-    EXPECT_EQ(rig->outerFrame(logo), (RootRect{-12, -8, 960 + 24, 540 + 24}));
+    const std::vector<long> extents = rig->cardinals(logo, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(extents.size(), 4u);
+    const std::optional<RootRect> client = rig->clientGeometry(logo);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->x - extents[0], -12);
+    EXPECT_EQ(client->y - extents[2], -8);
 }
 
 } // namespace

@@ -92,11 +92,9 @@ bool QtSingleInstance::listen(std::function<void(const QByteArray&, Reply)> onRe
         m_error = QStringLiteral("no private folder for the socket");
         return false;
     }
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_path)) {
-        // Removing the file is safe only when nobody answers on it: a file left by a crash.
-        // Another Paneforge's live socket stays, whoever asked to listen.
+    // Asked before listening: with access options set, Qt makes the socket elsewhere and renames
+    // it over the path, which would silently replace another Paneforge's live socket.
+    {
         QLocalSocket probe;
         probe.connectToServer(m_path);
         if (probe.waitForConnected(500)) {
@@ -104,6 +102,11 @@ bool QtSingleInstance::listen(std::function<void(const QByteArray&, Reply)> onRe
             m_error = QStringLiteral("another Paneforge answers on ") + m_path;
             return false;
         }
+    }
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_path)) {
+        // Nobody answered on it (asked above), so the file is left from a crash.
         QLocalServer::removeServer(m_path);
         if (!m_server->listen(m_path)) {
             m_error = m_server->errorString();

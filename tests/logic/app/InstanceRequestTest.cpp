@@ -31,10 +31,12 @@ TEST(PlacementCommands, OneRowPerPlacementNamedByItsRawValue) {
         EXPECT_NE(command.perform, nullptr);
         EXPECT_EQ(PlacementCommands::find(command.name), &command);
     }
-    for (WindowTargetPosition target : TargetPositions::all())
-        if (target != WindowTargetPosition::unknown)
+    for (WindowTargetPosition target : TargetPositions::all()) {
+        if (target != WindowTargetPosition::unknown) {
             EXPECT_TRUE(names.contains(TargetPositions::rawValue(target)))
                 << TargetPositions::rawValue(target);
+        }
+    }
     for (const WindowActions::Entry& action : WindowActions::kAll)
         EXPECT_TRUE(names.contains(action.rawValue)) << action.rawValue;
     EXPECT_EQ(PlacementCommands::find("unknown"), nullptr);

@@ -208,6 +208,9 @@ TEST_F(DragSnapping, TheReleaseCountsWhereThePointerIsThen) {
         {"on to the left edge", kMiddle, kMiddleOfLeftEdge, {kLeftHalf}},
         {"off the edge into no zone", kMiddleOfLeftEdge, kNowhere, {}},
     };
+    // The first case places the window; dropped in no zone it would get its own size back, which
+    // the restore tests cover.
+    settings.setBool(SettingsKeys::restoreSizeOnDragAway, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ws.setFrameLog.clear();
