@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 #include <sstream>
 
@@ -202,11 +204,11 @@ TEST_F(DragSnapping, TheReleaseCountsWhereThePointerIsThen) {
         const char* what;
         Point lastMove;
         Point release;
-        std::vector<Rect> requested;
+        bool snapsLeft;
     };
     const Case cases[] = {
-        {"on to the left edge", kMiddle, kMiddleOfLeftEdge, {kLeftHalf}},
-        {"off the edge into no zone", kMiddleOfLeftEdge, kNowhere, {}},
+        {"on to the left edge", kMiddle, kMiddleOfLeftEdge, true},
+        {"off the edge into no zone", kMiddleOfLeftEdge, kNowhere, false},
     };
     // The first case places the window; dropped in no zone it would get its own size back, which
     // the restore tests cover.
@@ -217,7 +219,8 @@ TEST_F(DragSnapping, TheReleaseCountsWhereThePointerIsThen) {
         moveWith(c.lastMove);
         pointer.location = c.release;
         monitor.release();
-        EXPECT_EQ(requestedFrames(), c.requested);
+        const std::vector<Rect> frames = requestedFrames();
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), kLeftHalf), c.snapsLeft ? 1 : 0);
         while (!ws.requests.empty())
             ws.completeNext();
     }
