@@ -71,13 +71,16 @@ protected:
 TEST_F(StatusMenuTest, PlacementItemsAreDisabledUntilTheCheckSaysWindowsCanBeControlled) {
     controller.awakeFromNib();
     auto states = placementEnabled();
-    EXPECT_EQ(std::count(states.begin(), states.begin() + 14, false), 14);
-    EXPECT_EQ(std::count(states.begin() + 14, states.end(), true), 6);
+    // The fourteen placements and the three window actions act on windows; the six commands
+    // do not.
+    const auto windowItems = static_cast<std::ptrdiff_t>(MenuItems::kWindowItemCount);
+    EXPECT_EQ(std::count(states.begin(), states.begin() + windowItems, false), 17);
+    EXPECT_EQ(std::count(states.begin() + windowItems, states.end(), true), 6);
 
     state.accessibilityGranted = true;
     notifications.post(NotificationCenter::kAuthorizedNotification);
     states = placementEnabled();
-    EXPECT_EQ(std::count(states.begin(), states.end(), true), 20);
+    EXPECT_EQ(std::count(states.begin(), states.end(), true), 23);
 }
 
 TEST_F(StatusMenuTest, SetUpWritesThePreferredPositionTitlesImagesAndBindsTheShortcuts) {
