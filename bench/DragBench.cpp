@@ -4,9 +4,9 @@
 #include "FakeWindowSystem.h"
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
-#include "core/WindowManager.h"
-#include "platform/SettingsStore.h"
-#include "platform/TraceLog.h"
+#include "logic/placement/WindowManager.h"
+#include "logic/settings/SettingsStore.h"
+#include "logic/support/TraceLog.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // and how long the preview trails the last motion once it stops.
 #include "InProcessPaneforge.h"
 #include "RigDesktop.h"
-#include "platform/XcbReply.h"
+#include "x11/connection/XcbReply.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -3,10 +3,10 @@
 #include "FakeWindowSystem.h"
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
-#include "core/TargetGeometry.h"
-#include "core/WindowManager.h"
-#include "platform/SettingsStore.h"
-#include "platform/TraceLog.h"
+#include "logic/placement/TargetGeometry.h"
+#include "logic/placement/WindowManager.h"
+#include "logic/settings/SettingsStore.h"
+#include "logic/support/TraceLog.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 #include "RecordingUsageReporter.h"
 #include "ScriptedHttpClient.h"
 #include "TemporaryFolder.h"
-#include "platform/LocalUsageReporter.h"
-#include "platform/TraceLog.h"
-#include "services/ServiceReply.h"
+#include "logic/services/LocalUsageReporter.h"
+#include "logic/services/ServiceReply.h"
+#include "logic/support/TraceLog.h"
 
 #include <benchmark/benchmark.h>
 

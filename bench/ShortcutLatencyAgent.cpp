@@ -1,18 +1,18 @@
 // ShortcutLatencyAgent: Paneforge's shortcut road without the tray (connection, window system,
 // window manager, hotkey grabber, binder and the menu's bindings) for bench/shortcut-latency.
 // Runs on $DISPLAY until SIGTERM or SIGINT.
-#include "commands/SettingsShortcutBinder.h"
-#include "commands/ShortcutManager.h"
-#include "commands/StatusMenuController.h"
-#include "core/WindowManager.h"
-#include "platform/SettingsStore.h"
-#include "platform/TraceLog.h"
-#include "platform/TracingUsageReporter.h"
-#include "platform/X11Connection.h"
-#include "platform/X11HotkeyGrabber.h"
-#include "platform/X11MouseUpMonitor.h"
-#include "platform/X11PointerLocator.h"
-#include "platform/X11WindowSystem.h"
+#include "logic/app/StatusMenuController.h"
+#include "logic/placement/WindowManager.h"
+#include "logic/services/TracingUsageReporter.h"
+#include "logic/settings/SettingsStore.h"
+#include "logic/shortcuts/SettingsShortcutBinder.h"
+#include "logic/shortcuts/ShortcutManager.h"
+#include "logic/support/TraceLog.h"
+#include "x11/connection/X11Connection.h"
+#include "x11/input/X11HotkeyGrabber.h"
+#include "x11/input/X11MouseUpMonitor.h"
+#include "x11/input/X11PointerLocator.h"
+#include "x11/windows/X11WindowSystem.h"
 
 #include <chrono>
 #include <csignal>

@@ -10,8 +10,8 @@
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
 
-#include "core/WindowManager.h"
-#include "platform/SettingsStore.h"
+#include "logic/placement/WindowManager.h"
+#include "logic/settings/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Fuzzes the form encoder: parameters made of any bytes encode to text of the allowed characters
 // only, and a plain decoder (split at "&" and "=", undo %XX) gives back exactly the parameters.
-#include "services/FormEncoding.h"
+#include "logic/services/FormEncoding.h"
 
 #include <cstdint>
 #include <cstdlib>

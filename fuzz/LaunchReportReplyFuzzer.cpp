@@ -2,7 +2,7 @@
 // object whose "code" is the integer 0, and the log is one quoted line.
 #include "ServiceReplyFuzzing.h"
 
-#include "settings/SettingsKeys.h"
+#include "logic/settings/SettingsKeys.h"
 
 #include <cstdint>
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "ScriptedHttpClient.h"
-#include "platform/SettingsStore.h"
-#include "platform/TraceLog.h"
-#include "services/ComUtil.h"
-#include "services/ServiceReply.h"
+#include "logic/services/ComUtil.h"
+#include "logic/services/ServiceReply.h"
+#include "logic/settings/SettingsStore.h"
+#include "logic/support/TraceLog.h"
 
 #include <cstdlib>
 #include <filesystem>

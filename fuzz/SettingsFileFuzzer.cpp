@@ -1,6 +1,6 @@
 // Fuzzes the settings file loader: any bytes on disk must load (or be kept aside) without a crash,
 // and whatever loads must save and load again to the same values.
-#include "platform/SettingsStore.h"
+#include "logic/settings/SettingsStore.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Fuzzes the stored form of a shortcut: any bytes decode to a shortcut or to none without a
 // crash, and a decoded shortcut is in range and survives encoding and decoding again.
-#include "commands/Shortcut.h"
+#include "logic/shortcuts/Shortcut.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // FakeAlerts: records each alert and presses the button the test chose (the first by default).
 #pragma once
 
-#include "platform/Alerts.h"
+#include "logic/ports/Alerts.h"
 
 #include <deque>
 

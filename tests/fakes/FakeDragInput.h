@@ -1,9 +1,9 @@
 // FakePointer, FakeMouseUpMonitor, FakeOverlay: drag input and preview under a test's control.
 #pragma once
 
-#include "platform/MouseUpMonitor.h"
-#include "platform/OverlayView.h"
-#include "platform/PointerLocator.h"
+#include "logic/ports/MouseUpMonitor.h"
+#include "logic/ports/OverlayView.h"
+#include "logic/ports/PointerLocator.h"
 
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
 // FakeHotkeyGrabber: grabs in memory; a test presses combinations and marks some as taken.
 #pragma once
 
-#include "commands/Shortcut.h"
-#include "platform/HotkeyGrabber.h"
+#include "logic/ports/HotkeyGrabber.h"
+#include "logic/shortcuts/Shortcut.h"
 
 #include <map>
 #include <set>

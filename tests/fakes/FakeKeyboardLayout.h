@@ -1,7 +1,7 @@
 // FakeKeyboardLayout: a keyboard layout given as a keycode-to-character table.
 #pragma once
 
-#include "platform/KeyboardLayout.h"
+#include "logic/ports/KeyboardLayout.h"
 
 #include <map>
 

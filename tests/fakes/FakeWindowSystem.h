@@ -2,7 +2,7 @@
 // requests and fire events by hand.
 #pragma once
 
-#include "platform/WindowSystem.h"
+#include "logic/ports/WindowSystem.h"
 
 #include <deque>
 #include <memory>

@@ -1,7 +1,7 @@
 // RecordingBrowser: remembers every address it was asked to open.
 #pragma once
 
-#include "platform/Browser.h"
+#include "logic/ports/Browser.h"
 
 #include <vector>
 

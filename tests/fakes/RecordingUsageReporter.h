@@ -1,7 +1,7 @@
 // RecordingUsageReporter: keeps every recorded event in order.
 #pragma once
 
-#include "platform/UsageReporter.h"
+#include "logic/ports/UsageReporter.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // as the real client would, later and on the same thread.
 #pragma once
 
-#include "platform/HttpClient.h"
+#include "logic/ports/HttpClient.h"
 
 #include <cassert>
 #include <deque>

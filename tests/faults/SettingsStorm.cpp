@@ -1,6 +1,6 @@
 // paneforge_settings_storm FILE: writes and flushes settings as fast as it can, printing the
 // counter of every flush that completed, so a test can kill it at any moment and check the file.
-#include "platform/SettingsStore.h"
+#include "logic/settings/SettingsStore.h"
 
 #include <cstdio>
 #include <iostream>

@@ -3,10 +3,10 @@
 // the time to the outcome and the process's peak resident memory.
 //   paneforge_update_check_probe BASE_ADDRESS TIMEOUT_MS [CA_CERTIFICATE_FILE]
 // The certificate file, when given, is trusted in addition to the system's (a test server's own).
-#include "platform/QtHttpClient.h"
-#include "platform/SettingsStore.h"
-#include "platform/TraceLog.h"
-#include "services/ComUtil.h"
+#include "logic/services/ComUtil.h"
+#include "logic/settings/SettingsStore.h"
+#include "logic/support/TraceLog.h"
+#include "ui/adapters/QtHttpClient.h"
 
 #include <QCoreApplication>
 #include <QSslCertificate>

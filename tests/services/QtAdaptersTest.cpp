@@ -1,8 +1,8 @@
 // The Qt alert, the browser's address check and the machine identity.
 #include "TemporaryFolder.h"
-#include "platform/QtAlerts.h"
-#include "platform/QtBrowser.h"
-#include "platform/QtMachineIdentity.h"
+#include "ui/adapters/QtAlerts.h"
+#include "ui/adapters/QtBrowser.h"
+#include "ui/adapters/QtMachineIdentity.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,10 +2,10 @@
 // what goes on the wire and what every kind of reply ends in.
 #include "ServiceServer.h"
 #include "TemporaryFolder.h"
-#include "platform/QtHttpClient.h"
-#include "platform/SettingsStore.h"
-#include "platform/TraceLog.h"
-#include "services/ComUtil.h"
+#include "logic/services/ComUtil.h"
+#include "logic/settings/SettingsStore.h"
+#include "logic/support/TraceLog.h"
+#include "ui/adapters/QtHttpClient.h"
 
 #include <QTcpServer>
 

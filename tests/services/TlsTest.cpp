@@ -1,8 +1,8 @@
 // HTTPS: certificates are verified, and a redirect never leads from https to plain http.
 #include "ServiceServer.h"
 #include "TemporaryFolder.h"
-#include "platform/QtHttpClient.h"
-#include "platform/TraceLog.h"
+#include "logic/support/TraceLog.h"
+#include "ui/adapters/QtHttpClient.h"
 
 #include <QProcess>
 #include <QSslCertificate>

@@ -2,9 +2,9 @@
 // line Paneforge writes.
 #include "ServiceServer.h"
 #include "TemporaryFolder.h"
-#include "platform/LocalUsageReporter.h"
-#include "platform/QtHttpClient.h"
-#include "platform/TraceLog.h"
+#include "logic/services/LocalUsageReporter.h"
+#include "logic/support/TraceLog.h"
+#include "ui/adapters/QtHttpClient.h"
 
 #include <QTcpServer>
 

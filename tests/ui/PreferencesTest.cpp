@@ -2,12 +2,12 @@
 // real key events.
 #include "FakeHotkeyGrabber.h"
 #include "UiFixture.h"
-#include "commands/SettingsShortcutBinder.h"
-#include "commands/Shortcut.h"
-#include "commands/ShortcutManager.h"
-#include "commands/VirtualKeyCodes.h"
-#include "platform/ShortcutRecorderView.h"
-#include "settings/PreferencesViewController.h"
+#include "logic/shortcuts/SettingsShortcutBinder.h"
+#include "logic/shortcuts/Shortcut.h"
+#include "logic/shortcuts/ShortcutManager.h"
+#include "logic/shortcuts/VirtualKeyCodes.h"
+#include "ui/preferences/PreferencesViewController.h"
+#include "ui/preferences/ShortcutRecorderView.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

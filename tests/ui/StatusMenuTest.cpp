@@ -1,18 +1,18 @@
 // The tray menu: the real Qt menu driven by its controller over a fake desktop.
-#include "commands/StatusMenu.h"
+#include "ui/tray/StatusMenu.h"
 #include "FakeHotkeyGrabber.h"
 #include "FakeKeyboardLayout.h"
 #include "UiFixture.h"
 #include "WindowManagerFixture.h"
-#include "commands/SettingsShortcutBinder.h"
-#include "commands/ShortcutManager.h"
-#include "commands/StatusMenuController.h"
-#include "commands/VirtualKeyCodes.h"
-#include "shell/AppDelegate.h"
-#include "shell/ApplicationState.h"
-#include "shell/ApplicationWindows.h"
-#include "shell/CustomWindowController.h"
-#include "shell/NotificationCenter.h"
+#include "logic/app/AppDelegate.h"
+#include "logic/app/ApplicationState.h"
+#include "logic/app/NotificationCenter.h"
+#include "logic/app/StatusMenuController.h"
+#include "logic/shortcuts/SettingsShortcutBinder.h"
+#include "logic/shortcuts/ShortcutManager.h"
+#include "logic/shortcuts/VirtualKeyCodes.h"
+#include "ui/windows/ApplicationWindows.h"
+#include "ui/windows/CustomWindowController.h"
 
 #include <QAction>
 #include <QApplication>

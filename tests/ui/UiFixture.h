@@ -5,13 +5,13 @@
 #include "FakeKeyboardLayout.h"
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
-#include "platform/ProcessLauncher.h"
-#include "platform/SettingsStore.h"
-#include "platform/TraceLog.h"
-#include "platform/XdgAutostart.h"
-#include "settings/LaunchAtLogin.h"
-#include "shell/Localizer.h"
-#include "shell/UiContext.h"
+#include "logic/app/Localizer.h"
+#include "logic/ports/ProcessLauncher.h"
+#include "logic/ports/UiContext.h"
+#include "logic/settings/LaunchAtLogin.h"
+#include "logic/settings/SettingsStore.h"
+#include "logic/settings/XdgAutostart.h"
+#include "logic/support/TraceLog.h"
 
 #include <QFile>
 #include <QTest>

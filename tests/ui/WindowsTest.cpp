@@ -1,14 +1,14 @@
 // Paneforge's own windows: the locKey loader, the centred text cell, the about, guide and
 // introduction windows, and the relaunch through the shell.
 #include "UiFixture.h"
-#include "platform/QtProcessLauncher.h"
-#include "platform/QtSingleInstance.h"
-#include "platform/QtTranslationFiles.h"
-#include "shell/AboutViewController.h"
-#include "shell/HelpWindowAuthorizationController.h"
-#include "shell/HelpWindowIntroductionController.h"
-#include "shell/LocKey.h"
-#include "shell/VerticalAlignTextFieldCell.h"
+#include "ui/adapters/QtProcessLauncher.h"
+#include "ui/adapters/QtSingleInstance.h"
+#include "ui/adapters/QtTranslationFiles.h"
+#include "ui/windows/AboutViewController.h"
+#include "ui/windows/HelpWindowAuthorizationController.h"
+#include "ui/windows/HelpWindowIntroductionController.h"
+#include "ui/windows/LocKey.h"
+#include "ui/windows/VerticalAlignTextFieldCell.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,15 +6,15 @@
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
 
-#include "core/OverlayWindow.h"
-#include "core/WindowManager.h"
-#include "platform/QtX11EventPump.h"
-#include "platform/SettingsStore.h"
-#include "platform/X11CompositorWatcher.h"
-#include "platform/X11Connection.h"
-#include "platform/X11MouseUpMonitor.h"
-#include "platform/X11PointerLocator.h"
-#include "platform/X11WindowSystem.h"
+#include "logic/placement/WindowManager.h"
+#include "logic/settings/SettingsStore.h"
+#include "ui/adapters/QtX11EventPump.h"
+#include "ui/overlay/OverlayWindow.h"
+#include "x11/connection/X11Connection.h"
+#include "x11/input/X11MouseUpMonitor.h"
+#include "x11/input/X11PointerLocator.h"
+#include "x11/windows/X11CompositorWatcher.h"
+#include "x11/windows/X11WindowSystem.h"
 
 #include <memory>
 #include <sstream>

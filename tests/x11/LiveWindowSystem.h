@@ -4,10 +4,10 @@
 
 #include "RigDesktop.h"
 
-#include "platform/TraceLog.h"
-#include "platform/X11Connection.h"
-#include "platform/X11WindowRef.h"
-#include "platform/X11WindowSystem.h"
+#include "logic/support/TraceLog.h"
+#include "x11/connection/X11Connection.h"
+#include "x11/windows/X11WindowRef.h"
+#include "x11/windows/X11WindowSystem.h"
 
 #include <gtest/gtest.h>
 

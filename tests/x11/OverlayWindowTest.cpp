@@ -4,10 +4,10 @@
 #include "RigDesktop.h"
 #include "ScreenPixels.h"
 
-#include "core/OverlayWindow.h"
-#include "platform/X11CompositorWatcher.h"
-#include "platform/X11Connection.h"
-#include "platform/XcbReply.h"
+#include "ui/overlay/OverlayWindow.h"
+#include "x11/connection/X11Connection.h"
+#include "x11/connection/XcbReply.h"
+#include "x11/windows/X11CompositorWatcher.h"
 
 #include <xcb/shape.h>
 

@@ -2,7 +2,7 @@
 // Paneforge's adapters, so what it reads is an independent check of them.
 #include "RigDesktop.h"
 
-#include "platform/XcbReply.h"
+#include "x11/connection/XcbReply.h"
 
 #include <xcb/randr.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "RigDesktop.h"
-#include "platform/XcbReply.h"
+#include "x11/connection/XcbReply.h"
 
 #include <cmath>
 #include <cstdint>

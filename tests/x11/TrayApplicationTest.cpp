@@ -2,9 +2,9 @@
 // driven with real clicks and keys, observed through the rig's own connection.
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
-#include "commands/Shortcut.h"
-#include "commands/VirtualKeyCodes.h"
-#include "platform/Base64.h"
+#include "logic/shortcuts/Shortcut.h"
+#include "logic/shortcuts/VirtualKeyCodes.h"
+#include "logic/support/Base64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Tests of the connection and its dispatcher on a real X server.
 #include "RigDesktop.h"
 
-#include "platform/X11Connection.h"
-#include "platform/XcbReply.h"
+#include "x11/connection/X11Connection.h"
+#include "x11/connection/XcbReply.h"
 
 #include <xcb/randr.h>
 

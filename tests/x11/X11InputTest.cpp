@@ -6,10 +6,10 @@
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
 
-#include "core/WindowManager.h"
-#include "platform/SettingsStore.h"
-#include "platform/X11MouseUpMonitor.h"
-#include "platform/X11PointerLocator.h"
+#include "logic/placement/WindowManager.h"
+#include "logic/settings/SettingsStore.h"
+#include "x11/input/X11MouseUpMonitor.h"
+#include "x11/input/X11PointerLocator.h"
 
 #include <gtest/gtest.h>
 

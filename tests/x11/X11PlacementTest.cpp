@@ -4,8 +4,8 @@
 #include "LiveWindowSystem.h"
 #include "RigDesktop.h"
 
-#include "core/TargetGeometry.h"
-#include "core/WindowTargetPosition.h"
+#include "logic/placement/TargetGeometry.h"
+#include "logic/placement/WindowTargetPosition.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
 
-#include "core/TargetGeometry.h"
-#include "core/WindowManager.h"
-#include "platform/SettingsStore.h"
-#include "platform/X11MouseUpMonitor.h"
-#include "platform/X11PointerLocator.h"
-#include "platform/XcbReply.h"
+#include "logic/placement/TargetGeometry.h"
+#include "logic/placement/WindowManager.h"
+#include "logic/settings/SettingsStore.h"
+#include "x11/connection/XcbReply.h"
+#include "x11/input/X11MouseUpMonitor.h"
+#include "x11/input/X11PointerLocator.h"
 
 #include <gtest/gtest.h>
 

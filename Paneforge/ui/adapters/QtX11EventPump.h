@@ -1,0 +1,24 @@
+// QtX11EventPump: drives Paneforge's X11 connection (any EventSource) from the Qt main loop:
+// socket, timers, and the events xcb queued while someone waited for a reply. It interprets
+// no event.
+#pragma once
+
+#include "logic/ports/EventSource.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+class QtX11EventPump : public QObject {
+    Q_OBJECT
+public:
+    explicit QtX11EventPump(EventSource& connection, QObject* parent = nullptr);
+
+private:
+    void pump();
+    void rearmTimer();
+
+    EventSource& m_connection;
+    QSocketNotifier m_notifier;
+    QTimer m_timer;
+};

@@ -1,0 +1,46 @@
+// OverlayWindow: the light-blue drag preview. It must never take focus or input, never appear in
+// a taskbar and never activate Paneforge: the user is dragging another program's window.
+#pragma once
+
+#include "logic/placement/Rect.h"
+#include "logic/ports/OverlayView.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class CompositorStatus;
+
+class OverlayWindow : public QWidget, public OverlayView {
+    Q_OBJECT
+public:
+    // Maps a screen-space rectangle to the desktop's native top-down pixel coordinates.
+    using ToNativeGeometry = std::function<Rect(const Rect& screenRect)>;
+
+    // sRGB (133, 196, 255) at a quarter opacity.
+    static QColor fillColour();
+    // Width in pixels of the outline drawn when nothing can blend the fill.
+    static constexpr int kOutlineWidth = 6;
+
+    OverlayWindow(CompositorStatus& compositor, ToNativeGeometry toNative);
+    ~OverlayWindow() override;
+
+    void showAt(const Rect& screenRect) override;
+    // Hides the preview; the same window is shown again by the next showAt.
+    void close() override;
+
+    // Whether the preview is drawn as an outline (no compositor) rather than a translucent fill.
+    bool isOutline() const { return m_outline; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setOutline(bool outline);
+    void updateShape();
+
+    CompositorStatus& m_compositor;
+    ToNativeGeometry m_toNative;
+    bool m_outline = false;
+};

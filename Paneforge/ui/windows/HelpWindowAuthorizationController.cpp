@@ -1,0 +1,122 @@
+// HelpWindowAuthorizationController: styling, texts, and the relaunch through the shell with the
+// executable path as "$1", so no character of the path is ever read as shell syntax.
+#include "ui/windows/HelpWindowAuthorizationController.h"
+
+#include "logic/app/CommonUtil.h"
+#include "logic/app/Localizer.h"
+#include "logic/app/Relaunch.h"
+#include "logic/ports/ProcessLauncher.h"
+#include "logic/support/TraceLog.h"
+#include "ui/windows/CustomWindowController.h"
+#include "ui/windows/LocKey.h"
+#include "ui_HelpWindowAuthorizationController.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+
+HelpWindowAuthorizationController::HelpWindowAuthorizationController(const UiContext& context)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+    , m_ui(std::make_unique<Ui::HelpWindowAuthorizationController>())
+    , m_context(context) {
+    m_ui->setupUi(this);
+    LocKey::applyTo(this, m_context.localizer);
+    awakeFromNib();
+}
+
+HelpWindowAuthorizationController::~HelpWindowAuthorizationController() = default;
+
+void HelpWindowAuthorizationController::awakeFromNib() {
+    m_ui->containerView->setAutoFillBackground(true);
+    QPalette white = m_ui->containerView->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_ui->containerView->setPalette(white);
+    for (QWidget* pane : {m_ui->leftContainerView, m_ui->rightContainerView})
+        pane->setAutoFillBackground(false);
+    CustomWindowController::makeWhite(this);
+    m_ui->iconLabel->setPixmap(QIcon(":/icons/paneforge.svg").pixmap(72, 72));
+
+    // Return presses Done: the focused default button takes it, and keyPressEvent takes it
+    // from anywhere else in the window (default buttons act on their own only in dialogs).
+    m_ui->doneButton->setDefault(true);
+    connect(m_ui->doneButton, &QPushButton::clicked, this,
+            &HelpWindowAuthorizationController::relaunchApplication);
+    localizeTexts();
+}
+
+void HelpWindowAuthorizationController::localizeTexts() {
+    auto text = [this](const char* key) {
+        return QString::fromStdString(m_context.localizer.text(key));
+    };
+    m_ui->labelName->setText(QString::fromStdString(CommonUtil::applicationName()));
+    m_ui->labelDesc->setText(text("Help.Desc"));
+    m_ui->labelStepTitle->setText(text("Help.StepTitle"));
+    m_ui->labelStep1->setText(text("Help.Step1"));
+    m_ui->labelStep2->setText(text("Help.Step2"));
+    m_ui->labelStep3->setText(text("Help.Step3"));
+    m_ui->labelStep4->setText(text("Help.Step4"));
+    m_ui->labelStep4Sub->setText(text("Help.Step4.Sub"));
+    m_ui->doneButton->setText(text("Help.Btn.Finish"));
+}
+
+void HelpWindowAuthorizationController::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        m_ui->doneButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HelpWindowAuthorizationController::present() {
+    CustomWindowController::centreOnScreen(this);
+    show();
+    raise();
+    activateWindow();
+    m_ui->doneButton->setFocus();
+}
+
+void HelpWindowAuthorizationController::relaunchApplication() {
+    auto started = m_context.processLauncher.startDetached(
+        Relaunch::kShell, Relaunch::shellArguments(m_context.executablePath));
+    if (!started)
+        m_context.trace.write("guide: could not relaunch: " + started.error().description);
+    if (m_context.quit)
+        m_context.quit();
+}
+
+QWidget* HelpWindowAuthorizationController::containerView() const {
+    return m_ui->containerView;
+}
+QWidget* HelpWindowAuthorizationController::leftContainerView() const {
+    return m_ui->leftContainerView;
+}
+QWidget* HelpWindowAuthorizationController::rightContainerView() const {
+    return m_ui->rightContainerView;
+}
+QPushButton* HelpWindowAuthorizationController::doneButton() const {
+    return m_ui->doneButton;
+}
+QLabel* HelpWindowAuthorizationController::labelName() const {
+    return m_ui->labelName;
+}
+QLabel* HelpWindowAuthorizationController::labelDesc() const {
+    return m_ui->labelDesc;
+}
+QLabel* HelpWindowAuthorizationController::labelStepTitle() const {
+    return m_ui->labelStepTitle;
+}
+QLabel* HelpWindowAuthorizationController::labelStep1() const {
+    return m_ui->labelStep1;
+}
+QLabel* HelpWindowAuthorizationController::labelStep2() const {
+    return m_ui->labelStep2;
+}
+QLabel* HelpWindowAuthorizationController::labelStep3() const {
+    return m_ui->labelStep3;
+}
+QLabel* HelpWindowAuthorizationController::labelStep4() const {
+    return m_ui->labelStep4;
+}
+QLabel* HelpWindowAuthorizationController::labelStep4Sub() const {
+    return m_ui->labelStep4Sub;
+}
