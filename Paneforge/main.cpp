@@ -1,5 +1,7 @@
 // Paneforge's entry point: builds the adapters, wires them and runs the main loop. The one place
 // that knows every concrete class; decides nothing the classes it wires could decide.
+#include "gnome/GnomeExtensionInstaller.h"
+#include "gnome/GsettingsCommand.h"
 #include "logic/app/AppDelegate.h"
 #include "logic/app/ApplicationState.h"
 #include "logic/app/CommandLine.h"
@@ -52,6 +54,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -92,7 +95,34 @@ public:
     }
 };
 
-// --help and --version must work without a display, before Qt is started.
+// Needs no display: a user may run it from a text console or over ssh before logging in again.
+int installGnomeExtension(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::optional<std::filesystem::path> sources = GnomeExtensionInstaller::findSources();
+    if (!sources) {
+        std::cerr << "paneforge: Paneforge's GNOME Shell extension is not installed with it"
+                  << std::endl;
+        return 1;
+    }
+    const std::optional<int> shellVersion = GnomeExtensionInstaller::installedShellVersion();
+    if (!shellVersion) {
+        std::cerr << "paneforge: GNOME Shell is not installed (gnome-shell --version gave no version)"
+                  << std::endl;
+        return 1;
+    }
+    const GsettingsCommand settings;
+    const GnomeExtensionInstaller installer(
+        {*sources, GnomeExtensionInstaller::userExtensionsFolder()}, settings);
+    const Expected<std::string> installed = installer.install(*shellVersion);
+    if (!installed) {
+        std::cerr << "paneforge: " << installed.error().description << std::endl;
+        return 1;
+    }
+    std::cout << installed.value();
+    return 0;
+}
+
+// --help, --version and --install-gnome-extension work without a display, before Qt's GUI starts.
 std::optional<int> answerInformationalOptions(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLineRequest request = CommandLine::parse(arguments);
@@ -104,6 +134,8 @@ std::optional<int> answerInformationalOptions(int argc, char** argv) {
         std::cout << CommandLine::versionText();
         return 0;
     }
+    if (request.action == CommandLineRequest::Action::installGnomeExtension)
+        return installGnomeExtension(argc, argv);
     return std::nullopt;
 }
 

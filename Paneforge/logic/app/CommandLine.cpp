@@ -13,6 +13,8 @@ CommandLineRequest parse(const std::vector<std::string>& arguments) {
             return {CommandLineRequest::Action::showHelp, {}};
         if (argument == "--version" || argument == "-v")
             request = {CommandLineRequest::Action::showVersion, {}};
+        else if (argument == "--install-gnome-extension")
+            request = {CommandLineRequest::Action::installGnomeExtension, {}};
         else
             return {CommandLineRequest::Action::refuse,
                     "unknown option '" + argument + "' (try --help)"};
@@ -22,7 +24,7 @@ CommandLineRequest parse(const std::vector<std::string>& arguments) {
 
 std::string helpText(const std::string& programName) {
     return "Usage: " + programName +
-           " [--help | --version]\n"
+           " [--help | --version | --install-gnome-extension]\n"
            "\n"
            "Arranges windows on an X11 desktop: Ctrl+Alt with an arrow or a letter puts the\n"
            "current window on a half, a quarter, a third, the centre or the whole screen;\n"
@@ -32,6 +34,9 @@ std::string helpText(const std::string& programName) {
            "\n"
            "  -h, --help     show this help and exit\n"
            "  -v, --version  show the version and exit\n"
+           "  --install-gnome-extension\n"
+           "                 install and enable Paneforge's GNOME Shell extension for this\n"
+           "                 user (GNOME on Wayland needs it to let Paneforge move windows)\n"
            "\n"
            "Environment: PANEFORGE_TRACE=1 writes a debug trace to standard error.\n";
 }

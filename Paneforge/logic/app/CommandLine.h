@@ -6,7 +6,7 @@
 #include <vector>
 
 struct CommandLineRequest {
-    enum class Action { run, showHelp, showVersion, refuse };
+    enum class Action { run, showHelp, showVersion, installGnomeExtension, refuse };
     Action action = Action::run;
     // For refuse: the message, one line.
     std::string message;

@@ -2,7 +2,10 @@
 // work areas, the pointer, the overview) and drive a virtual pointer and keyboard. It runs only
 // in the rig's private session; nothing of Paneforge depends on it.
 /* exported init enable disable */
-const { Gio, GLib, Clutter } = imports.gi;
+// Meta, Shell and St are unused here but in scope for the code tests evaluate.
+/* eslint-disable no-unused-vars */
+const { Gio, GLib, Clutter, Meta, Shell, St } = imports.gi;
+/* eslint-enable no-unused-vars */
 const Main = imports.ui.main;
 
 const BUS_NAME = 'org.paneforge.RigHelper';

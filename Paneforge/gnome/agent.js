@@ -339,12 +339,15 @@ function createPaneforgeAgent(shell) {
         const previous = frameRequests.get(id);
         if (previous)
             previous.finish(true);
+        // A Wayland client may answer the state change after the new frame was asked for and so
+        // undo it: the frame is asked for again once the client has left the state.
+        const leftState = window.is_fullscreen() || isMaximized(window);
         if (window.is_fullscreen())
             window.unmake_fullscreen();
         if (isMaximized(window))
             unmaximize(window);
         const target = rectOf(frame);
-        const pending = { signals: [], timeout: 0, settle: 0 };
+        const pending = { signals: [], timeout: 0, settle: 0, retries: leftState ? 2 : 0 };
         pending.finish = ok => {
             if (frameRequests.get(id) !== pending)
                 return;
@@ -374,8 +377,14 @@ function createPaneforgeAgent(shell) {
         pending.signals.push(window.connect('position-changed', check));
         pending.signals.push(window.connect('size-changed', () => {
             check();
-            if (frameRequests.get(id) === pending)
-                settle();
+            if (frameRequests.get(id) !== pending)
+                return;
+            if (pending.retries > 0) {
+                pending.retries--;
+                window.move_resize_frame(true, target.x, target.y, target.width, target.height);
+                return;
+            }
+            settle();
         }));
         pending.signals.push(window.connect('unmanaged', () => pending.finish(false)));
         pending.timeout = GLib.timeout_add(GLib.PRIORITY_DEFAULT, FRAME_SET_TIMEOUT_MS, () => {
