@@ -14,8 +14,9 @@ const CALL_TIMEOUT_MS = 5000;
 // A Wayland client answers a new size in its own time: the frame is final when it equals the
 // request, or when it has stayed put for a moment after the client's answer, or at the latest
 // after the time-out.
-const FRAME_SET_TIMEOUT_MS = 2000;
-const FRAME_SETTLE_MS = 150;
+const FRAME_SET_TIMEOUT_MS = 3000;
+const FRAME_SETTLE_MS = 250;
+const STATE_CHANGE_WAIT_MS = 1000;
 const DRAG_POLL_MS = 10;
 // The same light blue at a quarter opacity as Paneforge's own overlay window on X11.
 const PREVIEW_STYLE = 'background-color: rgba(133, 196, 255, 0.25);';
@@ -237,7 +238,12 @@ function createPaneforgeAgent(shell) {
         report('snapshot', { screens: screens(), windows: windows.map(describe), active: activeId() });
     };
 
+    let helloRetry = 0;
+    let helloDelay = 0;
     const hello = () => {
+        if (helloRetry)
+            GLib.source_remove(helloRetry);
+        helloRetry = 0;
         call('Hello', {
             agent: 'gnome', agentVersion: shell.shellVersion,
             capabilities: ['shortcuts', 'preview', 'move', 'menu', 'dragSnapping'],
@@ -247,11 +253,25 @@ function createPaneforgeAgent(shell) {
                 return;
             }
             session = reply.session;
+            helloDelay = 0;
             snapshot();
             // Paneforge snaps dragged windows from now on; it may switch that off again.
             setDragSnapping(true);
             pull(session);
-        }).catch(e => trace(`Hello failed: ${e.message}`));
+        }).catch(e => {
+            if (e.matches && e.matches(Gio.IOErrorEnum, Gio.IOErrorEnum.CANCELLED))
+                return;
+            // Paneforge is on the bus but did not answer (busy starting): ask again, less often
+            // each time, while it stays there.
+            helloDelay = Math.min(Math.max(helloDelay * 2, 1000), 30000);
+            trace(`Hello failed: ${e.message}; again in ${helloDelay / 1000} s`);
+            helloRetry = GLib.timeout_add(GLib.PRIORITY_DEFAULT, helloDelay, () => {
+                helloRetry = 0;
+                if (paneforge && !session)
+                    hello();
+                return GLib.SOURCE_REMOVE;
+            });
+        });
     };
 
     const pull = ownSession => {
@@ -339,26 +359,40 @@ function createPaneforgeAgent(shell) {
         const previous = frameRequests.get(id);
         if (previous)
             previous.finish(true);
-        // A Wayland client may answer the state change after the new frame was asked for and so
-        // undo it: the frame is asked for again once the client has left the state.
-        const leftState = window.is_fullscreen() || isMaximized(window);
+        // A Wayland client answers leaving maximized or full screen in its own time, and a frame
+        // asked for before that answer would be undone by it: the frame is asked for once the
+        // client has answered (or after a moment, if it never does).
+        const leaveState = window.is_fullscreen() || isMaximized(window);
+        const waitForClient = leaveState &&
+            window.get_client_type() === Meta.WindowClientType.WAYLAND;
         if (window.is_fullscreen())
             window.unmake_fullscreen();
         if (isMaximized(window))
             unmaximize(window);
         const target = rectOf(frame);
-        const pending = { signals: [], timeout: 0, settle: 0, retries: leftState ? 2 : 0 };
+        const pending = { signals: [], timeout: 0, settle: 0, stateTimeout: 0, moved: false };
         pending.finish = ok => {
             if (frameRequests.get(id) !== pending)
                 return;
             frameRequests.delete(id);
             for (const signal of pending.signals)
                 window.disconnect(signal);
-            if (pending.timeout)
-                GLib.source_remove(pending.timeout);
-            if (pending.settle)
-                GLib.source_remove(pending.settle);
+            for (const source of [pending.timeout, pending.settle, pending.stateTimeout]) {
+                if (source)
+                    GLib.source_remove(source);
+            }
             done(ok, ok ? null : 'window closed');
+        };
+        const check = () => {
+            if (pending.moved && sameRect(window.get_frame_rect(), target))
+                pending.finish(true);
+        };
+        const move = () => {
+            if (pending.moved)
+                return;
+            pending.moved = true;
+            window.move_resize_frame(true, target.x, target.y, target.width, target.height);
+            check();
         };
         const settle = () => {
             if (pending.settle)
@@ -369,22 +403,16 @@ function createPaneforgeAgent(shell) {
                 return GLib.SOURCE_REMOVE;
             });
         };
-        const check = () => {
-            if (sameRect(window.get_frame_rect(), target))
-                pending.finish(true);
-        };
         frameRequests.set(id, pending);
         pending.signals.push(window.connect('position-changed', check));
         pending.signals.push(window.connect('size-changed', () => {
-            check();
-            if (frameRequests.get(id) !== pending)
-                return;
-            if (pending.retries > 0) {
-                pending.retries--;
-                window.move_resize_frame(true, target.x, target.y, target.width, target.height);
+            if (!pending.moved) {
+                move();
                 return;
             }
-            settle();
+            check();
+            if (frameRequests.get(id) === pending)
+                settle();
         }));
         pending.signals.push(window.connect('unmanaged', () => pending.finish(false)));
         pending.timeout = GLib.timeout_add(GLib.PRIORITY_DEFAULT, FRAME_SET_TIMEOUT_MS, () => {
@@ -392,8 +420,15 @@ function createPaneforgeAgent(shell) {
             pending.finish(true);
             return GLib.SOURCE_REMOVE;
         });
-        window.move_resize_frame(true, target.x, target.y, target.width, target.height);
-        check();
+        if (waitForClient) {
+            pending.stateTimeout = GLib.timeout_add(GLib.PRIORITY_DEFAULT, STATE_CHANGE_WAIT_MS, () => {
+                pending.stateTimeout = 0;
+                move();
+                return GLib.SOURCE_REMOVE;
+            });
+        } else {
+            move();
+        }
     };
 
     // ---- preview ----------------------------------------------------------------------------
@@ -552,9 +587,26 @@ function createPaneforgeAgent(shell) {
 
     // ---- the top-bar menu -------------------------------------------------------------------
 
+    // Items: {name, label, accel, enabled} or {separator: true}. The same items again (a new
+    // language, a changed key, enabled or not) update the open menu in place.
     const menu = {
         button: null,
+        entries: new Map(), // name -> {item, label}
+        layout: '',
         set(items, title) {
+            const layout = JSON.stringify(items.map(i => (i.separator ? '-' : String(i.name))));
+            if (!this.button || layout !== this.layout)
+                this.build(items, title, layout);
+            for (const item of items) {
+                const entry = item.separator ? null : this.entries.get(String(item.name));
+                if (!entry)
+                    continue;
+                entry.item.label.text = String(item.label || item.name);
+                entry.accel.text = item.accel ? String(item.accel) : '';
+                entry.item.setSensitive(item.enabled !== false);
+            }
+        },
+        build(items, title, layout) {
             this.destroy();
             const button = new PanelMenu.Button(0.0, title, false);
             const icon = new St.Icon({ style_class: 'system-status-icon' });
@@ -565,27 +617,33 @@ function createPaneforgeAgent(shell) {
                     button.menu.addMenuItem(new PopupMenu.PopupSeparatorMenuItem());
                     continue;
                 }
-                const entry = new PopupMenu.PopupMenuItem(String(item.label || item.name));
-                if (item.accel) {
-                    const accel = new St.Label({
-                        text: String(item.accel), x_expand: true,
-                        x_align: Clutter.ActorAlign.END, style_class: 'popup-inactive-menu-item',
-                    });
-                    entry.add_child(accel);
-                }
-                entry.setSensitive(item.enabled !== false);
                 const name = String(item.name);
+                const entry = new PopupMenu.PopupMenuItem(name);
+                const accel = new St.Label({
+                    x_expand: true, x_align: Clutter.ActorAlign.END,
+                    style_class: 'popup-inactive-menu-item',
+                });
+                entry.add_child(accel);
                 entry.connect('activate', () =>
                     report('menuActivated', { name, active: activeId(), screens: screens() }));
                 button.menu.addMenuItem(entry);
+                this.entries.set(name, { item: entry, accel });
             }
+            // Paneforge refreshes the key texts when the menu opens, as its tray menu does.
+            button.menu.connect('open-state-changed', (m, open) => {
+                if (open)
+                    report('menuOpened', {});
+            });
             Main.panel.addToStatusArea('paneforge', button);
             this.button = button;
+            this.layout = layout;
         },
         destroy() {
             if (this.button)
                 this.button.destroy();
             this.button = null;
+            this.entries.clear();
+            this.layout = '';
         },
     };
 
@@ -682,6 +740,7 @@ function createPaneforgeAgent(shell) {
                     if (session)
                         endSession();
                     paneforge = owner;
+                    helloDelay = 0;
                     hello();
                 },
                 () => {
@@ -692,6 +751,9 @@ function createPaneforgeAgent(shell) {
         },
         disable() {
             enabled = false;
+            if (helloRetry)
+                GLib.source_remove(helloRetry);
+            helloRetry = 0;
             if (watchId)
                 Gio.bus_unwatch_name(watchId);
             watchId = 0;

@@ -186,8 +186,11 @@ class AgentTest:
     def drag_with_preview(self):
         title = "xlogo"
         window_id = self.window_id(title)
+        # Nothing else under the title bar that the pointer grabs.
+        self.set_frame(self.window_id("Application Class"), rect(1300, 700, 600, 350))
         self.set_frame(window_id, rect(700, 300, 400, 300))
         self.rig.eval('rig.focus("xlogo")')
+        wait_for(lambda: self.rig.eval('rig.window("xlogo").focused'), 20, "focus")
         # Grab the title bar (the top 37 px of the frame are the shell's decoration).
         self.rig.eval("rig.pointerTo(900, 315)")
         self.rig.eval("rig.button(true)")
@@ -236,21 +239,30 @@ class AgentTest:
             dict(name="quit", label="Beenden", enabled=True),
         ]
         self.peer.send("menu", items=items, title="Paneforge")
-        shown = wait_for(lambda: self.rig.eval(
-            "Main.panel.statusArea.paneforge ? Main.panel.statusArea.paneforge.menu._getMenuItems()"
-            ".map(i => [i.label ? i.label.text : '-', i.get_children().filter(c => c instanceof St.Label)"
-            ".map(c => c.text).join('|'), i.reactive])" " : null"), 20, "the top-bar menu")
-        self.check(shown == [["Linke Hälfte", "Linke Hälfte|Strg+Alt+←", True],
-                             ["Alle Fenster kacheln", "Alle Fenster kacheln|Strg+Alt+X", False],
+        # Each item: its label, the other texts it shows (the key), whether it can be chosen.
+        menu_now = ("Main.panel.statusArea.paneforge ? Main.panel.statusArea.paneforge.menu._getMenuItems()"
+                    ".map(i => [i instanceof imports.ui.popupMenu.PopupSeparatorMenuItem ? '-' : i.label.text,"
+                    " i.get_children().filter(c => c instanceof St.Label && c !== i.label && c.text)"
+                    ".map(c => c.text).join('|'), i.reactive]) : null")
+        shown = wait_for(lambda: self.rig.eval(menu_now), 20, "the top-bar menu")
+        self.check(shown == [["Linke Hälfte", "Strg+Alt+←", True],
+                             ["Alle Fenster kacheln", "Strg+Alt+X", False],
                              ["-", "", False],
-                             ["Beenden", "Beenden", True]], "menu: %s" % shown)
+                             ["Beenden", "", True]], "menu: %s" % shown)
+        # The same items again with new texts (another language, a changed key) update the menu.
+        items[0] = dict(name="left", label="Left Half", accel="Ctrl+Alt+Shift+←", enabled=True)
+        self.peer.send("menu", items=items, title="Paneforge")
+        updated = wait_for(lambda: (lambda m: m if m and m[0][0] == "Left Half" else None)(
+            self.rig.eval(menu_now)), 20, "the updated menu")
+        self.check(updated[0] == ["Left Half", "Ctrl+Alt+Shift+←", True], "updated: %s" % updated)
         self.rig.eval('rig.focus("Application Class")')
         wait_for(lambda: self.rig.eval('rig.window("Application Class").focused'), 20, "focus")
         active = self.window_id("Application Class")
         after = len(self.peer.events)
-        self.rig.eval('rig.activateMenuItem("paneforge", "Linke Hälfte")')
+        self.rig.eval('rig.activateMenuItem("paneforge", "Left Half")')
         chosen = self.peer.wait_event("menuActivated", after=after)
         self.check(chosen["name"] == "left" and chosen["active"] == active, "chosen: %s" % chosen)
+        self.peer.wait_event("menuOpened", after=after)
 
     def paneforge_restarts(self):
         self.peer.close()

@@ -65,7 +65,11 @@ class Rig:
         if self._helper:
             self._helper.close_sync(None)
             self._helper = None
-        subprocess.run([RIG, "shell", self.dir, "restart"], check=True)
+        # The main context keeps running meanwhile, so a bridge peer answers the new shell.
+        restart = subprocess.Popen([RIG, "shell", self.dir, "restart"])
+        wait_for(lambda: restart.poll() is not None, 180, "the shell's restart")
+        if restart.returncode != 0:
+            raise AssertionError("the shell did not restart")
         self.env = self.read_env()
 
     def bus(self):
