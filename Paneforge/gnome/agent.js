@@ -15,7 +15,7 @@ const CALL_TIMEOUT_MS = 5000;
 // request, or when it has stayed put for a moment after the client's answer, or at the latest
 // after the time-out.
 const FRAME_SET_TIMEOUT_MS = 3000;
-const FRAME_SETTLE_MS = 250;
+const FRAME_SETTLE_MS = 600;
 const STATE_CHANGE_WAIT_MS = 1000;
 const DRAG_POLL_MS = 10;
 // The same light blue at a quarter opacity as Paneforge's own overlay window on X11.

@@ -111,13 +111,15 @@ class AgentTest:
             window_id = self.window_id(title)
             for state in ("maximize", "fullscreen"):
                 self.rig.eval("rig.%s(%s)" % (state, json.dumps(title)))
-                wait_for(lambda: self.rig.eval("rig.window(%s)" % json.dumps(title))[
-                    "maximized" if state == "maximize" else "fullscreen"], 20, state)
+                whole = [0, 32, 1920, 1048] if state == "maximize" else [0, 0, 1920, 1080]
+                wait_for(lambda: (lambda w: w["frame"] == whole and
+                                  w["maximized" if state == "maximize" else "fullscreen"])(
+                    self.rig.eval("rig.window(%s)" % json.dumps(title))), 20, state)
                 done = self.set_frame(window_id, REGIONS["left"])
                 window = self.rig.eval("rig.window(%s)" % json.dumps(title))
                 self.check(done["frame"] == REGIONS["left"] and rect(*window["frame"]) == REGIONS["left"]
                            and not window["maximized"] and not window["fullscreen"],
-                           "%s from %s: %s" % (title, state, window))
+                           "%s from %s: reported %s, shell has %s" % (title, state, done, window))
 
     def several_frames_at_once(self):
         # Tile-all sends every frame before any completes.
@@ -280,8 +282,15 @@ class AgentTest:
         hellos = len(self.peer.hellos)
         self.rig.restart_shell()
         wait_for(lambda: len(self.peer.hellos) > hellos, 90, "a Hello from the new shell")
-        snapshot = self.peer.wait_event("snapshot", after=0, where=lambda e: e["session"] == self.peer.session)
-        self.check(snapshot["screens"][0]["workArea"] == WORK_AREA, "snapshot from the new shell")
+        self.peer.wait_event("snapshot", after=0, where=lambda e: e["session"] == self.peer.session)
+        # A shell that has just started may report its screens before the top bar takes its
+        # place: a screensChanged follows then.
+        def latest_screens():
+            for event in reversed(self.peer.events):
+                if event["session"] == self.peer.session and event["event"] in ("snapshot", "screensChanged"):
+                    return event["screens"]
+            return None
+        wait_for(lambda: latest_screens()[0]["workArea"] == WORK_AREA, 30, "the new shell's work area")
 
     def run(self):
         cases = [self.connects_and_reports_the_desktop, self.windows_come_and_go,

@@ -99,20 +99,25 @@ class Rig:
 
 
 def wait_for(condition, seconds=30, what="condition", context=None):
-    """Iterates the GLib main context (so a bridge peer keeps answering) until condition() gives
-    a true value, which is returned."""
+    """Runs the GLib main context (so a bridge peer keeps answering) until condition() gives a
+    true value, which is returned. Waits on the context, not on a sleep: a reply is seen the
+    moment it arrives."""
     context = context or GLib.MainContext.default()
     deadline = time.monotonic() + seconds
-    while True:
-        while context.pending():
-            context.iteration(False)
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        context.iteration(False)
-        time.sleep(0.01)
+    # Wakes the blocking iteration now and then, for conditions that are not events.
+    wake = GLib.timeout_add(10, lambda: True)
+    try:
+        while True:
+            while context.pending():
+                context.iteration(False)
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for " + what)
+            context.iteration(True)
+    finally:
+        GLib.source_remove(wake)
 
 
 class BridgePeer:

@@ -63,6 +63,29 @@ const rig = {
         window.move_resize_frame(true, x, y, width, height);
         return true;
     },
+    // Moves a window by the shell's own call and resolves once its frame is there: what a move
+    // costs without Paneforge and its bridge (the benchmark's baseline).
+    moveAndWait(title, x, y, width, height) {
+        const window = rig._metaWindow(title);
+        return new Promise(resolve => {
+            const there = () => {
+                const f = window.get_frame_rect();
+                return f.x === x && f.y === y && f.width === width && f.height === height;
+            };
+            const ids = [];
+            const check = () => {
+                if (!there())
+                    return;
+                ids.forEach(id => window.disconnect(id));
+                ids.length = 0;
+                resolve(true);
+            };
+            ids.push(window.connect('position-changed', check));
+            ids.push(window.connect('size-changed', check));
+            window.move_resize_frame(true, x, y, width, height);
+            check();
+        });
+    },
     maximize(title) {
         rig._metaWindow(title).maximize(3);
         return true;
@@ -155,17 +178,22 @@ const rig = {
 };
 
 class Helper {
+    // The reply waits for a promise the code gives.
     EvalAsync(params, invocation) {
-        let reply;
+        const fail = e =>
+            invocation.return_dbus_error('org.paneforge.RigHelper.Error', `${e}\n${e.stack}`);
+        let value;
         try {
             // eslint-disable-next-line no-eval
-            const value = eval(params[0]);
-            reply = JSON.stringify(value === undefined ? null : value);
+            value = eval(params[0]);
         } catch (e) {
-            invocation.return_dbus_error('org.paneforge.RigHelper.Error', `${e}\n${e.stack}`);
+            fail(e);
             return;
         }
-        invocation.return_value(new GLib.Variant('(s)', [reply]));
+        Promise.resolve(value).then(result => {
+            invocation.return_value(new GLib.Variant('(s)',
+                [JSON.stringify(result === undefined ? null : result)]));
+        }).catch(fail);
     }
 }
 
