@@ -2,6 +2,8 @@
 // References only; owns nothing.
 #pragma once
 
+#include "logic/support/Expected.h"
+
 #include <functional>
 #include <string>
 
@@ -28,4 +30,7 @@ struct UiContext {
     std::string executablePath;
     // Ends the application through the normal path.
     std::function<void()> quit;
+    // On GNOME (Wayland): installs and enables Paneforge's Shell extension, giving the lines to
+    // show. Set only there; the guide then explains that way and offers it instead of a restart.
+    std::function<Expected<std::string>()> installGnomeExtension = {};
 };
