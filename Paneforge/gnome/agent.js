@@ -370,7 +370,9 @@ function createPaneforgeAgent(shell) {
         if (isMaximized(window))
             unmaximize(window);
         const target = rectOf(frame);
-        const pending = { signals: [], timeout: 0, settle: 0, stateTimeout: 0, moved: false };
+        const pending = {
+            signals: [], timeout: 0, settle: 0, stateTimeout: 0, moved: false, sizeBefore: null,
+        };
         pending.finish = ok => {
             if (frameRequests.get(id) !== pending)
                 return;
@@ -391,6 +393,8 @@ function createPaneforgeAgent(shell) {
             if (pending.moved)
                 return;
             pending.moved = true;
+            const before = window.get_frame_rect();
+            pending.sizeBefore = { width: before.width, height: before.height };
             window.move_resize_frame(true, target.x, target.y, target.width, target.height);
             check();
         };
@@ -411,8 +415,14 @@ function createPaneforgeAgent(shell) {
                 return;
             }
             check();
-            if (frameRequests.get(id) === pending)
-                settle();
+            if (frameRequests.get(id) !== pending)
+                return;
+            // The size the window had when the frame was asked for is no answer to it (a late
+            // commit of an earlier configure).
+            const now = window.get_frame_rect();
+            if (now.width === pending.sizeBefore.width && now.height === pending.sizeBefore.height)
+                return;
+            settle();
         }));
         pending.signals.push(window.connect('unmanaged', () => pending.finish(false)));
         pending.timeout = GLib.timeout_add(GLib.PRIORITY_DEFAULT, FRAME_SET_TIMEOUT_MS, () => {

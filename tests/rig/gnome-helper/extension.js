@@ -205,6 +205,10 @@ function init() {
 
 function enable() {
     globalThis.rig = rig;
+    // The seat announces a new virtual device asynchronously: created now, they are ready
+    // long before a test first presses a key or moves the pointer.
+    rig._device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+    rig._device(Clutter.InputDeviceType.POINTER_DEVICE);
     exported = Gio.DBusExportedObject.wrapJSObject(INTERFACE, new Helper());
     exported.export(Gio.DBus.session, OBJECT_PATH);
     nameId = Gio.bus_own_name(Gio.BusType.SESSION, BUS_NAME, Gio.BusNameOwnerFlags.NONE,
