@@ -418,9 +418,12 @@ function createPaneforgeAgent(shell) {
             if (frameRequests.get(id) !== pending)
                 return;
             // The size the window had when the frame was asked for is no answer to it (a late
-            // commit of an earlier configure).
+            // commit of an earlier configure). After leaving maximized or full screen a Wayland
+            // client may commit the restored size late too: there only the frame asked for, or
+            // the time-out, ends the wait.
             const now = window.get_frame_rect();
-            if (now.width === pending.sizeBefore.width && now.height === pending.sizeBefore.height)
+            if (waitForClient ||
+                (now.width === pending.sizeBefore.width && now.height === pending.sizeBefore.height))
                 return;
             settle();
         }));
