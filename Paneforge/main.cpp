@@ -54,9 +54,9 @@
 #include <QTranslator>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -106,8 +106,9 @@ int installGnomeExtension(int argc, char** argv) {
     }
     const std::optional<int> shellVersion = GnomeExtensionInstaller::installedShellVersion();
     if (!shellVersion) {
-        std::cerr << "paneforge: GNOME Shell is not installed (gnome-shell --version gave no version)"
-                  << std::endl;
+        std::cerr
+            << "paneforge: GNOME Shell is not installed (gnome-shell --version gave no version)"
+            << std::endl;
         return 1;
     }
     const GsettingsCommand settings;

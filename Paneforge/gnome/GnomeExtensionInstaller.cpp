@@ -21,13 +21,15 @@ const char* const kShellSchema = "org.gnome.shell";
 
 bool holdsExtension(const fs::path& sources) {
     std::error_code error;
-    return fs::is_regular_file(sources / "legacy" / GnomeExtensionInstaller::uuid() / "metadata.json",
-                               error);
+    return fs::is_regular_file(
+        sources / "legacy" / GnomeExtensionInstaller::uuid() / "metadata.json", error);
 }
 
 } // namespace
 
-std::string GnomeExtensionInstaller::uuid() { return PANEFORGE_GNOME_EXTENSION_UUID; }
+std::string GnomeExtensionInstaller::uuid() {
+    return PANEFORGE_GNOME_EXTENSION_UUID;
+}
 
 std::optional<fs::path> GnomeExtensionInstaller::findSources() {
     std::error_code error;
@@ -107,8 +109,7 @@ Expected<std::string> GnomeExtensionInstaller::install(int shellMajorVersion) co
     if (!enabled)
         return enabled.error();
     return "Installed Paneforge's GNOME Shell extension in " +
-           (m_folders.userExtensions / uuid()).string() + " and enabled it.\n" +
-           enabled.value() +
+           (m_folders.userExtensions / uuid()).string() + " and enabled it.\n" + enabled.value() +
            "GNOME Shell loads a newly installed extension when you next log in: log out and "
            "back in, and Paneforge starts placing windows.\n";
 }
@@ -159,12 +160,13 @@ Expected<std::string> GnomeExtensionInstaller::enable() const {
     }
     // GNOME 40 and later also keep a list of extensions the user switched off; ours leaves it.
     if (Expected<std::string> text = m_settings.get(kShellSchema, "disabled-extensions")) {
-        if (std::optional<std::vector<std::string>> disabled = GnomeStringList::parse(text.value())) {
+        if (std::optional<std::vector<std::string>> disabled =
+                GnomeStringList::parse(text.value())) {
             const auto end = std::remove(disabled->begin(), disabled->end(), uuid());
             if (end != disabled->end()) {
                 disabled->erase(end, disabled->end());
-                if (Expected<Done> written = m_settings.set(
-                        kShellSchema, "disabled-extensions", GnomeStringList::format(*disabled));
+                if (Expected<Done> written = m_settings.set(kShellSchema, "disabled-extensions",
+                                                            GnomeStringList::format(*disabled));
                     !written)
                     return written.error();
             }

@@ -25,10 +25,18 @@ std::optional<std::string> quoted(std::string_view text, std::size_t& at) {
                 return std::nullopt;
             c = text[at++];
             switch (c) {
-            case 'n': c = '\n'; break;
-            case 't': c = '\t'; break;
-            case '\\': case '\'': case '"': break;
-            default: return std::nullopt; // \u and friends: never in extension ids
+            case 'n':
+                c = '\n';
+                break;
+            case 't':
+                c = '\t';
+                break;
+            case '\\':
+            case '\'':
+            case '"':
+                break;
+            default:
+                return std::nullopt; // \u and friends: never in extension ids
             }
         }
         item += c;

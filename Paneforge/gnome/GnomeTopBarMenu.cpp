@@ -9,10 +9,9 @@ namespace {
 
 // Halves, quarters, thirds, the whole-screen moves, then the commands: as the tray menu groups
 // them (a separator after each group's last item).
-constexpr std::array<MenuItem, 7> kGroupEnds{MenuItem::bottom,         MenuItem::bottomRight,
-                                             MenuItem::right1_3,       MenuItem::tileAllWindows,
-                                             MenuItem::preferences,    MenuItem::checkUpdate,
-                                             MenuItem::help};
+constexpr std::array<MenuItem, 7> kGroupEnds{
+    MenuItem::bottom,      MenuItem::bottomRight, MenuItem::right1_3, MenuItem::tileAllWindows,
+    MenuItem::preferences, MenuItem::checkUpdate, MenuItem::help};
 
 std::size_t indexOf(MenuItem item) {
     for (std::size_t i = 0; i < MenuItems::kAll.size(); ++i)
@@ -27,7 +26,9 @@ GnomeTopBarMenu::GnomeTopBarMenu(Send send, KeyText keyText)
     : m_send(std::move(send))
     , m_keyText(std::move(keyText)) {}
 
-GnomeTopBarMenu::State& GnomeTopBarMenu::stateOf(MenuItem item) { return m_states[indexOf(item)]; }
+GnomeTopBarMenu::State& GnomeTopBarMenu::stateOf(MenuItem item) {
+    return m_states[indexOf(item)];
+}
 
 void GnomeTopBarMenu::createStatusItem(const std::string&) {
     // The icon is the extension's own copy of the status icon.
@@ -72,12 +73,12 @@ QJsonObject GnomeTopBarMenu::command() const {
     for (std::size_t i = 0; i < MenuItems::kAll.size(); ++i) {
         const MenuItemEntry& entry = MenuItems::kAll[i];
         const State& state = m_states[i];
-        items.append(QJsonObject{
-            {QStringLiteral("name"), QString::fromUtf8(entry.titleKey.data(),
-                                                       static_cast<qsizetype>(entry.titleKey.size()))},
-            {QStringLiteral("label"), QString::fromStdString(state.title)},
-            {QStringLiteral("accel"), QString::fromStdString(state.keyText)},
-            {QStringLiteral("enabled"), state.enabled}});
+        items.append(QJsonObject{{QStringLiteral("name"),
+                                  QString::fromUtf8(entry.titleKey.data(),
+                                                    static_cast<qsizetype>(entry.titleKey.size()))},
+                                 {QStringLiteral("label"), QString::fromStdString(state.title)},
+                                 {QStringLiteral("accel"), QString::fromStdString(state.keyText)},
+                                 {QStringLiteral("enabled"), state.enabled}});
         for (const MenuItem end : kGroupEnds)
             if (entry.item == end)
                 items.append(QJsonObject{{QStringLiteral("separator"), true}});

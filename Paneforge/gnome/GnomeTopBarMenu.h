@@ -21,8 +21,8 @@ class GnomeTopBarMenu final : public QObject, public StatusMenuView {
 public:
     using Send = std::function<void(const QJsonObject& command)>;
     // The key text of a key equivalent as the desktop shows it ("Ctrl+Alt+←"); empty for none.
-    using KeyText = std::function<std::string(const std::string& keyEquivalent,
-                                              std::uint32_t modifierFlags)>;
+    using KeyText =
+        std::function<std::string(const std::string& keyEquivalent, std::uint32_t modifierFlags)>;
 
     GnomeTopBarMenu(Send send, KeyText keyText);
 

@@ -37,7 +37,9 @@ Outcome runGsettings(const QStringList& arguments) {
     return outcome;
 }
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 

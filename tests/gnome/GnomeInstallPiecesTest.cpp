@@ -28,10 +28,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"['a@b.org', 'c@d.net']\n", List{"a@b.org", "c@d.net"}},
                     ListCase{"[\"double@quoted\", 'single']", List{"double@quoted", "single"}},
                     ListCase{"['it\\'s', 'back\\\\slash']", List{"it's", "back\\slash"}},
-                    ListCase{"['unterminated]", std::nullopt},
-                    ListCase{"['a' 'b']", std::nullopt}, ListCase{"'a'", std::nullopt},
-                    ListCase{"['a'] trailing", std::nullopt}, ListCase{"", std::nullopt},
-                    ListCase{"['\\u00e4']", std::nullopt}));
+                    ListCase{"['unterminated]", std::nullopt}, ListCase{"['a' 'b']", std::nullopt},
+                    ListCase{"'a'", std::nullopt}, ListCase{"['a'] trailing", std::nullopt},
+                    ListCase{"", std::nullopt}, ListCase{"['\\u00e4']", std::nullopt}));
 
 TEST(GnomeStringList, FormatsTextThatReadsBackTheSame) {
     const List tricky{"paneforge@brightfen.com", "it's", "back\\slash", "tab\there"};

@@ -22,7 +22,9 @@ GnomeTopBarMenu menuFor(Sent& sent) {
         });
 }
 
-void settle() { QCoreApplication::processEvents(); }
+void settle() {
+    QCoreApplication::processEvents();
+}
 
 TEST(GnomeTopBarMenu, SendsOneCommandPerPassOnlyOnceCreated) {
     Sent sent;
