@@ -14,9 +14,9 @@ const CALL_TIMEOUT_MS = 5000;
 // A Wayland client answers a new size in its own time: the frame is final when it equals the
 // request, or when it has stayed put for a moment after the client's answer, or at the latest
 // after the time-out.
-const FRAME_SET_TIMEOUT_MS = 3000;
+const FRAME_SET_TIMEOUT_MS = 5000;
 const FRAME_SETTLE_MS = 600;
-const STATE_CHANGE_WAIT_MS = 1000;
+const STATE_CHANGE_WAIT_MS = 2000;
 const DRAG_POLL_MS = 10;
 // The same light blue at a quarter opacity as Paneforge's own overlay window on X11.
 const PREVIEW_STYLE = 'background-color: rgba(133, 196, 255, 0.25);';
