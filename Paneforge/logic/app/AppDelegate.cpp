@@ -46,6 +46,20 @@ void AppDelegate::setupApplication() {
         m_deps.trace.write("start-up: the update check is not wired in this build");
 }
 
+void AppDelegate::windowControlBegan() {
+    if (m_deps.state.accessibilityGranted)
+        return;
+    m_authorizedWindow.reset();
+    m_deps.state.accessibilityGranted = true;
+    if (!m_deps.settings.boolForKey(SettingsKeys::firstLaunch)) {
+        m_introductionWindow = m_deps.windows.makeIntroduction();
+        m_introductionWindow->present();
+        m_deps.settings.setBool(SettingsKeys::firstLaunch, true);
+        flush("the first-launch flag");
+    }
+    m_deps.notifications.post(NotificationCenter::kAuthorizedNotification);
+}
+
 bool AppDelegate::checkAccessibilityPermission() {
     if (!m_deps.canControlWindows()) {
         m_authorizedWindow = m_deps.windows.makeAuthorizationGuide();

@@ -52,6 +52,11 @@ public:
     // such launch; returns whether window control is possible.
     bool checkAccessibilityPermission();
 
+    // Window control became possible while Paneforge runs (on GNOME: its Shell extension
+    // answered after the next log-in). Closes the guide, turns the placement items on through
+    // the authorization notification, and shows the introduction on a first such launch. Does
+    // nothing when control was already possible.
+    void windowControlBegan();
     AppWindow* authorizedWindow() const { return m_authorizedWindow.get(); }
     AppWindow* introductionWindow() const { return m_introductionWindow.get(); }
 
