@@ -1,0 +1,12 @@
+// AgentPointerLocator: reads the window system's last move report.
+#include "bridge/AgentPointerLocator.h"
+
+#include "bridge/AgentWindowSystem.h"
+
+Point AgentPointerLocator::pointerLocation() const {
+    return m_system.lastPointer();
+}
+
+bool AgentPointerLocator::isLeftButtonDown() const {
+    return m_system.isMoving();
+}

@@ -1,0 +1,453 @@
+// AgentWindowSystem: the agent's events become Paneforge's six events; our own frame requests
+// are recognised by their request number, never guessed from timing.
+#include "bridge/AgentWindowSystem.h"
+
+#include "bridge/AgentAppRef.h"
+#include "bridge/AgentScreenRef.h"
+#include "bridge/AgentWindowRef.h"
+#include "bridge/BridgeService.h"
+#include "logic/placement/DropZoneCells.h"
+#include "logic/support/TraceLog.h"
+
+#include <QJsonArray>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+RootBox boxFrom(const QJsonObject& rect) {
+    return RootBox{rect.value(QStringLiteral("x")).toInteger(),
+                   rect.value(QStringLiteral("y")).toInteger(),
+                   rect.value(QStringLiteral("width")).toInteger(),
+                   rect.value(QStringLiteral("height")).toInteger()};
+}
+
+QJsonObject jsonFrom(const RootBox& box) {
+    return QJsonObject{{QStringLiteral("x"), static_cast<qint64>(box.x)},
+                       {QStringLiteral("y"), static_cast<qint64>(box.y)},
+                       {QStringLiteral("width"), static_cast<qint64>(box.width)},
+                       {QStringLiteral("height"), static_cast<qint64>(box.height)}};
+}
+
+std::string text(const QJsonObject& object, const char* key) {
+    return object.value(QLatin1String(key)).toString().toStdString();
+}
+
+std::optional<std::string> optionalId(const QJsonValue& value) {
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString().toStdString();
+}
+
+// How long Paneforge itself waits for a frameSet before it gives the request up (the agent has
+// its own, shorter, limit; this one covers an agent that died).
+constexpr int kRequestTimeoutMs = 3000;
+
+} // namespace
+
+AgentWindowSystem::AgentWindowSystem(BridgeService& bridge, std::string layerName,
+                                     const TraceLog& trace)
+    : m_bridge(bridge)
+    , m_layerName(std::move(layerName))
+    , m_trace(trace) {}
+
+AgentWindowSystem::~AgentWindowSystem() = default;
+
+void AgentWindowSystem::start(std::function<void(Expected<Done>)> completion) {
+    m_startCompletion = std::move(completion);
+    QTimer::singleShot(m_startTimeoutMs, this, [this] {
+        if (m_started || !m_startCompletion)
+            return;
+        auto completion = std::move(m_startCompletion);
+        m_startCompletion = nullptr;
+        completion(Error{"the agent inside the compositor did not answer"});
+    });
+}
+
+std::vector<ScreenPtr> AgentWindowSystem::screens() const {
+    std::vector<ScreenPtr> result;
+    for (const AgentScreen& screen : m_screens)
+        result.push_back(std::make_shared<AgentScreenRef>(*this, screen.name));
+    return result;
+}
+
+std::vector<WindowPtr> AgentWindowSystem::allWindows() const {
+    std::vector<WindowPtr> result;
+    for (const auto& window : m_windows)
+        result.push_back(
+            std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window));
+    return result;
+}
+
+AppPtr AgentWindowSystem::frontmostApp() const {
+    if (!m_active)
+        return nullptr;
+    for (const auto& window : m_windows)
+        if (window->id == *m_active)
+            return appFor(window);
+    return nullptr;
+}
+
+void AgentWindowSystem::onWindowCreated(Handler<WindowCreatedEvent> handler) {
+    m_created = std::move(handler);
+}
+void AgentWindowSystem::onWindowDestroyed(Handler<WindowDestroyedEvent> handler) {
+    m_destroyed = std::move(handler);
+}
+void AgentWindowSystem::onWindowFrameChanged(Handler<WindowFrameChangedEvent> handler) {
+    m_frameChanged = std::move(handler);
+}
+void AgentWindowSystem::onMainWindowChanged(Handler<MainWindowChangedEvent> handler) {
+    m_mainWindowChanged = std::move(handler);
+}
+void AgentWindowSystem::onFrontmostAppChanged(Handler<FrontmostAppChangedEvent> handler) {
+    m_frontmostChanged = std::move(handler);
+}
+void AgentWindowSystem::onScreenLayoutChanged(Handler<ScreenLayoutChangedEvent> handler) {
+    m_screenLayoutChanged = std::move(handler);
+}
+
+std::optional<AgentScreen> AgentWindowSystem::screenNamed(const std::string& name) const {
+    for (const AgentScreen& screen : m_screens)
+        if (screen.name == name)
+            return screen;
+    return std::nullopt;
+}
+
+std::string AgentWindowSystem::appKeyOf(const AgentWindowState& state) const {
+    return state.pid > 0 ? "pid:" + std::to_string(state.pid) : "app:" + state.app;
+}
+
+AppPtr AgentWindowSystem::appFor(const std::shared_ptr<AgentWindowState>& state) const {
+    if (!state)
+        return nullptr;
+    return std::make_shared<AgentAppRef>(*this, appKeyOf(*state), state->app);
+}
+
+WindowPtr AgentWindowSystem::refFor(const std::shared_ptr<AgentWindowState>& state) {
+    if (!state)
+        return nullptr;
+    return std::make_shared<AgentWindowRef>(*this, state);
+}
+
+WindowPtr AgentWindowSystem::mainWindowOf(const std::string& appKey) const {
+    for (const std::string& id : m_activation)
+        for (const auto& window : m_windows)
+            if (window->id == id && appKeyOf(*window) == appKey)
+                return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this),
+                                                        window);
+    // Never active yet: its first window.
+    for (const auto& window : m_windows)
+        if (appKeyOf(*window) == appKey)
+            return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window);
+    return nullptr;
+}
+
+void AgentWindowSystem::agentArrived() {
+    // Whatever a previous agent said is void: its windows' ids mean nothing to the new one.
+    agentLost();
+    if (m_agentReady)
+        m_agentReady();
+}
+
+void AgentWindowSystem::agentLost() {
+    for (auto& [request, pending] : m_pending)
+        if (pending.completion)
+            pending.completion(Error{"the agent went away"});
+    m_pending.clear();
+    const auto windows = std::move(m_windows);
+    m_windows.clear();
+    m_activation.clear();
+    m_active.reset();
+    m_moving = false;
+    for (const auto& window : windows) {
+        window->valid = false;
+        window->pendingRequests = 0;
+        if (m_started && m_destroyed)
+            m_destroyed(WindowDestroyedEvent{true, refFor(window)});
+    }
+}
+
+void AgentWindowSystem::setScreens(const QJsonArray& screens) {
+    std::vector<AgentScreen> updated;
+    for (const QJsonValue& value : screens) {
+        const QJsonObject screen = value.toObject();
+        AgentScreen parsed{text(screen, "name"),
+                           boxFrom(screen.value(QStringLiteral("frame")).toObject()),
+                           boxFrom(screen.value(QStringLiteral("workArea")).toObject())};
+        if (parsed.frame.width <= 0 || parsed.frame.height <= 0)
+            continue;
+        updated.push_back(std::move(parsed));
+    }
+    if (updated.empty())
+        return; // an agent in the middle of an output change; keep what was known
+    std::vector<ScreenPtr> before = this->screens();
+    const std::vector<AgentScreen> previous = m_screens;
+    m_screens = std::move(updated);
+    std::vector<RootMonitor> monitors;
+    long right = 0, bottom = 0;
+    for (const AgentScreen& screen : m_screens) {
+        monitors.push_back(RootMonitor{screen.name, screen.frame});
+        right = std::max(right, screen.frame.x + screen.frame.width);
+        bottom = std::max(bottom, screen.frame.y + screen.frame.height);
+    }
+    m_geometry = RootGeometry(std::move(monitors), right, bottom);
+
+    if (!m_started || !m_screenLayoutChanged)
+        return;
+    ScreenLayoutChangedEvent event;
+    bool anyChange = false;
+    for (const AgentScreen& screen : m_screens) {
+        const auto old = std::find_if(previous.begin(), previous.end(),
+                                      [&](const AgentScreen& s) { return s.name == screen.name; });
+        auto ref = std::make_shared<AgentScreenRef>(*this, screen.name);
+        if (old == previous.end()) {
+            event.added.push_back(ref);
+            anyChange = true;
+        } else if (!(old->frame == screen.frame) || !(old->workArea == screen.workArea)) {
+            event.changed.push_back(ref);
+            anyChange = true;
+        } else {
+            event.unchanged.push_back(ref);
+        }
+    }
+    for (const AgentScreen& old : previous)
+        if (!screenNamed(old.name)) {
+            event.removed.push_back(std::make_shared<AgentScreenRef>(*this, old.name));
+            anyChange = true;
+        }
+    if (anyChange)
+        m_screenLayoutChanged(event);
+}
+
+std::shared_ptr<AgentWindowState> AgentWindowSystem::upsertWindow(const QJsonObject& window) {
+    const std::string id = text(window, "id");
+    if (id.empty())
+        return nullptr;
+    auto it = std::find_if(m_windows.begin(), m_windows.end(),
+                           [&](const auto& w) { return w->id == id; });
+    std::shared_ptr<AgentWindowState> state =
+        it != m_windows.end() ? *it : std::make_shared<AgentWindowState>();
+    state->id = id;
+    state->title = text(window, "title");
+    state->app = text(window, "app");
+    state->pid = window.value(QStringLiteral("pid")).toInteger();
+    state->minimized = window.value(QStringLiteral("minimized")).toBool();
+    if (window.contains(QStringLiteral("frame")))
+        state->frame = boxFrom(window.value(QStringLiteral("frame")).toObject());
+    if (it == m_windows.end())
+        m_windows.push_back(state);
+    return state;
+}
+
+void AgentWindowSystem::addWindow(const QJsonObject& window, bool announce) {
+    const bool known = std::any_of(m_windows.begin(), m_windows.end(),
+                                   [&](const auto& w) { return w->id == text(window, "id"); });
+    auto state = upsertWindow(window);
+    if (state && !known && announce && m_started && m_created)
+        m_created(WindowCreatedEvent{true, refFor(state)});
+}
+
+void AgentWindowSystem::removeWindow(const std::string& id) {
+    auto it = std::find_if(m_windows.begin(), m_windows.end(),
+                           [&](const auto& w) { return w->id == id; });
+    if (it == m_windows.end())
+        return;
+    std::shared_ptr<AgentWindowState> state = *it;
+    m_windows.erase(it);
+    state->valid = false;
+    const AppPtr app = appFor(state);
+    const WindowPtr oldMain = app ? mainWindowOf(appKeyOf(*state)) : nullptr;
+    m_activation.erase(std::remove(m_activation.begin(), m_activation.end(), id),
+                       m_activation.end());
+    if (m_started && m_destroyed)
+        m_destroyed(WindowDestroyedEvent{true, refFor(state)});
+    if (m_active == id)
+        setActive(std::nullopt);
+    (void)oldMain;
+}
+
+void AgentWindowSystem::setActive(const std::optional<std::string>& id) {
+    if (id == m_active)
+        return;
+    std::shared_ptr<AgentWindowState> oldState, newState;
+    for (const auto& window : m_windows) {
+        if (m_active && window->id == *m_active)
+            oldState = window;
+        if (id && window->id == *id)
+            newState = window;
+    }
+    if (id && !newState)
+        return; // a window the agent does not report (a panel, the agent's own)
+    const AppPtr oldApp = appFor(oldState);
+    const AppPtr newApp = appFor(newState);
+    const WindowPtr oldMain = newApp ? mainWindowOf(appKeyOf(*newState)) : nullptr;
+    m_active = id;
+    if (id) {
+        m_activation.erase(std::remove(m_activation.begin(), m_activation.end(), *id),
+                           m_activation.end());
+        m_activation.push_front(*id);
+    }
+    if (!m_started)
+        return;
+    if (newApp && m_mainWindowChanged) {
+        const WindowPtr newMain = mainWindowOf(appKeyOf(*newState));
+        if (!oldMain || !newMain || !oldMain->sameWindow(*newMain))
+            m_mainWindowChanged(MainWindowChangedEvent{true, newApp, oldMain, newMain});
+    }
+    const bool sameApp = oldApp && newApp && oldApp->sameApp(*newApp);
+    if (!sameApp && (oldApp || newApp) && m_frontmostChanged)
+        m_frontmostChanged(FrontmostAppChangedEvent{true, oldApp, newApp});
+}
+
+void AgentWindowSystem::frameReported(const std::string& id, const QJsonObject& frame) {
+    auto it = std::find_if(m_windows.begin(), m_windows.end(),
+                           [&](const auto& w) { return w->id == id; });
+    if (it == m_windows.end())
+        return;
+    std::shared_ptr<AgentWindowState> state = *it;
+    const Rect oldFrame = m_geometry.windowSpaceFromRoot(state->frame);
+    state->frame = boxFrom(frame);
+    const Rect newFrame = m_geometry.windowSpaceFromRoot(state->frame);
+    if (m_started && m_frameChanged)
+        m_frameChanged(WindowFrameChangedEvent{state->pendingRequests == 0, refFor(state), oldFrame,
+                                               newFrame});
+}
+
+void AgentWindowSystem::requestFrame(const std::shared_ptr<AgentWindowState>& window,
+                                     const Rect& frame,
+                                     std::function<void(Expected<Rect>)> completion) {
+    if (!window->valid || !m_bridge.hasSession()) {
+        QTimer::singleShot(0, this, [completion = std::move(completion)] {
+            if (completion)
+                completion(Error{"the window is gone"});
+        });
+        return;
+    }
+    const long request = m_nextRequest++;
+    const RootBox box = m_geometry.rootFromWindowSpace(frame);
+    ++window->pendingRequests;
+    m_pending.emplace(request, PendingRequest{window, std::move(completion)});
+    m_bridge.send(QJsonObject{{QStringLiteral("command"), QStringLiteral("setFrame")},
+                              {QStringLiteral("request"), static_cast<qint64>(request)},
+                              {QStringLiteral("id"), QString::fromStdString(window->id)},
+                              {QStringLiteral("frame"), jsonFrom(box)}});
+    QTimer::singleShot(kRequestTimeoutMs, this,
+                       [this, request] { failRequest(request, "the agent did not answer"); });
+}
+
+void AgentWindowSystem::finishRequest(long request, const QJsonObject& event) {
+    auto it = m_pending.find(request);
+    if (it == m_pending.end())
+        return;
+    PendingRequest pending = std::move(it->second);
+    m_pending.erase(it);
+    if (pending.window->pendingRequests > 0)
+        --pending.window->pendingRequests;
+    if (event.contains(QStringLiteral("frame")))
+        pending.window->frame = boxFrom(event.value(QStringLiteral("frame")).toObject());
+    if (!pending.completion)
+        return;
+    if (!event.value(QStringLiteral("ok")).toBool())
+        pending.completion(Error{text(event, "error").empty() ? "the agent refused the frame"
+                                                              : text(event, "error")});
+    else
+        pending.completion(m_geometry.windowSpaceFromRoot(pending.window->frame));
+}
+
+void AgentWindowSystem::failRequest(long request, const std::string& error) {
+    auto it = m_pending.find(request);
+    if (it == m_pending.end())
+        return;
+    PendingRequest pending = std::move(it->second);
+    m_pending.erase(it);
+    if (pending.window->pendingRequests > 0)
+        --pending.window->pendingRequests;
+    m_trace.write("kwin: frame request " + std::to_string(request) + " failed: " + error);
+    if (pending.completion)
+        pending.completion(Error{error});
+}
+
+void AgentWindowSystem::sendZones() {
+    QJsonArray cells;
+    for (const DropZoneCell& cell : DropZoneCells::cells(m_geometry))
+        cells.append(jsonFrom(cell.box));
+    m_bridge.send(QJsonObject{{QStringLiteral("command"), QStringLiteral("zones")},
+                              {QStringLiteral("cells"), cells}});
+}
+
+void AgentWindowSystem::readPointer(const QJsonObject& event) {
+    const QJsonObject pointer = event.value(QStringLiteral("pointer")).toObject();
+    m_pointerX = pointer.value(QStringLiteral("x")).toInteger();
+    m_pointerY = pointer.value(QStringLiteral("y")).toInteger();
+}
+
+void AgentWindowSystem::handleEvent(const QJsonObject& event) {
+    const QString name = event.value(QStringLiteral("event")).toString();
+    if (name == QLatin1String("snapshot")) {
+        setScreens(event.value(QStringLiteral("screens")).toArray());
+        std::vector<std::string> reported;
+        for (const QJsonValue& value : event.value(QStringLiteral("windows")).toArray()) {
+            addWindow(value.toObject(), true);
+            reported.push_back(text(value.toObject(), "id"));
+        }
+        std::vector<std::string> stale;
+        for (const auto& window : m_windows)
+            if (std::find(reported.begin(), reported.end(), window->id) == reported.end())
+                stale.push_back(window->id);
+        for (const std::string& id : stale)
+            removeWindow(id);
+        setActive(optionalId(event.value(QStringLiteral("active"))));
+        if (!m_started && !m_screens.empty()) {
+            m_started = true;
+            m_trace.write("kwin: agent ready with " + std::to_string(m_screens.size()) +
+                          " screens and " + std::to_string(m_windows.size()) + " windows");
+            if (auto completion = std::move(m_startCompletion)) {
+                m_startCompletion = nullptr;
+                completion(Done{});
+            }
+        }
+    } else if (name == QLatin1String("screensChanged")) {
+        setScreens(event.value(QStringLiteral("screens")).toArray());
+    } else if (name == QLatin1String("windowAdded")) {
+        addWindow(event.value(QStringLiteral("window")).toObject(), true);
+    } else if (name == QLatin1String("windowRemoved")) {
+        removeWindow(text(event, "id"));
+    } else if (name == QLatin1String("windowChanged")) {
+        upsertWindow(event.value(QStringLiteral("window")).toObject());
+    } else if (name == QLatin1String("activated")) {
+        setActive(optionalId(event.value(QStringLiteral("id"))));
+    } else if (name == QLatin1String("frameChanged")) {
+        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject());
+    } else if (name == QLatin1String("frameSet")) {
+        finishRequest(static_cast<long>(event.value(QStringLiteral("request")).toInteger()), event);
+    } else if (name == QLatin1String("moveStarted")) {
+        setScreens(event.value(QStringLiteral("screens")).toArray());
+        readPointer(event);
+        m_moving = true;
+        sendZones();
+        // The drag counts from its first moment: a release without crossing a zone still drops
+        // on the zone it started in.
+        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject());
+    } else if (name == QLatin1String("moveStep")) {
+        readPointer(event);
+        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject());
+    } else if (name == QLatin1String("moveFinished")) {
+        readPointer(event);
+        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject());
+        m_moving = false;
+        if (m_moveFinished)
+            m_moveFinished();
+    } else if (name == QLatin1String("shortcut")) {
+        setScreens(event.value(QStringLiteral("screens")).toArray());
+        setActive(optionalId(event.value(QStringLiteral("active"))));
+        if (m_shortcut)
+            m_shortcut(text(event, "name"));
+    } else if (name == QLatin1String("shortcutsRegistered")) {
+        if (m_shortcutsRegistered)
+            m_shortcutsRegistered();
+    } else {
+        m_trace.write("kwin: ignored agent event " + name.toStdString());
+    }
+}

@@ -1,0 +1,136 @@
+// AgentWindowSystem: the window system as a compositor agent reports it over the bridge. Keeps
+// the screens, windows and active window from the agent's events, turns them into the six
+// events, and sends frame requests as commands. Also the source of pointer and move news for
+// drag snapping, and of shortcut presses.
+#pragma once
+
+#include "bridge/AgentWindowState.h"
+#include "logic/ports/WindowSystem.h"
+#include "logic/x11rules/RootGeometry.h"
+
+#include <QJsonObject>
+#include <QObject>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class BridgeService;
+class TraceLog;
+
+struct AgentScreen {
+    std::string name;
+    RootBox frame;
+    RootBox workArea;
+};
+
+class AgentWindowSystem final : public QObject, public WindowSystem {
+    Q_OBJECT
+
+public:
+    // layerName: what the fatal start-up line names ("KWin script").
+    AgentWindowSystem(BridgeService& bridge, std::string layerName, const TraceLog& trace);
+    ~AgentWindowSystem() override;
+
+    std::string layerName() const override { return m_layerName; }
+    // Completes when the agent's first snapshot arrives, or fails after startTimeout.
+    void start(std::function<void(Expected<Done>)> completion) override;
+    std::vector<ScreenPtr> screens() const override;
+    std::vector<WindowPtr> allWindows() const override;
+    AppPtr frontmostApp() const override;
+
+    void onWindowCreated(Handler<WindowCreatedEvent> handler) override;
+    void onWindowDestroyed(Handler<WindowDestroyedEvent> handler) override;
+    void onWindowFrameChanged(Handler<WindowFrameChangedEvent> handler) override;
+    void onMainWindowChanged(Handler<MainWindowChangedEvent> handler) override;
+    void onFrontmostAppChanged(Handler<FrontmostAppChangedEvent> handler) override;
+    void onScreenLayoutChanged(Handler<ScreenLayoutChangedEvent> handler) override;
+
+    // The bridge's listener calls these.
+    void agentArrived();
+    void handleEvent(const QJsonObject& event);
+    // The agent's compositor went away (it restarts or quits): every window is gone.
+    void agentLost();
+
+    // For the refs and the input adapters.
+    const RootGeometry& geometry() const { return m_geometry; }
+    std::optional<AgentScreen> screenNamed(const std::string& name) const;
+    WindowPtr mainWindowOf(const std::string& appKey) const;
+    void requestFrame(const std::shared_ptr<AgentWindowState>& window, const Rect& frame,
+                      std::function<void(Expected<Rect>)> completion);
+    // The pointer as last reported (moves only), in screen space.
+    Point lastPointer() const { return m_geometry.screenPointFromRoot(m_pointerX, m_pointerY); }
+    bool isMoving() const { return m_moving; }
+    // Runs after every move's end, after its last frame-changed event.
+    void onMoveFinished(std::function<void()> handler) { m_moveFinished = std::move(handler); }
+    // A registered shortcut was pressed (its name), after the active window was brought up to
+    // date.
+    void onShortcut(std::function<void(const std::string&)> handler) {
+        m_shortcut = std::move(handler);
+    }
+    void onShortcutsRegistered(std::function<void()> handler) {
+        m_shortcutsRegistered = std::move(handler);
+    }
+    // The agent said hello: it needs its shortcuts (again).
+    void onAgentReady(std::function<void()> handler) { m_agentReady = std::move(handler); }
+
+    // How long start() waits for the agent.
+    void setStartTimeout(int milliseconds) { m_startTimeoutMs = milliseconds; }
+
+private:
+    struct PendingRequest {
+        std::shared_ptr<AgentWindowState> window;
+        std::function<void(Expected<Rect>)> completion;
+    };
+
+    void setScreens(const QJsonArray& screens);
+    std::shared_ptr<AgentWindowState> upsertWindow(const QJsonObject& window);
+    void addWindow(const QJsonObject& window, bool announce);
+    void removeWindow(const std::string& id);
+    void setActive(const std::optional<std::string>& id);
+    void frameReported(const std::string& id, const QJsonObject& frame);
+    void finishRequest(long request, const QJsonObject& event);
+    void failRequest(long request, const std::string& error);
+    void sendZones();
+    void readPointer(const QJsonObject& event);
+    WindowPtr refFor(const std::shared_ptr<AgentWindowState>& state);
+    AppPtr appFor(const std::shared_ptr<AgentWindowState>& state) const;
+    std::string appKeyOf(const AgentWindowState& state) const;
+
+    BridgeService& m_bridge;
+    std::string m_layerName;
+    const TraceLog& m_trace;
+
+    std::vector<AgentScreen> m_screens;
+    RootGeometry m_geometry;
+    // In the agent's order (stacking order at the snapshot, then creation order).
+    std::vector<std::shared_ptr<AgentWindowState>> m_windows;
+    // Window ids, most recently active first: an application's main window is its first here.
+    std::deque<std::string> m_activation;
+    std::optional<std::string> m_active;
+
+    std::map<long, PendingRequest> m_pending;
+    long m_nextRequest = 1;
+
+    long m_pointerX = 0;
+    long m_pointerY = 0;
+    bool m_moving = false;
+
+    std::function<void(Expected<Done>)> m_startCompletion;
+    bool m_started = false;
+    int m_startTimeoutMs = 10000;
+
+    Handler<WindowCreatedEvent> m_created;
+    Handler<WindowDestroyedEvent> m_destroyed;
+    Handler<WindowFrameChangedEvent> m_frameChanged;
+    Handler<MainWindowChangedEvent> m_mainWindowChanged;
+    Handler<FrontmostAppChangedEvent> m_frontmostChanged;
+    Handler<ScreenLayoutChangedEvent> m_screenLayoutChanged;
+    std::function<void()> m_moveFinished;
+    std::function<void(const std::string&)> m_shortcut;
+    std::function<void()> m_shortcutsRegistered;
+    std::function<void()> m_agentReady;
+};

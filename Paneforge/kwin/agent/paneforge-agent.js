@@ -1,0 +1,366 @@
+// Paneforge's agent inside KWin: reports windows, screens, moves and shortcut presses to
+// Paneforge over D-Bus and carries out its commands. It decides nothing: every target, frame and
+// drop zone comes from Paneforge. The protocol is Paneforge/bridge/PROTOCOL.md.
+//
+// Written against KWin 6's scripting API, with the 5.27 names where they differ (see `api`).
+
+var PROTOCOL = 1;
+var SERVICE = "com.brightfen.Paneforge";
+var PATH = "/com/brightfen/Paneforge/Bridge";
+var INTERFACE = "com.brightfen.Paneforge.Bridge1";
+// How long a setFrame waits for the window to show the requested frame before it reports the
+// frame it has (a client may refuse a size, or answer late).
+var FRAME_SET_TIMEOUT_MS = 500;
+
+// --- KWin 6 and 5.27 -------------------------------------------------------------------------
+var isKWin6 = typeof workspace.windowList === "function";
+var api = {
+    windows: function () {
+        return isKWin6 ? workspace.windowList() : workspace.clientList();
+    },
+    active: function () {
+        return isKWin6 ? workspace.activeWindow : workspace.activeClient;
+    },
+    setActive: function (w) {
+        if (isKWin6)
+            workspace.activeWindow = w;
+        else
+            workspace.activeClient = w;
+    },
+    // Screens in order: KWin 6 lists outputs, 5.27 numbers them.
+    screens: function () {
+        var list = [];
+        if (isKWin6) {
+            var outputs = workspace.screens;
+            for (var i = 0; i < outputs.length; i++)
+                list.push({ name: outputs[i].name, frame: workspace.clientArea(KWin.FullScreenArea, outputs[i], workspace.currentDesktop),
+                            workArea: workspace.clientArea(KWin.MaximizeArea, outputs[i], workspace.currentDesktop) });
+        } else {
+            for (var s = 0; s < workspace.numScreens; s++)
+                list.push({ name: "screen-" + s, frame: workspace.clientArea(KWin.FullScreenArea, s, workspace.currentDesktop),
+                            workArea: workspace.clientArea(KWin.MaximizeArea, s, workspace.currentDesktop) });
+        }
+        return list;
+    },
+    onWindowAdded: function (f) { (isKWin6 ? workspace.windowAdded : workspace.clientAdded).connect(f); },
+    onWindowRemoved: function (f) { (isKWin6 ? workspace.windowRemoved : workspace.clientRemoved).connect(f); },
+    onWindowActivated: function (f) { (isKWin6 ? workspace.windowActivated : workspace.clientActivated).connect(f); },
+    onScreensChanged: function (f) {
+        if (isKWin6) {
+            workspace.screensChanged.connect(f);
+        } else {
+            workspace.numberScreensChanged.connect(f);
+            workspace.screenResized.connect(f);
+        }
+        workspace.virtualScreenGeometryChanged.connect(f);
+    },
+    onMoveStarted: function (w, f) { (isKWin6 ? w.interactiveMoveResizeStarted : w.clientStartUserMovedResized).connect(f); },
+    onMoveStepped: function (w, f) { (isKWin6 ? w.interactiveMoveResizeStepped : w.clientStepUserMovedResized).connect(f); },
+    onMoveFinished: function (w, f) { (isKWin6 ? w.interactiveMoveResizeFinished : w.clientFinishUserMovedResized).connect(f); },
+    isMoving: function (w) { return isKWin6 ? w.move : w.move; },
+    version: isKWin6 ? "6" : "5.27"
+};
+
+// --- what Paneforge sees of a window ---------------------------------------------------------
+function rect(r) {
+    return { x: Math.round(r.x), y: Math.round(r.y), width: Math.round(r.width), height: Math.round(r.height) };
+}
+
+function isReported(w) {
+    return w && w.normalWindow && !w.deleted && !w.specialWindow && !w.skipTaskbar;
+}
+
+function describe(w) {
+    return { id: String(w.internalId), title: String(w.caption), app: String(w.desktopFileName || w.resourceClass || ""),
+             pid: w.pid || 0, frame: rect(w.frameGeometry), minimized: !!w.minimized };
+}
+
+var windowsById = {};
+
+// --- talking to Paneforge --------------------------------------------------------------------
+var session = null;
+var pulling = false;
+var stopped = false;
+
+function call(method, message, then) {
+    message.protocol = PROTOCOL;
+    callDBus(SERVICE, PATH, INTERFACE, method, JSON.stringify(message), function (reply) {
+        var parsed = null;
+        try {
+            parsed = JSON.parse(reply);
+        } catch (e) {
+            print("paneforge-agent: unreadable reply to " + method);
+            return;
+        }
+        if (parsed.ok === false) {
+            print("paneforge-agent: " + method + ": " + parsed.error);
+            if (parsed.error === "stale session" || parsed.error === "unsupported protocol")
+                stopped = true;
+            return;
+        }
+        if (then)
+            then(parsed);
+    });
+}
+
+function report(event, fields) {
+    if (stopped || session === null)
+        return;
+    fields.session = session;
+    fields.event = event;
+    call("Report", fields, null);
+}
+
+function pull() {
+    if (stopped || pulling || session === null)
+        return;
+    pulling = true;
+    call("Pull", { session: session }, function (reply) {
+        pulling = false;
+        var commands = reply.commands || [];
+        for (var i = 0; i < commands.length; i++) {
+            try {
+                perform(commands[i]);
+            } catch (e) {
+                print("paneforge-agent: command " + commands[i].command + " failed: " + e);
+            }
+        }
+        pull();
+    });
+}
+
+function snapshot() {
+    var list = [];
+    var all = api.windows();
+    for (var i = 0; i < all.length; i++) {
+        if (isReported(all[i])) {
+            watch(all[i]);
+            list.push(describe(all[i]));
+        }
+    }
+    var active = api.active();
+    report("snapshot", { screens: api.screens(), windows: list, active: isReported(active) ? String(active.internalId) : null });
+}
+
+// --- moves -----------------------------------------------------------------------------------
+var move = null; // {window, cells, cell}
+
+function pointer() {
+    var p = workspace.cursorPos;
+    return { x: Math.round(p.x), y: Math.round(p.y) };
+}
+
+function cellAt(cells, p) {
+    for (var i = 0; i < cells.length; i++) {
+        var c = cells[i];
+        if (p.x >= c.x && p.x < c.x + c.width && p.y >= c.y && p.y < c.y + c.height)
+            return i;
+    }
+    return -1;
+}
+
+var watched = {};
+
+function watch(w) {
+    var id = String(w.internalId);
+    if (watched[id])
+        return;
+    watched[id] = true;
+    windowsById[id] = w;
+    w.frameGeometryChanged.connect(function () {
+        if (move && move.window === w) {
+            // During a move only a change of cell is news: no bus traffic per pointer motion.
+            var p = pointer();
+            var cell = cellAt(move.cells, p);
+            if (cell !== move.cell) {
+                move.cell = cell;
+                report("moveStep", { id: id, frame: rect(w.frameGeometry), pointer: p });
+            }
+            return;
+        }
+        // The change first, then the completion: Paneforge counts changes that arrive while its
+        // request is open as its own.
+        report("frameChanged", { id: id, frame: rect(w.frameGeometry) });
+        settlePending(w);
+    });
+    w.captionChanged.connect(function () { report("windowChanged", { window: describe(w) }); });
+    w.minimizedChanged.connect(function () { report("windowChanged", { window: describe(w) }); });
+    api.onMoveStarted(w, function () {
+        if (!api.isMoving(w))
+            return; // a resize
+        move = { window: w, cells: [], cell: -1 };
+        report("moveStarted", { id: id, frame: rect(w.frameGeometry), pointer: pointer(), screens: api.screens() });
+    });
+    api.onMoveStepped(w, function () {
+        if (!move || move.window !== w)
+            return;
+        var p = pointer();
+        var cell = cellAt(move.cells, p);
+        if (cell !== move.cell) {
+            move.cell = cell;
+            report("moveStep", { id: id, frame: rect(w.frameGeometry), pointer: p });
+        }
+    });
+    api.onMoveFinished(w, function () {
+        if (!move || move.window !== w)
+            return;
+        var p = pointer();
+        var cell = cellAt(move.cells, p);
+        if (cell !== move.cell)
+            report("moveStep", { id: id, frame: rect(w.frameGeometry), pointer: p });
+        move = null;
+        report("moveFinished", { id: id, frame: rect(w.frameGeometry), pointer: pointer() });
+    });
+}
+
+// --- setting frames --------------------------------------------------------------------------
+var pending = {}; // window id -> [{request, frame, timer}]
+
+function sameRect(a, b) {
+    return Math.round(a.x) === b.x && Math.round(a.y) === b.y && Math.round(a.width) === b.width && Math.round(a.height) === b.height;
+}
+
+function finishRequest(w, entry, ok, error) {
+    entry.timer.stop();
+    var fields = { request: entry.request, id: String(w ? w.internalId : entry.id), ok: ok };
+    if (w)
+        fields.frame = rect(w.frameGeometry);
+    if (error)
+        fields.error = error;
+    report("frameSet", fields);
+}
+
+function settlePending(w) {
+    var id = String(w.internalId);
+    var list = pending[id];
+    if (!list)
+        return;
+    var remaining = [];
+    for (var i = 0; i < list.length; i++) {
+        if (sameRect(w.frameGeometry, list[i].frame))
+            finishRequest(w, list[i], true, null);
+        else
+            remaining.push(list[i]);
+    }
+    pending[id] = remaining;
+}
+
+function setFrame(command) {
+    var w = windowsById[command.id];
+    if (!w || w.deleted) {
+        report("frameSet", { request: command.request, id: command.id, ok: false, error: "no such window" });
+        return;
+    }
+    // A maximized or full-screen window keeps its size against a plain frame change.
+    if (w.fullScreen)
+        w.fullScreen = false;
+    if (typeof w.setMaximize === "function")
+        w.setMaximize(false, false);
+    var frame = command.frame;
+    var timer = new QTimer();
+    timer.singleShot = true;
+    timer.interval = FRAME_SET_TIMEOUT_MS;
+    var entry = { request: command.request, id: command.id, frame: frame, timer: timer };
+    timer.timeout.connect(function () {
+        var list = pending[command.id] || [];
+        var index = list.indexOf(entry);
+        if (index < 0)
+            return;
+        list.splice(index, 1);
+        finishRequest(w.deleted ? null : w, entry, !w.deleted, w.deleted ? "window closed" : null);
+    });
+    (pending[command.id] = pending[command.id] || []).push(entry);
+    timer.start();
+    w.frameGeometry = { x: frame.x, y: frame.y, width: frame.width, height: frame.height };
+    // Nothing changes when the window already has that frame: no signal will come.
+    settlePending(w);
+}
+
+// --- commands --------------------------------------------------------------------------------
+var registeredShortcuts = {};
+
+function perform(command) {
+    switch (command.command) {
+    case "setFrame":
+        setFrame(command);
+        break;
+    case "zones":
+        if (move) {
+            move.cells = command.cells || [];
+            move.cell = cellAt(move.cells, pointer());
+        }
+        break;
+    case "showPreview":
+        workspace.showOutline(command.frame.x, command.frame.y, command.frame.width, command.frame.height);
+        // One line per preview change (never per pointer motion), for KWin's log.
+        print("paneforge-agent: preview " + JSON.stringify(command.frame));
+        break;
+    case "hidePreview":
+        workspace.hideOutline();
+        print("paneforge-agent: preview hidden");
+        break;
+    case "registerShortcuts":
+        var list = command.shortcuts || [];
+        for (var i = 0; i < list.length; i++) {
+            var s = list[i];
+            if (registeredShortcuts[s.name])
+                continue;
+            registeredShortcuts[s.name] = true;
+            (function (name) {
+                registerShortcut(name, s.text, s.keys, function () {
+                    var active = api.active();
+                    report("shortcut", { name: name, active: isReported(active) ? String(active.internalId) : null, screens: api.screens() });
+                });
+            })(s.name);
+        }
+        report("shortcutsRegistered", { names: Object.keys(registeredShortcuts) });
+        break;
+    case "activate":
+        var w = windowsById[command.id];
+        if (w && !w.deleted)
+            api.setActive(w);
+        break;
+    default:
+        print("paneforge-agent: unknown command " + command.command);
+    }
+}
+
+// --- start -----------------------------------------------------------------------------------
+api.onWindowAdded(function (w) {
+    if (!isReported(w))
+        return;
+    watch(w);
+    report("windowAdded", { window: describe(w) });
+    // A dock or panel changes work areas; a normal window never does, but it is cheap to say.
+});
+api.onWindowRemoved(function (w) {
+    var id = String(w.internalId);
+    if (!watched[id]) {
+        report("screensChanged", { screens: api.screens() });
+        return;
+    }
+    delete watched[id];
+    delete windowsById[id];
+    var list = pending[id] || [];
+    delete pending[id];
+    for (var i = 0; i < list.length; i++)
+        finishRequest(null, list[i], false, "window closed");
+    if (move && move.window === w)
+        move = null;
+    report("windowRemoved", { id: id });
+});
+// Panels and docks are not reported as windows, but they change the work areas.
+(isKWin6 ? workspace.windowAdded : workspace.clientAdded).connect(function (w) {
+    if (w && !isReported(w))
+        report("screensChanged", { screens: api.screens() });
+});
+api.onWindowActivated(function (w) {
+    report("activated", { id: isReported(w) ? String(w.internalId) : null });
+});
+api.onScreensChanged(function () { report("screensChanged", { screens: api.screens() }); });
+
+call("Hello", { agent: "kwin", agentVersion: api.version, capabilities: ["shortcuts", "preview", "move"] }, function (reply) {
+    session = reply.session;
+    snapshot();
+    pull();
+});

@@ -1,0 +1,418 @@
+#!/usr/bin/python3
+"""Paneforge on KDE Plasma's Wayland compositor: the whole program against a headless KWin
+(tests/rig/kwin-rig) with an Xwayland panel, an Xwayland client (xlogo) and a native Wayland
+client (pf-wayland-window). Frames are read from KWin itself, by a probe script of the test's own,
+never from Paneforge. Input is real: KDE's shortcut service over D-Bus, and keys and pointer
+through KWin's fake-input protocol.
+
+  kwin_backend_test.py --paneforge BIN --fake-input BIN --wayland-window BIN --rig KWIN_RIG
+                       [unittest options]
+"""
+import argparse
+import itertools
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ARGS = None
+EVDEV = {"ctrl": 29, "alt": 56, "left": 105, "right": 106, "up": 103, "down": 108}
+DECLARED_TARGETS = ["fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center", "top",
+                    "bottom", "topRight", "bottomRight", "right", "right1_3", "middle1_3"]
+# (x, y, width, height) of each target as fractions of the work area, y down.
+TARGET_FRACTIONS = {
+    "fullScreen": (0, 0, 1, 1), "topLeft": (0, 0, .5, .5), "bottomLeft": (0, .5, .5, .5),
+    "left": (0, 0, .5, 1), "left1_3": (0, 0, 1 / 3, 1), "center": (.25, .25, .5, .5),
+    "top": (0, 0, 1, .5), "bottom": (0, .5, 1, .5), "topRight": (.5, 0, .5, .5),
+    "bottomRight": (.5, .5, .5, .5), "right": (.5, 0, .5, 1), "right1_3": (2 / 3, 0, 1 / 3, 1),
+    "middle1_3": (1 / 3, 0, 1 / 3, 1),
+}
+
+
+def expected_frame(target, work_area):
+    """The target's frame on a work area (x, y, w, h), edges rounded as Paneforge rounds them."""
+    fx, fy, fw, fh = TARGET_FRACTIONS[target]
+    x, y, w, h = work_area
+    x1, x2 = round(x + w * fx), round(x + w * (fx + fw))
+    y1, y2 = round(y + h * fy), round(y + h * (fy + fh))
+    return (x1, y1, x2 - x1, y2 - y1)
+
+
+def wait_for(condition, timeout=8.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = condition()
+        if last:
+            return last
+        time.sleep(interval)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Session:
+    """A kwin-rig session and everything the test started in it, stopped by process id."""
+
+    def __init__(self, outputs=1, panels=()):
+        command = [ARGS.rig, "start", "--outputs", str(outputs), "--owner", str(os.getpid())]
+        for panel in panels:
+            command += ["--panel", panel]
+        out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+        self.env = dict(os.environ)
+        for line in out.splitlines():
+            if "=" in line:
+                key, value = line.split("=", 1)
+                self.env[key] = value
+        self.dir = self.env["RIG_DIR"]
+        self.processes = []
+        self.probes = itertools.count(1)
+        self.paneforge = None
+        self.paneforge_log = None
+
+    def refresh_env(self):
+        out = subprocess.run([ARGS.rig, "env", self.dir], check=True, capture_output=True,
+                             text=True).stdout
+        for line in out.splitlines():
+            key, value = line.split("=", 1)
+            self.env[key] = value
+
+    def stop(self):
+        self.stop_paneforge()
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        subprocess.run([ARGS.rig, "stop", self.dir], check=False)
+
+    def run(self, *command, check=True):
+        return subprocess.run(list(command), env=self.env, check=check, capture_output=True,
+                              text=True)
+
+    def qdbus(self, *args, check=True):
+        return self.run("qdbus", *args, check=check).stdout.strip()
+
+    def spawn(self, command, ready_line=None):
+        process = subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(process)
+        if ready_line:
+            line = process.stdout.readline()
+            assert ready_line in line, "client did not start: %r" % line
+        return process
+
+    # --- what KWin says, read independently of Paneforge -------------------------------------
+    def kwin(self, script_body):
+        """Runs a throwaway KWin script that prints one JSON value; returns it."""
+        token = "pf-probe-%d-%d" % (os.getpid(), next(self.probes))
+        path = os.path.join(self.dir, token + ".js")
+        with open(path, "w") as f:
+            f.write("print(%s + JSON.stringify((function () { %s })()));\n"
+                    % (json.dumps(token + " "), script_body))
+        script_id = self.qdbus("org.kde.KWin", "/Scripting",
+                               "org.kde.kwin.Scripting.loadScript", path, token)
+        self.qdbus("org.kde.KWin", "/" + script_id, "org.kde.kwin.Script.run")
+        log = os.path.join(self.dir, "kwin.log")
+
+        def found():
+            with open(log, errors="replace") as f:
+                for line in f:
+                    if token + " " in line:
+                        return line.split(token + " ", 1)[1]
+            return None
+        value = wait_for(found, timeout=5, what="KWin probe output")
+        self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", token)
+        return json.loads(value)
+
+    def windows(self):
+        return self.kwin("""
+            var list = workspace.clientList(), out = [];
+            for (var i = 0; i < list.length; i++) {
+                var c = list[i], g = c.frameGeometry;
+                out.push({caption: String(c.caption), id: String(c.internalId), normal: c.normalWindow,
+                          active: c === workspace.activeClient, frame: [g.x, g.y, g.width, g.height]});
+            }
+            return out;""")
+
+    def work_areas(self):
+        return [tuple(a) for a in self.kwin("""
+            var out = [];
+            for (var s = 0; s < workspace.numScreens; s++) {
+                var a = workspace.clientArea(KWin.MaximizeArea, s, workspace.currentDesktop);
+                out.push([a.x, a.y, a.width, a.height]);
+            }
+            return out;""")]
+
+    def window(self, caption):
+        for w in self.windows():
+            if w["caption"] == caption:
+                return w
+        return None
+
+    def frame(self, caption):
+        w = self.window(caption)
+        return tuple(w["frame"]) if w else None
+
+    def set_frame(self, caption, frame):
+        """The test's own move, as setup (not Paneforge's)."""
+        x, y, w, h = frame
+        self.kwin("""
+            var list = workspace.clientList();
+            for (var i = 0; i < list.length; i++)
+                if (list[i].caption == %s) list[i].frameGeometry = {x: %d, y: %d, width: %d, height: %d};
+            return true;""" % (json.dumps(caption), x, y, w, h))
+
+    def activate(self, caption):
+        self.kwin("""
+            var list = workspace.clientList();
+            for (var i = 0; i < list.length; i++)
+                if (list[i].caption == %s) workspace.activeClient = list[i];
+            return true;""" % json.dumps(caption))
+        wait_for(lambda: (self.window(caption) or {}).get("active"), what=caption + " active")
+
+    def fake_input(self, *steps):
+        self.run(ARGS.fake_input, *[str(s) for s in steps])
+
+    def kwin_log(self):
+        with open(os.path.join(self.dir, "kwin.log"), errors="replace") as f:
+            return f.read()
+
+    def agent_loaded(self):
+        return self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded",
+                          "paneforge-agent") == "true"
+
+    def invoke(self, shortcut):
+        self.qdbus("org.kde.kglobalaccel", "/component/kwin",
+                   "org.kde.kglobalaccel.Component.invokeShortcut", shortcut)
+
+    # --- Paneforge ---------------------------------------------------------------------------
+    def start_paneforge(self, platform="wayland"):
+        config = os.path.join(self.env["XDG_CONFIG_HOME"], "com.brightfen.Paneforge")
+        os.makedirs(config, exist_ok=True)
+        settings = os.path.join(config, "settings.json")
+        if not os.path.exists(settings):
+            with open(settings, "w") as f:
+                f.write('{"PFFirstLaunch": true}')
+        env = dict(self.env, PANEFORGE_TRACE="1", QT_QPA_PLATFORM=platform, LANGUAGE="en",
+                   PANEFORGE_API_BASE_ADDRESS="http://127.0.0.1:9",
+                   PANEFORGE_REPORT_BASE_ADDRESS="http://127.0.0.1:9",
+                   PANEFORGE_USAGE_COLLECTOR_ADDRESS="")
+        self.paneforge_log = open(os.path.join(self.dir, "paneforge.log"), "a+")
+        self.paneforge = subprocess.Popen([ARGS.paneforge], env=env, stdout=self.paneforge_log,
+                                          stderr=subprocess.STDOUT)
+        wait_for(lambda: "shortcut \"left\": registered" in self.paneforge_output(),
+                 timeout=20, what="Paneforge's shortcuts registered with KWin")
+
+    def paneforge_output(self):
+        if not self.paneforge_log:
+            return ""
+        self.paneforge_log.flush()
+        with open(self.paneforge_log.name, errors="replace") as f:
+            return f.read()
+
+    def stop_paneforge(self):
+        if self.paneforge and self.paneforge.poll() is None:
+            self.paneforge.send_signal(signal.SIGTERM)
+            try:
+                self.paneforge.wait(10)
+            except subprocess.TimeoutExpired:
+                self.paneforge.kill()
+                self.paneforge.wait()
+        self.paneforge = None
+
+
+def xlogo(session, title):
+    process = session.spawn(["xlogo", "-geometry", "400x300+300+200", "-title", title])
+    wait_for(lambda: session.window(title), what=title)
+    return process
+
+
+def native(session, title):
+    process = session.spawn([ARGS.wayland_window, title, "400", "300"], ready_line="ready")
+    wait_for(lambda: session.window(title), what=title)
+    return process
+
+
+class PlacementOnOneOutput(unittest.TestCase):
+    """One output with a 40-px panel along its bottom."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(outputs=1, panels=["0:bottom:40"])
+        cls.session.start_paneforge()
+        xlogo(cls.session, "pf-x-one")
+        native(cls.session, "pf-wl-one")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    def test_every_target_through_kdes_shortcut_service(self):
+        work = self.session.work_areas()[0]
+        self.assertEqual(work, (0, 0, 1920, 1040), "the panel reserves its 40 px")
+        for caption in ("pf-x-one", "pf-wl-one"):
+            self.session.activate(caption)
+            for target in DECLARED_TARGETS:
+                with self.subTest(window=caption, target=target):
+                    self.session.invoke("paneforge-" + target)
+                    want = expected_frame(target, work)
+                    wait_for(lambda: self.session.frame(caption) == want, what=target)
+
+    def test_control_alt_left_by_key(self):
+        for caption in ("pf-x-one", "pf-wl-one"):
+            with self.subTest(window=caption):
+                self.session.activate(caption)
+                self.session.invoke("paneforge-fullScreen")
+                wait_for(lambda: self.session.frame(caption) == (0, 0, 1920, 1040))
+                self.session.fake_input("key", EVDEV["ctrl"], "down", "key", EVDEV["alt"], "down",
+                                        "key", EVDEV["left"], "tap", "key", EVDEV["alt"], "up",
+                                        "key", EVDEV["ctrl"], "up")
+                wait_for(lambda: self.session.frame(caption) == (0, 0, 960, 1040),
+                         what="left half by key")
+
+    def test_shortcuts_show_in_kdes_shortcut_service(self):
+        names = self.session.qdbus("org.kde.kglobalaccel", "/component/kwin",
+                                   "org.kde.kglobalaccel.Component.shortcutNames").split()
+        for target in DECLARED_TARGETS + ["tileAll"]:
+            self.assertIn("paneforge-" + target, names)
+
+    def test_tile_all(self):
+        self.session.invoke("paneforge-tileAll")
+        # Two windows on the output: one row, two columns.
+        cells = {(0, 0, 960, 1040), (960, 0, 960, 1040)}
+        wait_for(lambda: {self.session.frame("pf-x-one"), self.session.frame("pf-wl-one")} == cells,
+                 what="tiled")
+
+    def test_drag_to_the_upper_left_edge_previews_and_snaps_to_the_top_half(self):
+        caption = "pf-x-one"
+        self.session.activate(caption)
+        self.session.set_frame(caption, (600, 300, 400, 300))
+        wait_for(lambda: self.session.frame(caption) == (600, 300, 400, 300))
+        before = self.session.kwin_log().count("paneforge-agent: preview {")
+        # Grab the title bar (the frame's top strip), then go to the left edge, upper quarter
+        # (from 75 % to 99 % of the height, measured from the bottom): y = 150.
+        self.session.fake_input("move", 800, 310, "sleep", 50, "down", "sleep", 50,
+                                "move", 700, 300, "sleep", 50, "move", 300, 200, "sleep", 50,
+                                "move", 0, 150, "sleep", 300)
+        # The preview is KWin's outline, drawn by the agent inside KWin where Paneforge said.
+        top_half = '{"x":0,"y":0,"width":1920,"height":520}'
+        wait_for(lambda: self.session.kwin_log().count("paneforge-agent: preview " + top_half) > 0
+                 and self.session.kwin_log().count("paneforge-agent: preview {") > before,
+                 what="the preview of the top half")
+        self.assertEqual(self.session.frame(caption)[2:], (400, 300), "nothing moved before the drop")
+        self.session.fake_input("up")
+        wait_for(lambda: self.session.frame(caption) == (0, 0, 1920, 520),
+                 what="the top half after the drop")
+
+    def test_drop_in_the_middle_centres(self):
+        caption = "pf-x-one"
+        self.session.activate(caption)
+        self.session.set_frame(caption, (100, 100, 400, 300))
+        wait_for(lambda: self.session.frame(caption) == (100, 100, 400, 300))
+        self.session.fake_input("move", 300, 110, "sleep", 50, "down", "sleep", 50,
+                                "move", 500, 300, "sleep", 50, "move", 960, 540, "sleep", 200, "up")
+        wait_for(lambda: self.session.frame(caption) == expected_frame("center", (0, 0, 1920, 1040)),
+                 what="centred after the drop")
+
+
+class PlacementOnTwoOutputs(unittest.TestCase):
+    """Two outputs side by side; the panel reserves 40 px at the top of the right-hand one."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(outputs=2, panels=["1:top:40"])
+        cls.session.start_paneforge()
+        xlogo(cls.session, "pf-x-two")
+        native(cls.session, "pf-wl-two")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    def test_every_target_on_the_second_output(self):
+        areas = self.session.work_areas()
+        self.assertEqual(areas, [(0, 0, 1920, 1080), (1920, 40, 1920, 1040)])
+        for caption in ("pf-x-two", "pf-wl-two"):
+            self.session.set_frame(caption, (2500, 300, 400, 300))
+            wait_for(lambda: self.session.frame(caption) == (2500, 300, 400, 300))
+            self.session.activate(caption)
+            for target in DECLARED_TARGETS:
+                with self.subTest(window=caption, target=target):
+                    self.session.invoke("paneforge-" + target)
+                    want = expected_frame(target, areas[1])
+                    wait_for(lambda: self.session.frame(caption) == want, what=target)
+
+    def test_first_output_is_untouched_by_the_panel(self):
+        caption = "pf-wl-two"
+        self.session.set_frame(caption, (300, 300, 400, 300))
+        wait_for(lambda: self.session.frame(caption) == (300, 300, 400, 300))
+        self.session.activate(caption)
+        self.session.invoke("paneforge-right")
+        wait_for(lambda: self.session.frame(caption) == (960, 0, 960, 1080))
+
+
+class Lifecycle(unittest.TestCase):
+    """KWin restarting under Paneforge, and Paneforge quitting."""
+
+    def setUp(self):
+        self.session = Session(outputs=1)
+
+    def tearDown(self):
+        self.session.stop()
+
+    def test_kwin_restarts_and_paneforge_loads_its_agent_again(self):
+        # A Wayland client dies with its compositor; Paneforge runs off-screen here so that it
+        # survives KWin (as it would under a Qt that reconnects).
+        self.session.start_paneforge(platform="offscreen")
+        self.assertTrue(self.session.agent_loaded())
+        subprocess.run([ARGS.rig, "kwin", self.session.dir, "stop"], check=True)
+        subprocess.run([ARGS.rig, "kwin", self.session.dir, "start"], check=True,
+                       capture_output=True)
+        self.session.refresh_env()
+        wait_for(self.session.agent_loaded, timeout=15, what="the agent loaded into the new KWin")
+        wait_for(lambda: self.session.paneforge_output().count("registered with the desktop") >= 28,
+                 timeout=15, what="shortcuts registered again")
+        native(self.session, "pf-after-restart")
+        self.session.activate("pf-after-restart")
+        self.session.invoke("paneforge-left")
+        wait_for(lambda: self.session.frame("pf-after-restart") == (0, 0, 960, 1080))
+        self.assertIsNone(self.session.paneforge.poll(), "Paneforge outlived KWin's restart")
+
+    def test_quitting_unloads_the_agent(self):
+        self.session.start_paneforge()
+        self.assertTrue(self.session.agent_loaded())
+        self.session.stop_paneforge()
+        self.assertFalse(self.session.agent_loaded())
+
+    def test_a_stranger_cannot_call_the_bridge(self):
+        self.session.start_paneforge()
+        result = self.session.run("dbus-send", "--session", "--print-reply",
+                                  "--dest=com.brightfen.Paneforge",
+                                  "/com/brightfen/Paneforge/Bridge",
+                                  "com.brightfen.Paneforge.Bridge1.Hello",
+                                  'string:{"protocol":1,"agent":"intruder"}', check=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("AccessDenied", result.stderr)
+        # The real agent's session goes on: a placement still works.
+        native(self.session, "pf-after-intruder")
+        self.session.activate("pf-after-intruder")
+        self.session.invoke("paneforge-right")
+        wait_for(lambda: self.session.frame("pf-after-intruder") == (960, 0, 960, 1080))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--paneforge", required=True)
+    parser.add_argument("--fake-input", required=True)
+    parser.add_argument("--wayland-window", required=True)
+    parser.add_argument("--rig", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
