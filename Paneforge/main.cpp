@@ -612,6 +612,16 @@ int runOnGnome(QApplication& app, const TraceLog& trace) {
                              trace.write("gnome: a menu item Paneforge does not know");
                          return;
                      }
+                     if (name == QLatin1String("shortcutsRegistered")) {
+                         // GNOME binds some of the same keys itself (Ctrl+Alt+arrows switch
+                         // workspaces); which binding wins is the shell's choice. The hook for
+                         // the conflict notice: the extension names each such key's holder.
+                         const QJsonObject taken = event.value(QStringLiteral("taken")).toObject();
+                         for (auto it = taken.begin(); it != taken.end(); ++it)
+                             trace.write("gnome: the keys of " + it.key().toStdString() +
+                                         " are also GNOME's " +
+                                         it.value().toString().toStdString());
+                     }
                      if (name == QLatin1String("menuOpened")) {
                          if (menu) {
                              menu->menuNeedsUpdate();
