@@ -164,6 +164,10 @@ class AgentTest:
         self.rig.eval('rig.focus("xlogo")')
         active = self.window_id("xlogo")
         wait_for(lambda: self.rig.eval('rig.window("xlogo").focused'), 20, "focus")
+        # The shell applies new bindings from its settings in its own time: under heavy load a
+        # press right after the registration was seen to go unnoticed now and then.
+        settled = time.monotonic()
+        wait_for(lambda: time.monotonic() - settled > 1.0)
         for keys, name in ((("Control_L", "Alt_L", "a"), "paneforge-left1_3"),
                            (("Control_L", "Alt_L", "x"), "paneforge-tileAll")):
             after = len(self.peer.events)
