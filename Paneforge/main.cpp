@@ -543,7 +543,7 @@ bool gnomeShellOnSessionBus() {
 // Its top-bar menu stands in for the tray icon, which GNOME does not show.
 int runOnGnome(QApplication& app, const TraceLog& trace) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const auto signals = quitOnSignals(trace);
+    const auto quitSignals = quitOnSignals(trace);
     const QString shellName = QStringLiteral("org.gnome.Shell");
     return runApplication(
         app, trace, QStringLiteral("wayland-") + qEnvironmentVariable("WAYLAND_DISPLAY"),
