@@ -44,7 +44,9 @@ def main():
                   "install %d adds itself once to %s: %s" % (attempt, enabled_before, enabled))
         disabled = subprocess.run(["gsettings", "get", "org.gnome.shell", "disabled-extensions"],
                                   env=rig.env, capture_output=True, text=True).stdout.strip()
-        check(disabled == "['other@it\\'s.org']", "the user's switched-off list kept: %s" % disabled)
+        # gsettings prints a string holding a quote in double quotes.
+        check(disabled in ("['other@it\\'s.org']", '["other@it\'s.org"]'),
+              "the user's switched-off list kept: %s" % disabled)
         with open(os.path.join(folder, "metadata.json")) as metadata:
             check('"43"' in metadata.read(), "the form for GNOME Shell 43 (legacy)")
         check(os.path.exists(os.path.join(folder, "schemas", "gschemas.compiled")), "compiled schema")

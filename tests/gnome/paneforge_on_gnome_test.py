@@ -25,9 +25,11 @@ REGIONS = {
     "right": [960, 32, 960, 1048], "right1_3": [1267, 32, 634, 1048],
     "middle1_3": [634, 32, 633, 1048],
 }
-# The default shortcuts: Ctrl+Alt with these keys.
+# The default shortcuts: Ctrl+Alt with these keys. GNOME binds Ctrl+Alt+arrows itself
+# (workspaces) and its binding was seen to win: those four go through the top-bar menu.
+MENU = {"top": "Top Half", "bottom": "Bottom Half", "left": "Left Half", "right": "Right Half"}
 KEYS = {
-    "top": "Up", "bottom": "Down", "left": "Left", "right": "Right", "topLeft": "u",
+    "topLeft": "u",
     "topRight": "i", "bottomLeft": "j", "bottomRight": "k", "left1_3": "a", "middle1_3": "s",
     "right1_3": "d", "center": "c", "fullScreen": "f",
 }
@@ -76,12 +78,21 @@ class PaneforgeOnGnome:
             self.rig.wait_for_window(title)
         for title in ("Application Class", "xlogo"):
             self.focus(title)
-            for target, key in KEYS.items():
-                self.rig.eval('rig.keys("Control_L", "Alt_L", %s)' % json.dumps(key))
+            for target in REGIONS:
+                if target in KEYS:
+                    how = "Ctrl+Alt+" + KEYS[target]
+                    self.rig.eval('rig.keys("Control_L", "Alt_L", %s)' % json.dumps(KEYS[target]))
+                else:
+                    how = "the menu"
+                    self.rig.eval('rig.activateMenuItem("paneforge", %s)' % json.dumps(MENU[target]))
                 try:
                     wait_for(lambda: self.frame(title) == REGIONS[target], 30, target)
                 except AssertionError:
-                    self.check(False, "%s %s by Ctrl+Alt+%s: %s" % (title, target, key, self.frame(title)))
+                    self.check(False, "%s %s by %s: %s" % (title, target, how, self.frame(title)))
+        # The keys GNOME holds too are named in the trace, for the conflict notice.
+        for name in ("top", "bottom", "left", "right"):
+            self.check("the keys of paneforge-%s are also GNOME's" % name in self.trace(),
+                       "conflict of %s traced" % name)
 
     def tile_all(self):
         self.rig.eval('rig.keys("Control_L", "Alt_L", "x")')
@@ -108,7 +119,7 @@ class PaneforgeOnGnome:
         self.rig.spawn("x11", "xlogo", "-title", "after", "-name", "after")
         self.rig.wait_for_window("after")
         self.focus("after")
-        self.rig.eval('rig.keys("Control_L", "Alt_L", "Right")')
+        self.rig.eval('rig.activateMenuItem("paneforge", "Right Half")')
         try:
             wait_for(lambda: self.frame("after") == REGIONS["right"], 30, "a placement after the restart")
         except AssertionError:
