@@ -1,6 +1,8 @@
 // X11HotkeyGrabber: checked grabs, one per lock-modifier variant, and the press dispatch.
 #include "x11/input/X11HotkeyGrabber.h"
 
+#include "logic/shortcuts/ShortcutText.h"
+
 #include "logic/shortcuts/VirtualKeyCodes.h"
 #include "logic/x11rules/KeyGrabPlan.h"
 #include "x11/connection/XcbReply.h"
@@ -17,24 +19,6 @@ constexpr std::uint8_t kBadAccess = 10;
 // Longer than any auto-repeat delay in use; a key "held" longer without a repeat lost its
 // release (the grab was moved while it was down), so its next press is a real one.
 constexpr xcb_timestamp_t kRepeatWindowMs = 1000;
-
-std::string describe(const Shortcut& shortcut) {
-    std::string text;
-    const std::uint32_t flags = shortcut.modifierFlags();
-    if (flags & ModifierFlag::control)
-        text += "Ctrl+";
-    if (flags & ModifierFlag::alt)
-        text += "Alt+";
-    if (flags & ModifierFlag::shift)
-        text += "Shift+";
-    if (flags & ModifierFlag::super)
-        text += "Super+";
-    if (auto key = VirtualKeyCodes::find(shortcut.keyCode()))
-        text += key->name;
-    else
-        text += "key code " + std::to_string(shortcut.keyCode());
-    return text;
-}
 
 } // namespace
 
@@ -176,13 +160,13 @@ X11HotkeyGrabber::combinationOf(const Shortcut& shortcut, BindingStatus& unavail
     const auto keycode = VirtualKeyCodes::x11Keycode(shortcut.keyCode());
     if (!keycode || *keycode < m_minKeycode || *keycode > m_maxKeycode) {
         unavailable = {BindingState::unavailable,
-                       "this keyboard has no key for " + describe(shortcut)};
+                       "this keyboard has no key for " + ShortcutText::describe(shortcut)};
         return std::nullopt;
     }
     const auto modifiers = m_modifiers.xModifiers(shortcut.modifierFlags());
     if (!modifiers) {
-        unavailable = {BindingState::unavailable,
-                       "no key of this keyboard acts as a modifier of " + describe(shortcut)};
+        unavailable = {BindingState::unavailable, "no key of this keyboard acts as a modifier of " +
+                                                      ShortcutText::describe(shortcut)};
         return std::nullopt;
     }
     return Combination{*keycode, *modifiers};
@@ -202,7 +186,7 @@ void X11HotkeyGrabber::grab(Hotkey& hotkey) {
         return;
 
     GrabRecord& grab = record->second;
-    grab.description = describe(hotkey.shortcut);
+    grab.description = ShortcutText::describe(hotkey.shortcut);
     grab.lockVariants = m_modifiers.lockVariants();
     requestVariants(*combination, grab, grab.lockVariants);
 }
@@ -336,7 +320,7 @@ void X11HotkeyGrabber::regrabChanged() {
         }
         GrabRecord& grab = m_grabs.at(*hotkey.combination);
         if (grab.users++ == 0 && grab.description.empty())
-            grab.description = describe(hotkey.shortcut);
+            grab.description = ShortcutText::describe(hotkey.shortcut);
     }
     if (plan.touchesNothing()) {
         trace("X11HotkeyGrabber: keyboard mapping changed; grabs unchanged");
