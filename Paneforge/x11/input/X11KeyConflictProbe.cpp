@@ -68,6 +68,8 @@ std::vector<std::string> X11KeyConflictProbe::holders(const std::vector<Shortcut
         probe.keycode = *keycode;
         for (std::uint16_t lock : locks)
             probe.variants.push_back(static_cast<std::uint32_t>(*mask | lock));
+        if (m_knownHolders.count(Combination{probe.keycode, probe.variants}) != 0)
+            continue;
         probe.reply = XcbReply<xcb_input_xi_passive_grab_device_reply_t>(
             c, xcb_input_xi_passive_grab_device(
                    c, XCB_CURRENT_TIME, m_connection.root(), XCB_CURSOR_NONE, probe.keycode,
@@ -81,6 +83,11 @@ std::vector<std::string> X11KeyConflictProbe::holders(const std::vector<Shortcut
         Probe& probe = probes[i];
         if (probe.variants.empty())
             continue;
+        const Combination combination{probe.keycode, probe.variants};
+        if (auto known = m_knownHolders.find(combination); known != m_knownHolders.end()) {
+            result[i] = known->second;
+            continue;
+        }
         const auto* reply = probe.reply.get();
         // Ours only: an ungrab never removes another client's grab.
         xcb_input_xi_passive_ungrab_device(c, m_connection.root(), probe.keycode,
@@ -95,11 +102,12 @@ std::vector<std::string> X11KeyConflictProbe::holders(const std::vector<Shortcut
         }
         // A combination held with only some lock states on still fails then; like a partly
         // refused core grab, it counts as taken.
-        if (reply->num_modifiers == 0)
-            continue;
-        if (!name)
-            name = windowManagerName();
-        result[i] = *name;
+        if (reply->num_modifiers != 0) {
+            if (!name)
+                name = windowManagerName();
+            result[i] = *name;
+        }
+        m_knownHolders[combination] = result[i];
     }
     m_connection.flush();
     return result;
