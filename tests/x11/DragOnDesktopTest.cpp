@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -118,6 +119,14 @@ protected:
             rig->run({"xmodmap", "-e", "pointer = default"});
         for (pid_t pid : clients)
             rig->terminate(pid);
+        // The next test's window must not arrive while the window manager still manages these:
+        // mutter places it at the work area's origin then, whatever position it asks for.
+        pumpUntil([this] {
+            const std::vector<xcb_window_t> listed = rig->clientList();
+            return std::none_of(windows.begin(), windows.end(), [&](xcb_window_t window) {
+                return std::find(listed.begin(), listed.end(), window) != listed.end();
+            });
+        });
         if (compositor > 0) {
             rig->terminate(compositor);
             pumpUntil([] { return !paneforge->compositor->isCompositing(); });
@@ -140,26 +149,47 @@ protected:
         auto window = rig->waitForClient(name);
         if (!window)
             throw std::runtime_error("xlogo did not appear");
+        windows.push_back(*window);
         // Paneforge tracks it before the drag starts.
         pumpUntil([&] { return paneforge->windowSystem->windowById(*window) != nullptr; });
         return *window;
     }
 
-    // Presses the left button (the device's first, unless a test swapped them) at a point and
-    // moves in steps to another, holding the button.
-    void pressAndMove(int fromX, int fromY, int toX, int toY) {
-        std::vector<std::string> command = {
-            "xdotool",   "mousemove", std::to_string(fromX), std::to_string(fromY),
-            "mousedown", leftButton()};
+    // Presses the left button (the device's first, unless a test swapped them) at a point on a
+    // window and moves in steps to another, holding the button. The first step is repeated
+    // until the window manager moves or resizes the window: mutter and muffin let a press in the
+    // first tenth of a second after they map a window pass without a move, and nothing on the
+    // display tells when they are ready.
+    void pressAndMove(xcb_window_t window, int fromX, int fromY, int toX, int toY) {
         constexpr int kSteps = 8;
-        for (int step = 1; step <= kSteps; ++step) {
-            command.insert(command.end(),
-                           {"mousemove", std::to_string(fromX + (toX - fromX) * step / kSteps),
-                            std::to_string(fromY + (toY - fromY) * step / kSteps), "sleep",
-                            "0.02"});
+        const auto stepTo = [&](int step) -> std::vector<std::string> {
+            return {"mousemove", std::to_string(fromX + (toX - fromX) * step / kSteps),
+                    std::to_string(fromY + (toY - fromY) * step / kSteps), "sleep", "0.02"};
+        };
+        const auto before = rig->outerFrame(window);
+        constexpr int kAttempts = 5;
+        for (int attempt = 1;; ++attempt) {
+            std::vector<std::string> command = {
+                "xdotool",   "mousemove", std::to_string(fromX), std::to_string(fromY),
+                "mousedown", leftButton()};
+            for (const std::string& word : stepTo(1))
+                command.push_back(word);
+            ASSERT_EQ(runWhilePumping(command), 0);
+            pressed = true;
+            if (pumpUntil([&] { return rig->outerFrame(window) != before; }, 500ms))
+                break;
+            ASSERT_LT(attempt, kAttempts)
+                << "the window manager never took the press as a drag; the window stays at "
+                << before.value_or(RootRect{}) << ", pressed at " << fromX << "," << fromY;
+            release();
+            pumpFor(300ms);
+        }
+        std::vector<std::string> command = {"xdotool"};
+        for (int step = 2; step <= kSteps; ++step) {
+            for (const std::string& word : stepTo(step))
+                command.push_back(word);
         }
         ASSERT_EQ(runWhilePumping(command), 0);
-        pressed = true;
     }
     // Runs a tool while this process keeps handling its events, as Paneforge does while the
     // user drags; returns the tool's exit status.
@@ -179,7 +209,7 @@ protected:
     void dragTitleBarTo(xcb_window_t client, int toX, int toY) {
         const auto frame = rig->outerFrame(client);
         ASSERT_TRUE(frame.has_value());
-        pressAndMove(frame->x + frame->width / 2, frame->y + 10, toX, toY);
+        pressAndMove(client, frame->x + frame->width / 2, frame->y + 10, toX, toY);
     }
     void release() {
         runWhilePumping({"xdotool", "mouseup", leftButton()});
@@ -198,6 +228,26 @@ protected:
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             return std::nullopt;
         return rig->outerFrame(window);
+    }
+    // The window manager's frame window of a client (its ancestor just below the root), borders
+    // included: invisible resize borders are part of it.
+    static std::optional<RootRect> frameWindowBox(xcb_window_t client) {
+        xcb_connection_t* c = rig->connection();
+        xcb_window_t frame = client;
+        while (true) {
+            XcbReply<xcb_query_tree_reply_t> up(c, xcb_query_tree(c, frame));
+            if (!up)
+                return std::nullopt;
+            if (up->parent == rig->root())
+                break;
+            frame = up->parent;
+        }
+        XcbReply<xcb_get_geometry_reply_t> geometry(c, xcb_get_geometry(c, frame));
+        if (!geometry)
+            return std::nullopt;
+        const int border = 2 * geometry->border_width;
+        return RootRect{geometry->x, geometry->y, geometry->width + border,
+                        geometry->height + border};
     }
     // Whether the preview is stacked above the window manager's frame of a client.
     static bool previewIsAbove(xcb_window_t client) {
@@ -237,6 +287,7 @@ protected:
     }
 
     std::vector<pid_t> clients;
+    std::vector<xcb_window_t> windows;
     pid_t compositor = 0;
     bool pressed = false;
     bool buttonsSwapped = false;
@@ -412,9 +463,16 @@ TEST_F(DragOnDesktop, ResizeByTheWindowEdgeNeverSnaps) {
     const xcb_window_t logo = spawnLogo("400x300+600+300");
     const auto before = rig->outerFrame(logo);
     ASSERT_TRUE(before.has_value());
-    // openbox's bottom handle resizes; drag it down to the bottom edge of the screen, where a
-    // move would snap to the left third.
-    pressAndMove(before->x + before->width / 2, before->y + before->height - 2, 300, 1079);
+    // The bottom border resizes: openbox's handle lies inside the visible frame; mutter and
+    // muffin put theirs in an invisible border below it, part of the frame window. Drag it down
+    // to the bottom edge of the screen, where a move would snap to the left third.
+    const int visibleBottom = before->y + before->height;
+    const auto frameWindow = frameWindowBox(logo);
+    ASSERT_TRUE(frameWindow.has_value());
+    const int invisibleBorder = frameWindow->y + frameWindow->height - visibleBottom;
+    const int handleY =
+        invisibleBorder >= 4 ? visibleBottom + invisibleBorder / 2 : visibleBottom - 2;
+    pressAndMove(logo, before->x + before->width / 2, handleY, 300, 1079);
     ASSERT_TRUE(pumpUntil([&] { return rig->outerFrame(logo)->height > before->height + 100; }));
     pumpFor(200ms);
     EXPECT_EQ(previewOnScreen(), std::nullopt);

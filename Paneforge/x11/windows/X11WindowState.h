@@ -43,6 +43,9 @@ struct X11WindowState {
     bool maximizedVertically = false;
     bool maximizedHorizontally = false;
     bool fullscreen = false;
+    // The window manager holds the keyboard on this window's frame: it is moving or resizing the
+    // window itself, and may not take a request before it lets go.
+    bool heldByWindowManager = false;
     bool valid = true;
     // The outer frame in window space, as last reported to the window manager.
     Rect frame;

@@ -19,6 +19,9 @@ using PropertyReply = XcbReply<xcb_get_property_reply_t>;
 
 // What Paneforge hears from a window of the client list: its properties, and its moves and end.
 constexpr uint32_t kClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// What Paneforge hears from a window manager's frame: whether the manager grabs the keyboard to
+// it, as mutter and muffin do while they move or resize the window.
+constexpr uint32_t kFrameEvents = XCB_EVENT_MASK_FOCUS_CHANGE;
 
 // Titles may be long; a megabyte is more than any real one and bounds what a client can make
 // us read.
@@ -155,6 +158,10 @@ void X11WindowSystem::subscribe() {
         c.listen(XCB_MAP_NOTIFY, [this](const xcb_generic_event_t& e) { onRootChildMapping(e); }));
     m_subscriptions.push_back(c.listen(
         XCB_UNMAP_NOTIFY, [this](const xcb_generic_event_t& e) { onRootChildMapping(e); }));
+    m_subscriptions.push_back(
+        c.listen(XCB_FOCUS_IN, [this](const xcb_generic_event_t& e) { onFrameFocus(e); }));
+    m_subscriptions.push_back(
+        c.listen(XCB_FOCUS_OUT, [this](const xcb_generic_event_t& e) { onFrameFocus(e); }));
     m_subscriptions.push_back(c.listen(0, [this](const xcb_generic_event_t& e) { onError(e); }));
     m_subscriptions.push_back(c.listenRandr([this](const xcb_generic_event_t&) {
         readMonitors(true);
@@ -487,6 +494,11 @@ void X11WindowSystem::resolveTopLevel(X11WindowState& state) {
         state.valid = false;
         return;
     }
+    if (current != state.topLevel) {
+        state.heldByWindowManager = false;
+        if (current != state.client)
+            xcb_change_window_attributes(c, current, XCB_CW_EVENT_MASK, &kFrameEvents);
+    }
     state.topLevel = current;
     state.width = geometry->width;
     state.height = geometry->height;
@@ -739,7 +751,8 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
     } else if (event.atom == atoms._NET_WM_STATE) {
         readState(state);
         auto pending = m_pending.find(state.client);
-        if (pending != m_pending.end() && !pending->second.sent && !state.needsRestore()) {
+        if (pending != m_pending.end() && !pending->second.sent &&
+            !pending->second.waitingForRelease && !state.needsRestore()) {
             // The window manager has let go of the maximized state; its decorations may
             // have changed with it (EWMH: extents are re-sent on such changes).
             readExtents(state);
@@ -809,6 +822,32 @@ void X11WindowSystem::onConfigure(const xcb_generic_event_t& generic) {
         state.offsetY = state.parentOffsetY + event.y + event.border_width;
     }
     refreshFrame(state, true);
+}
+
+void X11WindowSystem::onFrameFocus(const xcb_generic_event_t& generic) {
+    // Focus-in and focus-out events share their layout.
+    const auto& event = reinterpret_cast<const xcb_focus_in_event_t&>(generic);
+    const bool focusIn = (generic.response_type & 0x7f) == XCB_FOCUS_IN;
+    Tracked* tracked = findTopLevel(event.event);
+    if (tracked == nullptr || tracked->state->topLevel == tracked->state->client)
+        return;
+    X11WindowState& state = *tracked->state;
+    // A grab to the frame itself (not to one of its ancestors, as a shortcut's grab on the root
+    // is) is the window manager's own move or resize; its end is the focus leaving the frame as
+    // the grab goes.
+    if (focusIn && event.mode == XCB_NOTIFY_MODE_GRAB &&
+        event.detail == XCB_NOTIFY_DETAIL_INFERIOR) {
+        state.heldByWindowManager = true;
+        return;
+    }
+    if (focusIn || event.mode != XCB_NOTIFY_MODE_UNGRAB || !state.heldByWindowManager)
+        return;
+    state.heldByWindowManager = false;
+    auto pending = m_pending.find(state.client);
+    if (pending != m_pending.end() && pending->second.waitingForRelease) {
+        trace("the window manager let go of the window: its request goes out");
+        startRequest(state.client);
+    }
 }
 
 void X11WindowSystem::onDestroy(const xcb_generic_event_t& generic) {
@@ -977,10 +1016,30 @@ void X11WindowSystem::requestFrame(const std::shared_ptr<X11WindowState>& state,
     pending.target = pending.requested;
     pending.completion = std::move(completion);
     const xcb_window_t client = state->client;
+    // mutter and muffin take no move from another program while they move the window
+    // themselves, and a drop reaches Paneforge before they have handled the release.
+    if (state->heldByWindowManager) {
+        pending.waitingForRelease = true;
+        pending.timer = m_connection->runAfter(m_timing.releaseWait, [this, client] {
+            trace("the window manager still holds the window: its request goes out anyway");
+            startRequest(client);
+        });
+        return;
+    }
+    startRequest(client);
+}
+
+void X11WindowSystem::startRequest(xcb_window_t client) {
+    auto it = m_pending.find(client);
+    if (it == m_pending.end())
+        return;
+    Pending& pending = it->second;
+    pending.waitingForRelease = false;
+    X11WindowState& state = *pending.state;
     pending.timer = m_connection->runAfter(
         m_timing.requestTimeout, [this, client] { completePending(client, std::nullopt); });
-    if (state->needsRestore()) {
-        sendRestore(*state);
+    if (state.needsRestore()) {
+        sendRestore(state);
         // Proceed when the state property says so, or after a while regardless.
         pending.timer = m_connection->runAfter(m_timing.restoreWait, [this, client] {
             auto it = m_pending.find(client);

@@ -30,6 +30,9 @@ public:
         std::chrono::milliseconds settle{60};
         // The longest a request waits when the window manager changes nothing at all.
         std::chrono::milliseconds requestTimeout{500};
+        // The longest a request waits for the window manager to end its own move or resize of
+        // the window (it holds the keyboard on the frame until it has handled the release).
+        std::chrono::milliseconds releaseWait{500};
     };
 
     // connection may be null (no display); start() then fails with unavailableReason.
@@ -85,6 +88,8 @@ private:
         RootBox target;
         std::function<void(Expected<Rect>)> completion;
         bool sent = false;
+        // Held back until the window manager lets go of the window.
+        bool waitingForRelease = false;
         // The decorations the last request was computed with, and how often it was resent.
         std::array<long, 4> decorationsUsed{};
         std::array<long, 4> shadowUsed{};
@@ -106,6 +111,7 @@ private:
     void onDestroy(const xcb_generic_event_t& event);
     void onReparent(const xcb_generic_event_t& event);
     void onRootChildMapping(const xcb_generic_event_t& event);
+    void onFrameFocus(const xcb_generic_event_t& event);
     void onError(const xcb_generic_event_t& event);
 
     void readWindowManager();
@@ -136,6 +142,8 @@ private:
     std::shared_ptr<X11AppRef> appFor(const X11WindowState& state);
     void updateMainWindows(bool report);
 
+    // Restores a maximized or full-screen window first if need be, then sends the request.
+    void startRequest(xcb_window_t client);
     void sendRestore(const X11WindowState& state);
     void sendMoveResize(Pending& pending);
     // The visible frame of the monitor a root box lies on (most of it), in root coordinates.
