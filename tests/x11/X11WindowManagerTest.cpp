@@ -554,4 +554,59 @@ TEST_F(X11WindowManager, ClientSideShadowsLieOutsideThePlacedFrame) {
     EXPECT_EQ(client->y - extents[2], -8);
 }
 
+TEST_F(X11WindowManager, ARequestWaitsWhileTheWindowManagerHoldsTheWindowItMoves) {
+    // mutter and muffin grab the keyboard to a window's frame while they move it, take no move
+    // from another program meanwhile, and handle the release after Paneforge has heard it. A
+    // keyboard grab to the frame stands for theirs here; a shortcut's grab on the root is no
+    // such hold. The fallback wait is long so that only the ungrab can send the request.
+    X11WindowSystem::Timing timing;
+    timing.releaseWait = std::chrono::milliseconds(60000);
+    LiveWindowSystem held(*rig, timing);
+    const xcb_window_t logo = rig->spawnLogo("300x200+600+100");
+    ASSERT_EQ(rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)}), 0);
+    WindowPtr window = held.window(logo);
+    ASSERT_TRUE(window);
+    xcb_connection_t* c = rig->connection();
+    xcb_window_t frame = logo;
+    while (true) {
+        XcbReply<xcb_query_tree_reply_t> up(c, xcb_query_tree(c, frame));
+        ASSERT_TRUE(up.get() != nullptr);
+        if (up->parent == rig->root())
+            break;
+        frame = up->parent;
+    }
+    ASSERT_NE(frame, logo) << "the window manager frames its windows";
+    const std::optional<RootRect> before = rig->outerFrame(logo);
+
+    const auto grabTo = [&](xcb_window_t grabWindow) {
+        XcbReply<xcb_grab_keyboard_reply_t> grab(
+            c, xcb_grab_keyboard(c, 0, grabWindow, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                 XCB_GRAB_MODE_ASYNC));
+        return grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    };
+    ASSERT_TRUE(grabTo(frame));
+    // The grab's focus events reach the adapter before the request, as a drag's do.
+    held.pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    std::optional<Expected<Rect>> result;
+    window->setFrame(Rect{0, 540, 960, 540},
+                     [&](Expected<Rect> r) { result.emplace(std::move(r)); });
+    held.pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(rig->outerFrame(logo), before) << "moved while the window manager held it";
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    rig->sync();
+    ASSERT_TRUE(held.pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(*result);
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 0, 960, 540}));
+
+    // A grab on the root, as a shortcut's, holds nothing back.
+    ASSERT_TRUE(grabTo(rig->root()));
+    held.pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    const Expected<Rect> placed = held.place(window, Rect{960, 540, 960, 540});
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    rig->sync();
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(rig->outerFrame(logo), (RootRect{960, 0, 960, 540}));
+}
+
 } // namespace
