@@ -23,6 +23,10 @@ constexpr uint32_t kClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MA
 // it, as mutter and muffin do while they move or resize the window.
 constexpr uint32_t kFrameEvents = XCB_EVENT_MASK_FOCUS_CHANGE;
 
+// How often one request is sent again: after new decorations, or after the window manager
+// maximized the window meanwhile.
+constexpr int kMaximumResends = 3;
+
 // Titles may be long; a megabyte is more than any real one and bounds what a client can make
 // us read.
 constexpr uint32_t kLongPropertyLength = 256 * 1024;
@@ -757,6 +761,24 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
             // have changed with it (EWMH: extents are re-sent on such changes).
             readExtents(state);
             sendMoveResize(pending->second);
+        } else if (pending != m_pending.end() && pending->second.sent && state.needsRestore() &&
+                   pending->second.resends < kMaximumResends) {
+            // The window manager maximized or tiled the window after the request went out
+            // (muffin's own edge tiling at the end of a drag): in that state it keeps the window
+            // where it is. The window is restored, then the request goes out again.
+            ++pending->second.resends;
+            pending->second.sent = false;
+            trace("the window manager maximized the window after the request: restoring it");
+            sendRestore(state);
+            const xcb_window_t client = state.client;
+            pending->second.timer = m_connection->runAfter(m_timing.restoreWait, [this, client] {
+                auto it = m_pending.find(client);
+                if (it == m_pending.end() || it->second.sent)
+                    return;
+                readExtents(*it->second.state);
+                sendMoveResize(it->second);
+            });
+            m_connection->flush();
         }
     } else if (event.atom == atoms._NET_WM_DESKTOP) {
         readDesktop(state);
@@ -775,7 +797,6 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
         auto pending = m_pending.find(state.client);
         // Window managers update the decorations after the state (openbox drops a maximized
         // window's borders): a request computed with the old ones is sent again.
-        constexpr int kMaximumResends = 3;
         if (pending != m_pending.end() && pending->second.sent &&
             pending->second.resends < kMaximumResends &&
             (pending->second.decorationsUsed != state.decorations() ||
