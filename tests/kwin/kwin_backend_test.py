@@ -311,6 +311,23 @@ class PlacementOnOneOutput(unittest.TestCase):
                 wait_for(lambda: self.session.frame(caption) == (0, 0, 960, 1040),
                          what="left half by key")
 
+    def test_command_line_places_the_active_window(self):
+        env = dict(self.session.env, LANGUAGE="en")
+        for caption in ("pf-x-one", "pf-wl-one"):
+            with self.subTest(window=caption):
+                self.session.activate(caption)
+                self.session.invoke("paneforge-fullScreen")
+                wait_for(lambda: self.session.frame(caption) == (0, 0, 1920, 1040))
+                placed = subprocess.run([ARGS.paneforge, "--place", "right"], env=env,
+                                        capture_output=True, text=True, timeout=20)
+                self.assertEqual(placed.returncode, 0, placed.stderr)
+                # Done when the command returns.
+                self.assertEqual(self.session.frame(caption), (960, 0, 960, 1040))
+        listed = subprocess.run([ARGS.paneforge, "--shortcuts"], env=env, capture_output=True,
+                                text=True, timeout=20)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertIn("left\tCtrl+Alt+Left\t", listed.stdout)
+
     def test_shortcuts_show_in_kdes_shortcut_service(self):
         names = self.session.qdbus("org.kde.kglobalaccel", "/component/kwin",
                                    "org.kde.kglobalaccel.Component.shortcutNames").split()
