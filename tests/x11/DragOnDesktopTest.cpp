@@ -157,9 +157,10 @@ protected:
 
     // Presses the left button (the device's first, unless a test swapped them) at a point on a
     // window and moves in steps to another, holding the button. The first step is repeated
-    // until the window manager moves or resizes the window: mutter and muffin let a press in the
-    // first tenth of a second after they map a window pass without a move, and nothing on the
-    // display tells when they are ready.
+    // until the window manager moves or resizes the window: mutter and muffin let a press pass
+    // without a move in the first tenth of a second after they map a window, and muffin for a
+    // few seconds after it has animated a window it maximized; nothing on the display tells
+    // when they are ready.
     void pressAndMove(xcb_window_t window, int fromX, int fromY, int toX, int toY) {
         constexpr int kSteps = 8;
         const auto stepTo = [&](int step) -> std::vector<std::string> {
@@ -167,8 +168,8 @@ protected:
                     std::to_string(fromY + (toY - fromY) * step / kSteps), "sleep", "0.02"};
         };
         const auto before = rig->outerFrame(window);
-        constexpr int kAttempts = 5;
-        for (int attempt = 1;; ++attempt) {
+        const auto giveUp = std::chrono::steady_clock::now() + 15s;
+        while (true) {
             std::vector<std::string> command = {
                 "xdotool",   "mousemove", std::to_string(fromX), std::to_string(fromY),
                 "mousedown", leftButton()};
@@ -178,7 +179,7 @@ protected:
             pressed = true;
             if (pumpUntil([&] { return rig->outerFrame(window) != before; }, 500ms))
                 break;
-            ASSERT_LT(attempt, kAttempts)
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp)
                 << "the window manager never took the press as a drag; the window stays at "
                 << before.value_or(RootRect{}) << ", pressed at " << fromX << "," << fromY;
             release();
