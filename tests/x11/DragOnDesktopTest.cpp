@@ -156,7 +156,7 @@ protected:
     }
 
     // Presses the left button (the device's first, unless a test swapped them) at a point on a
-    // window and moves in steps to another, holding the button. The first step is repeated
+    // window and moves in steps to another, holding the button. The first steps are repeated
     // until the window manager moves or resizes the window: mutter and muffin let a press pass
     // without a move in the first tenth of a second after they map a window, and muffin for a
     // few seconds after it has animated a window it maximized; nothing on the display tells
@@ -173,8 +173,12 @@ protected:
             std::vector<std::string> command = {
                 "xdotool",   "mousemove", std::to_string(fromX), std::to_string(fromY),
                 "mousedown", leftButton()};
-            for (const std::string& word : stepTo(1))
-                command.push_back(word);
+            // Two steps: openbox starts a move on the first motion past its threshold and
+            // moves the window from the next one.
+            for (int step = 1; step <= 2; ++step) {
+                for (const std::string& word : stepTo(step))
+                    command.push_back(word);
+            }
             ASSERT_EQ(runWhilePumping(command), 0);
             pressed = true;
             if (pumpUntil([&] { return rig->outerFrame(window) != before; }, 500ms))
@@ -186,7 +190,7 @@ protected:
             pumpFor(300ms);
         }
         std::vector<std::string> command = {"xdotool"};
-        for (int step = 2; step <= kSteps; ++step) {
+        for (int step = 3; step <= kSteps; ++step) {
             for (const std::string& word : stepTo(step))
                 command.push_back(word);
         }
