@@ -14,11 +14,14 @@ const WindowManagerQuirks kQuirks[] = {
      {Store::gsettings, "org.mate.Marco.general", "allow-tiling", true}},
     // GNOME: mutter's edge tiling (off in mutter's own schema, on in a GNOME session, which
     // overrides it for XDG_CURRENT_DESKTOP=GNOME).
-    {"Mutter", "GNOME", {Store::gsettings, "org.gnome.mutter", "edge-tiling", true}},
+    {"Mutter", "GNOME", {Store::gsettings, "org.gnome.mutter", "edge-tiling", true}, 400},
     // KDE Plasma: quick tiling when a window touches a screen edge (on by default).
     {"KWin", "KDE Plasma", {Store::kconfig, "kwinrc", "Windows/ElectricBorderTiling", true}},
     // Cinnamon: muffin's edge tiling (on by default).
-    {"Mutter (Muffin)", "Cinnamon", {Store::gsettings, "org.cinnamon.muffin", "edge-tiling", true}},
+    {"Mutter (Muffin)",
+     "Cinnamon",
+     {Store::gsettings, "org.cinnamon.muffin", "edge-tiling", true},
+     400},
 };
 
 } // namespace

@@ -33,6 +33,10 @@ struct WindowManagerQuirks {
     // Its own tiling when a window is dragged against a screen edge: with it on, a drop there
     // is snapped twice (by the manager while dragging, then by Paneforge).
     DesktopSetting dragTiling;
+    // How long a window must stay quiet before a request that has not (yet) landed exactly
+    // counts as done; 0 leaves Paneforge's own. mutter and muffin apply a new size first and the
+    // position a moment later; a next request sent in between is lost.
+    int settleMilliseconds = 0;
 };
 
 namespace WindowManagerQuirksTable {

@@ -3,6 +3,7 @@
 #include "x11/windows/X11WindowSystem.h"
 
 #include "logic/support/TextEncoding.h"
+#include "logic/x11rules/WindowManagerQuirks.h"
 #include "x11/connection/XcbReply.h"
 #include "x11/windows/X11AppRef.h"
 #include "x11/windows/X11ScreenRef.h"
@@ -1169,7 +1170,14 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
     // Already there: nothing will change, so nothing will be reported.
     if (state.outerBox() == pending.target)
         pending.settleTimer = m_connection->runAfter(
-            m_timing.settle, [this, client] { completePending(client, std::nullopt); });
+            settleTime(), [this, client] { completePending(client, std::nullopt); });
+}
+
+std::chrono::milliseconds X11WindowSystem::settleTime() const {
+    const WindowManagerQuirks* quirks = WindowManagerQuirksTable::find(m_windowManagerName);
+    if (quirks == nullptr)
+        return m_timing.settle;
+    return std::max(m_timing.settle, std::chrono::milliseconds(quirks->settleMilliseconds));
 }
 
 void X11WindowSystem::checkPending(xcb_window_t client) {
@@ -1183,7 +1191,7 @@ void X11WindowSystem::checkPending(xcb_window_t client) {
     // The window manager adjusted the request (size increments, minimum size): complete once
     // the window has been quiet for a moment.
     it->second.settleTimer = m_connection->runAfter(
-        m_timing.settle, [this, client] { completePending(client, std::nullopt); });
+        settleTime(), [this, client] { completePending(client, std::nullopt); });
 }
 
 void X11WindowSystem::completePending(xcb_window_t client, std::optional<std::string> error) {

@@ -149,6 +149,9 @@ private:
     // The visible frame of the monitor a root box lies on (most of it), in root coordinates.
     RootBox visibleBoxAround(const RootBox& box) const;
     void checkPending(xcb_window_t client);
+    // The quiet time before an inexact request completes: the timing's, or longer where the
+    // window manager needs it.
+    std::chrono::milliseconds settleTime() const;
     void completePending(xcb_window_t client, std::optional<std::string> error);
     void deferCompletion(std::function<void()> call);
 
