@@ -460,7 +460,7 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
                 return;
             case InstanceRequest::Kind::shortcuts:
                 reply(QByteArray::fromStdString(
-                    ShortcutConflictCheck::reportText(conflictCheck.report()) + "ok\n"));
+                    ShortcutConflictCheck::reportText(conflictCheck.listing()) + "ok\n"));
                 return;
             case InstanceRequest::Kind::place:
                 if (!state.accessibilityGranted) {
