@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""Paneforge itself on a real headless GNOME Shell with its extension: the backend it chooses,
+the thirteen placements by their shortcuts (pressed on a virtual keyboard) for a native Wayland
+and an Xwayland window, tile-all, the top-bar menu placing a window, the placement items coming
+on when the extension answers, and Paneforge carrying on when the shell restarts under it.
+
+  paneforge_on_gnome_test.py PANEFORGE_BINARY EXTENSION_FOLDER
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+import traceback
+
+from gnome_session import Rig, wait_for
+
+# The rig's work area is (0, 32, 1920, 1048); Paneforge's frames of it, edges rounded.
+REGIONS = {
+    "fullScreen": [0, 32, 1920, 1048], "topLeft": [0, 32, 960, 524],
+    "bottomLeft": [0, 556, 960, 524], "left": [0, 32, 960, 1048],
+    "left1_3": [0, 32, 634, 1048], "center": [480, 294, 960, 524],
+    "top": [0, 32, 1920, 524], "bottom": [0, 556, 1920, 524],
+    "topRight": [960, 32, 960, 524], "bottomRight": [960, 556, 960, 524],
+    "right": [960, 32, 960, 1048], "right1_3": [1267, 32, 634, 1048],
+    "middle1_3": [634, 32, 633, 1048],
+}
+# The default shortcuts: Ctrl+Alt with these keys. GNOME binds Ctrl+Alt+arrows itself
+# (workspaces) and its binding was seen to win: those four go through the top-bar menu.
+MENU = {"top": "Top Half", "bottom": "Bottom Half", "left": "Left Half", "right": "Right Half"}
+KEYS = {
+    "topLeft": "u",
+    "topRight": "i", "bottomLeft": "j", "bottomRight": "k", "left1_3": "a", "middle1_3": "s",
+    "right1_3": "d", "center": "c", "fullScreen": "f",
+}
+
+
+class PaneforgeOnGnome:
+    def __init__(self, paneforge, extension):
+        self.rig = Rig(extensions=[extension])
+        env = dict(self.rig.env)
+        # Paneforge's own windows need no screen here; it talks to the shell over the bus.
+        env.update(QT_QPA_PLATFORM="offscreen", PANEFORGE_TRACE="1")
+        self.log = open(os.path.join(self.rig.dir, "paneforge.log"), "w")
+        self.paneforge = subprocess.Popen([paneforge], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.failures = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+            print("FAIL: " + message, flush=True)
+
+    def trace(self):
+        with open(os.path.join(self.rig.dir, "paneforge.log"), errors="replace") as log:
+            return log.read()
+
+    def frame(self, title):
+        return self.rig.eval("rig.window(%s)" % json.dumps(title))["frame"]
+
+    def focus(self, title):
+        self.rig.eval("rig.focus(%s)" % json.dumps(title))
+        wait_for(lambda: self.rig.eval("rig.window(%s).focused" % json.dumps(title)), 20, "focus")
+
+    def chooses_gnome_and_connects(self):
+        wait_for(lambda: "backend GNOME Shell" in self.trace(), 60, "the GNOME backend")
+        wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 60, "the top-bar menu")
+        items = self.rig.eval(
+            "Main.panel.statusArea.paneforge.menu._getMenuItems()"
+            ".filter(i => !(i instanceof imports.ui.popupMenu.PopupSeparatorMenuItem))"
+            ".map(i => [i.label.text, i.reactive])")
+        self.check(len(items) == 23 and items[1] == ["Left Half", True],
+                   "twenty-three items, placements on once the extension answered: %s" % items)
+
+    def placements_by_shortcut(self):
+        self.rig.spawn("wayland", "gtk3-demo")
+        self.rig.spawn("x11", "xlogo")
+        for title in ("Application Class", "xlogo"):
+            self.rig.wait_for_window(title)
+        for title in ("Application Class", "xlogo"):
+            self.focus(title)
+            for target in REGIONS:
+                if target in KEYS:
+                    how = "Ctrl+Alt+" + KEYS[target]
+                    self.rig.eval('rig.keys("Control_L", "Alt_L", %s)' % json.dumps(KEYS[target]))
+                else:
+                    how = "the menu"
+                    self.rig.eval('rig.activateMenuItem("paneforge", %s)' % json.dumps(MENU[target]))
+                try:
+                    wait_for(lambda: self.frame(title) == REGIONS[target], 30, target)
+                except AssertionError:
+                    self.check(False, "%s %s by %s: %s" % (title, target, how, self.frame(title)))
+        # The keys GNOME holds too are named in the trace, for the conflict notice.
+        for name in ("top", "bottom", "left", "right"):
+            self.check("the keys of paneforge-%s are also GNOME's" % name in self.trace(),
+                       "conflict of %s traced" % name)
+
+    def tile_all(self):
+        self.rig.eval('rig.keys("Control_L", "Alt_L", "x")')
+        expected = [[0, 32, 960, 1048], [960, 32, 960, 1048]]
+        try:
+            wait_for(lambda: sorted(w["frame"] for w in self.rig.eval("rig.windows()")) == expected,
+                     30, "tile-all")
+        except AssertionError:
+            self.check(False, "tile-all: %s" % [w["frame"] for w in self.rig.eval("rig.windows()")])
+
+    def top_bar_menu_places(self):
+        self.focus("xlogo")
+        self.rig.eval('rig.activateMenuItem("paneforge", "Bottom Half")')
+        try:
+            wait_for(lambda: self.frame("xlogo") == REGIONS["bottom"], 30, "the menu's placement")
+        except AssertionError:
+            self.check(False, "menu Bottom Half: %s" % self.frame("xlogo"))
+
+    def shell_restarts(self):
+        self.rig.restart_shell()
+        wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 90,
+                 "the menu from Paneforge in the new shell")
+        self.check(self.paneforge.poll() is None, "Paneforge runs on")
+        self.rig.spawn("x11", "xlogo", "-title", "after", "-name", "after")
+        self.rig.wait_for_window("after")
+        self.focus("after")
+        self.rig.eval('rig.activateMenuItem("paneforge", "Right Half")')
+        try:
+            wait_for(lambda: self.frame("after") == REGIONS["right"], 30, "a placement after the restart")
+        except AssertionError:
+            self.check(False, "after the restart: %s" % self.frame("after"))
+
+    def run(self):
+        cases = [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
+                 self.top_bar_menu_places, self.shell_restarts]
+        passed = 0
+        for case in cases:
+            before = len(self.failures)
+            started = time.monotonic()
+            try:
+                case()
+            except Exception:
+                self.failures.append(case.__name__ + ": " + traceback.format_exc())
+                print(self.failures[-1], flush=True)
+            ok = len(self.failures) == before
+            passed += ok
+            print("%s %s (%.1f s)" % ("ok  " if ok else "FAIL", case.__name__, time.monotonic() - started),
+                  flush=True)
+        print("%d passed, %d failed" % (passed, len(cases) - passed))
+        return not self.failures
+
+    def stop(self):
+        if self.paneforge.poll() is None:
+            self.paneforge.terminate()
+            try:
+                self.paneforge.wait(20)
+            except subprocess.TimeoutExpired:
+                self.paneforge.kill()
+        if self.failures:
+            print(self.trace()[-4000:])
+        self.rig.stop()
+
+
+def main():
+    test = PaneforgeOnGnome(sys.argv[1], sys.argv[2])
+    try:
+        ok = test.run()
+    finally:
+        test.stop()
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
