@@ -822,6 +822,11 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
                              [&](const QString&, const QString&, const QString& newOwner) {
                                  trace.write("gnome: org.gnome.Shell now owned by '" +
                                              newOwner.toStdString() + "'");
+                                 // The new shell's extension may have said hello before this
+                                 // news came (the bridge looks the owner up when it has none):
+                                 // its session and windows stay.
+                                 if (newOwner == bridge.agentOwner())
+                                     return;
                                  bridge.setAgentOwner(newOwner);
                                  windowSystem.agentLost();
                              });

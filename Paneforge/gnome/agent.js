@@ -225,10 +225,22 @@ function createPaneforgeAgent(shell) {
         });
     };
 
+    // Paneforge ended this session while it stays on the bus (it saw the shell's name change
+    // hands after this agent had said hello): a new hello gets a new session, or the agent
+    // would sit without one until Paneforge or the shell restarts.
     const handleRefusal = (reply, ownSession, message) => {
         trace(message);
-        if (reply.error === 'stale session' && session === ownSession)
-            endSession();
+        if (reply.error !== 'stale session' || session !== ownSession)
+            return;
+        endSession();
+        if (enabled && paneforge && !helloRetry) {
+            helloRetry = GLib.timeout_add(GLib.PRIORITY_DEFAULT, 500, () => {
+                helloRetry = 0;
+                if (enabled && paneforge && !session)
+                    hello();
+                return GLib.SOURCE_REMOVE;
+            });
+        }
     };
 
     const snapshot = () => {

@@ -282,6 +282,17 @@ class AgentTest:
         titles = sorted(w["title"] for w in snapshot["windows"])
         self.check(titles == ["Application Class", "xlogo"], "snapshot after the restart: %s" % titles)
 
+    def session_ended_while_paneforge_stays(self):
+        hellos = len(self.peer.hellos)
+        self.peer.end_session()
+        wait_for(lambda: len(self.peer.hellos) > hellos, 20, "a new Hello after a stale session")
+        self.peer.wait_connected()
+        self.peer.wait_event("snapshot", where=lambda e: e["session"] == self.peer.session)
+        window = self.window_id("xlogo")
+        reply = self.set_frame(window, REGIONS["right"])
+        self.check(reply.get("ok") and reply.get("frame") == REGIONS["right"],
+                   "a frame in the new session: %s" % reply)
+
     def shell_restarts(self):
         hellos = len(self.peer.hellos)
         self.rig.restart_shell()
@@ -301,7 +312,7 @@ class AgentTest:
                  self.frames_are_exact, self.frames_leave_maximized_and_full_screen,
                  self.several_frames_at_once, self.unknown_window_fails, self.shortcuts_by_key,
                  self.drag_with_preview, self.top_bar_menu, self.paneforge_restarts,
-                 self.shell_restarts]
+                 self.session_ended_while_paneforge_stays, self.shell_restarts]
         passed = 0
         for case in cases:
             before = len(self.failures)

@@ -192,6 +192,13 @@ class BridgePeer:
             return
         invocation.return_value(GLib.Variant("(s)", (json.dumps(reply),)))
 
+    def end_session(self):
+        """Ends the session and stays on the bus, as Paneforge does when it sees the shell's
+        name change owner after the new shell's agent said hello."""
+        self.session = None
+        if self.pending_pull:
+            self._answer_pull(None)
+
     def _answer_pull(self, commands):
         invocation, self.pending_pull = self.pending_pull, None
         if commands is None:

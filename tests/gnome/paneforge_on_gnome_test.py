@@ -96,7 +96,9 @@ class PaneforgeOnGnome:
 
     def tile_all(self):
         self.rig.eval('rig.keys("Control_L", "Alt_L", "x")')
-        expected = [[0, 32, 960, 1048], [960, 32, 960, 1048]]
+        # The grid covers the whole monitor, as on every desktop (its top row reaches under the
+        # top bar); the shell lets the windows there.
+        expected = [[0, 0, 960, 1080], [960, 0, 960, 1080]]
         try:
             wait_for(lambda: sorted(w["frame"] for w in self.rig.eval("rig.windows()")) == expected,
                      30, "tile-all")
