@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 
 namespace {
@@ -65,6 +67,12 @@ TEST(GuideRelaunch, DoneEndsThisPaneforgeAndStartsANewOneThatShowsTheGuideAgain)
     EXPECT_TRUE(rig.waitUntil([&] { return ::waitpid(first, &status, WNOHANG) == first; }))
         << "Done did not end the first Paneforge";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // What the first wrote without a flush (the status item's position, like a skipped version)
+    // was saved before it made way for the second.
+    std::ifstream saved(home.path() / "config/com.brightfen.Paneforge/settings.json");
+    const std::string settings{std::istreambuf_iterator<char>(saved), {}};
+    EXPECT_NE(settings.find("NSStatusItem Preferred Position Item-0"), std::string::npos)
+        << settings;
 
     // The server may hand the new client the same window ids: tell the processes apart by pid.
     pid_t second = 0;

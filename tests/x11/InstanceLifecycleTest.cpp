@@ -121,6 +121,54 @@ TEST_F(InstanceLifecycle, EveryTerminationSignalSavesWhatWasNotFlushed) {
     }
 }
 
+// The update service offers a newer version; the user skips it and logs out (SIGTERM) at once.
+// The next start does not ask again.
+TEST_F(InstanceLifecycle, ASkippedVersionSurvivesTheEndAndIsNotOfferedAgain) {
+    const auto portFile = home.path() / "service.port";
+    const auto requests = home.path() / "requests.jsonl";
+    rig.spawn({"/bin/sh", "-c", "exec /usr/bin/python3 \"$0\" \"$1\" > \"$2\"",
+               PANEFORGE_SERVICE_SERVER_SCRIPT, requests.string(), portFile.string()});
+    std::string port;
+    ASSERT_TRUE(rig.waitUntil([&] {
+        std::ifstream in(portFile);
+        return static_cast<bool>(std::getline(in, port)) && !port.empty();
+    }));
+    // "code0" answers every request with version 2.0 available.
+    const std::string service = "http://127.0.0.1:" + port + "/code0";
+    setenv("PANEFORGE_API_BASE_ADDRESS", service.c_str(), 1);
+    setenv("PANEFORGE_REPORT_BASE_ADDRESS", service.c_str(), 1);
+    auto offers = [&] {
+        return rig.capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"});
+    };
+
+    const pid_t first = start();
+    ASSERT_TRUE(rig.waitUntil([&] { return !offers().empty(); })) << "no new version offered";
+    const std::string offer = offers().substr(0, offers().find('\n'));
+    // Its buttons: the default "OK" has the focus, "Skip This Version" is the next one.
+    rig.run({"xdotool", "windowactivate", "--sync", offer});
+    rig.run({"xdotool", "key", "--window", offer, "Tab", "space"});
+    ASSERT_TRUE(rig.waitUntil([&] { return offers().empty(); })) << "the offer stayed open";
+    ::kill(first, SIGTERM);
+    ASSERT_TRUE(rig.waitForExit(first));
+    EXPECT_NE(contents(settingsFile()).find("\"ignoreVersion\": \"2.0\""), std::string::npos)
+        << contents(settingsFile());
+
+    auto updateChecks = [&] {
+        std::ifstream in(requests);
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line.find("\"GET\"") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    const int checksBefore = updateChecks();
+    const pid_t second = start();
+    ASSERT_TRUE(rig.waitUntil([&] { return updateChecks() > checksBefore; }));
+    rig.waitUntil([&] { return !offers().empty(); }, std::chrono::seconds(3));
+    EXPECT_TRUE(offers().empty()) << "the skipped version was offered again";
+    ::kill(second, SIGTERM);
+    rig.waitForExit(second);
+}
+
 TEST_F(InstanceLifecycle, ALostDisplaySavesWhatWasNotFlushedBeforeLeaving) {
     const pid_t pid = start();
     rig.killServer();
@@ -163,15 +211,16 @@ TEST_F(InstanceLifecycle, AShortcutEditedByHandIsGrabbedWhileRunning) {
     const xcb_window_t logo = rig.spawnLogo("300x200+600+400");
     rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
     // As an editor saves: a new file renamed over the old one. Ctrl+Alt+H for the left half.
-    const std::string edited =
-        std::string(kSettings).substr(0, std::string(kSettings).rfind('}')) +
-        ", \"left\": {\"base64\": \"" + Base64::encode(Shortcut(4, 0xC0000).archived()) + "\"}}";
+    const std::string edited = std::string(kSettings).substr(0, std::string(kSettings).rfind('}')) +
+                               ", \"left\": {\"base64\": \"" +
+                               Base64::encode(Shortcut(4, 0xC0000).archived()) + "\"}}";
     const auto temporary = settingsFile().string() + ".edit";
     std::ofstream(temporary) << edited;
     std::filesystem::rename(temporary, settingsFile());
 
     EXPECT_TRUE(rig.waitUntil([&] {
-        return paneforgeOutput({"--shortcuts"}).find("left\tCtrl+Alt+H\tactive") != std::string::npos;
+        return paneforgeOutput({"--shortcuts"}).find("left\tCtrl+Alt+H\tactive") !=
+               std::string::npos;
     })) << paneforgeOutput({"--shortcuts"});
     const auto before = rig.outerFrame(logo);
     rig.run({"xdotool", "key", "ctrl+alt+h"});
