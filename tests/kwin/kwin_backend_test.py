@@ -10,6 +10,7 @@ through KWin's fake-input protocol.
 """
 import argparse
 import itertools
+import select
 import json
 import os
 import shutil
@@ -20,7 +21,10 @@ import tempfile
 import time
 import unittest
 
+import dbus
+
 ARGS = None
+HERE = os.path.dirname(os.path.abspath(__file__))
 EVDEV = {"ctrl": 29, "alt": 56, "left": 105, "right": 106, "up": 103, "down": 108}
 DECLARED_TARGETS = ["fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center", "top",
                     "bottom", "topRight", "bottomRight", "right", "right1_3", "middle1_3"]
@@ -280,6 +284,10 @@ class PlacementOnOneOutput(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = Session(outputs=1, panels=["0:bottom:40"])
+        # Plasma's tray: its watcher is on the bus before Paneforge starts, as at login.
+        cls.tray_host = cls.session.spawn(
+            ["/usr/bin/python3", os.path.join(HERE, "status_notifier_host.py")],
+            ready_line="ready")
         cls.session.start_paneforge()
         xlogo(cls.session, "pf-x-one")
         native(cls.session, "pf-wl-one")
@@ -310,6 +318,58 @@ class PlacementOnOneOutput(unittest.TestCase):
                                         "key", EVDEV["ctrl"], "up")
                 wait_for(lambda: self.session.frame(caption) == (0, 0, 960, 1040),
                          what="left half by key")
+
+    def test_command_line_places_the_active_window(self):
+        env = dict(self.session.env, LANGUAGE="en")
+        for caption in ("pf-x-one", "pf-wl-one"):
+            with self.subTest(window=caption):
+                self.session.activate(caption)
+                self.session.invoke("paneforge-fullScreen")
+                wait_for(lambda: self.session.frame(caption) == (0, 0, 1920, 1040))
+                placed = subprocess.run([ARGS.paneforge, "--place", "left"], env=env,
+                                        capture_output=True, text=True, timeout=20)
+                self.assertEqual(placed.returncode, 0, placed.stderr)
+                # Done when the command returns.
+                self.assertEqual(self.session.frame(caption), (0, 0, 960, 1040))
+        listed = subprocess.run([ARGS.paneforge, "--shortcuts"], env=env, capture_output=True,
+                                text=True, timeout=20)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertIn("left\tCtrl+Alt+Left\t", listed.stdout)
+
+    def test_tray_menu_places_the_active_window(self):
+        # The item Paneforge registered with the tray, then its menu over D-Bus, as Plasma reads
+        # and clicks it.
+        ready, _, _ = select.select([self.tray_host.stdout], [], [], 20)
+        self.assertTrue(ready, "Paneforge registered no tray item")
+        words = self.tray_host.stdout.readline().split()
+        self.assertEqual(words[0], "item")
+        service, path = words[1], words[2]
+        bus = dbus.bus.BusConnection(self.session.env["DBUS_SESSION_BUS_ADDRESS"])
+        item = bus.get_object(service, path)
+        menu_path = item.Get("org.kde.StatusNotifierItem", "Menu",
+                             dbus_interface=dbus.PROPERTIES_IFACE)
+        menu = dbus.Interface(bus.get_object(service, menu_path), "com.canonical.dbusmenu")
+        menu.AboutToShow(0)
+        _, layout = menu.GetLayout(0, -1, [])
+
+        def entries(node):
+            for child in node[2]:
+                identifier, properties = int(child[0]), child[1]
+                label = str(properties.get("label", "")).replace("_", "").replace("&", "")
+                yield label, identifier, bool(properties.get("enabled", True))
+                yield from entries(child)
+        found = {label: (identifier, enabled) for label, identifier, enabled in entries(layout)}
+        self.assertIn("Left Half", found, sorted(found))
+        identifier, enabled = found["Left Half"]
+        self.assertTrue(enabled, "the placement items are on where windows can be moved")
+
+        caption = "pf-wl-one"
+        self.session.activate(caption)
+        self.session.invoke("paneforge-fullScreen")
+        wait_for(lambda: self.session.frame(caption) == (0, 0, 1920, 1040))
+        menu.Event(identifier, "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+        wait_for(lambda: self.session.frame(caption) == (0, 0, 960, 1040),
+                 what="left half from the tray menu")
 
     def test_shortcuts_show_in_kdes_shortcut_service(self):
         names = self.session.qdbus("org.kde.kglobalaccel", "/component/kwin",

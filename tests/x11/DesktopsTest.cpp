@@ -199,10 +199,10 @@ TEST_P(DesktopsPlacement, EveryRegionTargetEndsOnTheVisibleFrame) {
     const xcb_window_t window =
         kind == "xlogo" ? startLogo()
                         : start({"gtk3-demo"}, "gtk3-demo", 30s); // its main window's instance
-    if (kind != "xlogo") {
-        // A header-bar window announces its shadows once it has drawn; the window manager reads
-        // them too. A request made before both know them is one the user can't make: the window
-        // isn't on screen yet.
+    if (kind != "xlogo" && rig->compositing()) {
+        // With a compositor, a header-bar window announces its shadows once it has drawn; the
+        // window manager reads them too. A request made before both know them is one the user
+        // can't make: the window isn't on screen yet.
         ASSERT_TRUE(pumpUntil(
             [&] { return rig->cardinals(window, "_GTK_FRAME_EXTENTS").size() == 4; }, 20s))
             << "gtk3-demo never announced its shadows";

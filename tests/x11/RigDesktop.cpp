@@ -383,6 +383,12 @@ std::optional<xcb_window_t> RigDesktop::activeWindow() {
     return static_cast<xcb_window_t>(values[0]);
 }
 
+bool RigDesktop::compositing() {
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        m_connection, xcb_get_selection_owner(m_connection, atom("_NET_WM_CM_S0")));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 bool RigDesktop::exists(xcb_window_t window) {
     XcbReply<xcb_get_geometry_reply_t> reply(m_connection, xcb_get_geometry(m_connection, window));
     return reply.get() != nullptr;

@@ -101,6 +101,8 @@ public:
     std::optional<xcb_window_t> waitForClient(const std::string& instance,
                                               Milliseconds timeout = Milliseconds(10000));
     std::optional<xcb_window_t> activeWindow();
+    // A compositing manager owns the screen's selection: GTK draws client-side shadows then.
+    bool compositing();
     // The outer frame the user sees: the client grown by _NET_FRAME_EXTENTS, less the
     // client-side shadows of _GTK_FRAME_EXTENTS; without either, the client's ancestor just
     // below the root, borders included.

@@ -51,10 +51,18 @@ struct PassesThrough {
     const char* target;
     const char* reason;
 };
+const char* const kMuffinWithoutItsShell =
+    "muffin holds Ctrl+Alt with the arrows through XInput 2 for Cinnamon's shell, which switches "
+    "workspaces, shows the expo and the scale; without the shell, which the rig does not run, "
+    "it hands the press on";
 const PassesThrough kPassesThrough[] = {
     {"mutter", "top",
      "mutter holds Ctrl+Alt+Up (switch-to-workspace-up) through XInput 2, but on the top "
      "workspace, where the rig starts, it lets the press go on; on any other it switches"},
+    {"muffin", "top", kMuffinWithoutItsShell},
+    {"muffin", "bottom", kMuffinWithoutItsShell},
+    {"muffin", "left", kMuffinWithoutItsShell},
+    {"muffin", "right", kMuffinWithoutItsShell},
 };
 
 std::string windowManager() {
@@ -80,8 +88,11 @@ protected:
         setenv("XDG_STATE_HOME", (home.path() / "state").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (home.path() / "run").c_str(), 1);
         // What the window manager does, not what a desktop's settings say (the rig runs the
-        // window manager alone).
-        unsetenv("XDG_CURRENT_DESKTOP");
+        // window manager alone), unless the entry names the desktop whose settings to read too.
+        if (const char* desktop = std::getenv("PANEFORGE_TEST_CURRENT_DESKTOP"))
+            setenv("XDG_CURRENT_DESKTOP", desktop, 1);
+        else
+            unsetenv("XDG_CURRENT_DESKTOP");
         setenv("LANGUAGE", "en", 1);
         for (const char* variable : {"PANEFORGE_API_BASE_ADDRESS", "PANEFORGE_REPORT_BASE_ADDRESS"})
             setenv(variable, "http://127.0.0.1:9/", 1);
@@ -90,14 +101,26 @@ protected:
 
     std::map<std::string, std::string> states() {
         std::map<std::string, std::string> result;
+        for (const auto& [target, line] : listing())
+            result[target] = line.state;
+        return result;
+    }
+    struct Listed {
+        std::string state;
+        std::string holder;
+    };
+    std::map<std::string, Listed> listing() {
+        std::map<std::string, Listed> result;
         std::istringstream lines(rig.capture({PANEFORGE_BINARY, "--shortcuts"}));
         for (std::string line; std::getline(lines, line);) {
             std::istringstream fields(line);
-            std::string target, combination, state;
+            std::string target, combination;
+            Listed listed;
             std::getline(fields, target, '\t');
             std::getline(fields, combination, '\t');
-            std::getline(fields, state, '\t');
-            result[target] = state;
+            std::getline(fields, listed.state, '\t');
+            std::getline(fields, listed.holder, '\t');
+            result[target] = listed;
         }
         return result;
     }
@@ -162,6 +185,16 @@ TEST_F(ShortcutsOnDesktop, TakenAreExactlyThoseWhosePressesDoNotArriveAndAlterna
             silent.insert(known.target);
         }
     EXPECT_EQ(taken, silent);
+    // With a desktop named, its own settings name the holder.
+    if (const char* desktop = std::getenv("PANEFORGE_TEST_CURRENT_DESKTOP")) {
+        const std::string expected = std::getenv("PANEFORGE_TEST_HOLDER");
+        for (const auto& [target, listed] : listing()) {
+            if (listed.state == "taken") {
+                EXPECT_NE(listed.holder.find(expected), std::string::npos)
+                    << target << " held by \"" << listed.holder << "\" on " << desktop;
+            }
+        }
+    }
     if (taken.empty())
         return; // openbox with the rig's configuration holds none
 

@@ -1,5 +1,6 @@
-// ShortcutConflicts: an input grab of the window manager beats everything (the press goes there);
-// the desktop's settings name a holder when nothing better is known.
+// ShortcutConflicts: an input grab of the window manager beats everything (the press goes there).
+// Where the desktop's settings bind the combination too, they name the holder: they say which
+// action holds it and where the user can change that, the grab only which program.
 #include "logic/shortcuts/ShortcutConflicts.h"
 
 #include "logic/shortcuts/ShortcutText.h"
@@ -27,8 +28,8 @@ BindingStatus ShortcutConflicts::judge(const Shortcut& shortcut, const BindingSt
     const std::string text = ShortcutText::describe(shortcut);
     if (grab.state == BindingState::taken) {
         BindingStatus status = grab;
-        if (status.holder.empty())
-            status.holder = desktopHolder(shortcut);
+        if (std::string named = desktopHolder(shortcut); !named.empty())
+            status.holder = std::move(named);
         if (!status.holder.empty())
             status.detail = text + " is taken by " + status.holder;
         return status;
@@ -36,7 +37,9 @@ BindingStatus ShortcutConflicts::judge(const Shortcut& shortcut, const BindingSt
     if (grab.state != BindingState::active)
         return grab;
     const auto it = m_inputGrabHolders.find({shortcut.keyCode(), shortcut.modifierFlags()});
-    std::string holder = it != m_inputGrabHolders.end() ? it->second : desktopHolder(shortcut);
+    std::string holder = desktopHolder(shortcut);
+    if (holder.empty() && it != m_inputGrabHolders.end())
+        holder = it->second;
     if (holder.empty())
         return grab;
     return {BindingState::taken, text + " is taken by " + holder, std::move(holder)};

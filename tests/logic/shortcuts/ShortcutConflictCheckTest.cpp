@@ -93,7 +93,8 @@ protected:
 
 TEST_F(ShortcutConflictCheckTest, EachSignalMakesAShortcutTakenAndNamesItsHolderWhereKnown) {
     grabber.taken = {VirtualKeyCodes::rightArrow, VirtualKeyCodes::d};
-    probe.held = {"Ctrl+Alt+Left"};
+    // Up is held by a grab and bound in the desktop's settings: the settings name the action.
+    probe.held = {"Ctrl+Alt+Left", "Ctrl+Alt+Up"};
     desktop = {{kCtrlAltD, "MATE: show-desktop"},
                {Shortcut(VirtualKeyCodes::upArrow, 0xC0000), "GNOME: switch-to-workspace-up"},
                // Another combination of the same key is no conflict.
