@@ -37,6 +37,7 @@ KEYS = {
 
 class PaneforgeOnGnome:
     def __init__(self, paneforge, extension):
+        self.binary = paneforge
         self.rig = Rig(extensions=[extension])
         env = dict(self.rig.env)
         # Paneforge's own windows need no screen here; it talks to the shell over the bus.
@@ -89,10 +90,20 @@ class PaneforgeOnGnome:
                     wait_for(lambda: self.frame(title) == REGIONS[target], 30, target)
                 except AssertionError:
                     self.check(False, "%s %s by %s: %s" % (title, target, how, self.frame(title)))
-        # The keys GNOME holds too are named in the trace, for the conflict notice.
+        # The keys GNOME holds too are named in the trace, and the shortcut check counts them
+        # as taken by GNOME's own bindings (the notice with the alternatives comes from it).
         for name in ("top", "bottom", "left", "right"):
             self.check("the keys of paneforge-%s are also GNOME's" % name in self.trace(),
                        "conflict of %s traced" % name)
+        listing = subprocess.run([self.binary, "--shortcuts"], env=self.rig.env,
+                                 capture_output=True, text=True, timeout=60)
+        rows = {line.split("\t")[0]: line.split("\t")[1:] for line in listing.stdout.splitlines()}
+        for name, arrow in (("top", "Up"), ("bottom", "Down"), ("left", "Left"), ("right", "Right")):
+            self.check(rows.get(name, [None, None, None])[1:] ==
+                       ["taken", "GNOME: switch-to-workspace-" + arrow.lower()],
+                       "--shortcuts lists %s as GNOME's: %s" % (name, rows.get(name)))
+        self.check(rows.get("center", [None, None])[1] == "active",
+                   "--shortcuts lists center as active: %s" % rows.get("center"))
 
     def tile_all(self):
         self.rig.eval('rig.keys("Control_L", "Alt_L", "x")')
