@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Paneforge itself on a real headless GNOME Shell with its extension: the backend it chooses,
 the thirteen placements by their shortcuts (pressed on a virtual keyboard) for a native Wayland
-and an Xwayland window, tile-all, the top-bar menu placing a window, the placement items coming
-on when the extension answers, and Paneforge carrying on when the shell restarts under it.
+and an Xwayland window, tile-all, the top-bar menu placing a window, a drag to the left edge with
+a virtual pointer (the preview, then the snap), the placement items coming on when the extension
+answers, and Paneforge carrying on when the shell restarts under it.
 
   paneforge_on_gnome_test.py PANEFORGE_BINARY EXTENSION_FOLDER
 """
@@ -124,6 +125,41 @@ class PaneforgeOnGnome:
         except AssertionError:
             self.check(False, "menu Bottom Half: %s" % self.frame("xlogo"))
 
+    def drag_snaps_with_the_preview(self):
+        self.focus("xlogo")
+        self.rig.eval('rig.activateMenuItem("paneforge", "Center")')
+        wait_for(lambda: self.frame("xlogo") == REGIONS["center"], 30, "xlogo in the centre")
+        # The top-bar menu that placed it has closed (no menu grab left to take the press).
+        wait_for(lambda: not self.rig.eval("Main.panel.statusArea.paneforge.menu.isOpen"), 10,
+                 "the menu closed")
+
+        def pointer_to(x, y):
+            self.rig.eval("rig.pointerTo(%d, %d)" % (x, y))
+            wait_for(lambda: self.rig.eval("global.get_pointer().slice(0, 2)") == [x, y], 10,
+                     "the pointer at %d, %d" % (x, y))
+
+        # The title bar: the top 37 px of the frame are the shell's decoration.
+        pointer_to(960, 310)
+        self.rig.eval("rig.button(true)")
+        for x, y in ((940, 330), (600, 540), (300, 540), (100, 540), (10, 540), (0, 540)):
+            pointer_to(x, y)
+        shown = "Main.uiGroup.get_children().filter(a => a.visible && a.style && " \
+                "a.style.includes('133, 196, 255')).map(a => [a.x, a.y, a.width, a.height])"
+        try:
+            # It may show the centre's first, as the pointer crosses the middle zone.
+            wait_for(lambda: self.rig.eval(shown) == [REGIONS["left"]], 20, "the preview")
+        except AssertionError:
+            self.check(False, "the preview on the left half: %s" % self.rig.eval(shown))
+        finally:
+            self.rig.eval("rig.button(false)")
+        try:
+            wait_for(lambda: self.frame("xlogo") == REGIONS["left"], 30, "the snap")
+        except AssertionError:
+            self.check(False, "dropped on the left edge: %s" % self.frame("xlogo"))
+        wait_for(lambda: not self.rig.eval(shown), 20, "the preview hidden")
+        # Paneforge's snap, not mutter's edge tiling (which the extension turns off meanwhile).
+        self.check(not self.rig.eval('rig.window("xlogo")')["maximized"], "not tiled by mutter")
+
     def shell_restarts(self):
         self.rig.restart_shell()
         wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 90,
@@ -140,7 +176,7 @@ class PaneforgeOnGnome:
 
     def run(self):
         cases = [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
-                 self.top_bar_menu_places, self.shell_restarts]
+                 self.top_bar_menu_places, self.drag_snaps_with_the_preview, self.shell_restarts]
         passed = 0
         for case in cases:
             before = len(self.failures)
@@ -165,7 +201,7 @@ class PaneforgeOnGnome:
             except subprocess.TimeoutExpired:
                 self.paneforge.kill()
         if self.failures:
-            print(self.trace()[-4000:])
+            print(self.trace()[-12000:])
         self.rig.stop()
 
 
