@@ -138,10 +138,22 @@ class PaneforgeOnGnome:
             wait_for(lambda: self.rig.eval("global.get_pointer().slice(0, 2)") == [x, y], 10,
                      "the pointer at %d, %d" % (x, y))
 
-        # The title bar: the top 37 px of the frame are the shell's decoration.
-        pointer_to(960, 310)
+        # The title bar: the top 37 px of the frame are the shell's decoration. Well left of the
+        # native window's edge at x 960, whose resize borders reach out beyond its frame.
+        # Xwayland learns of the pointer over its surface by its own events, after the shell:
+        # the press waits a moment, or it may reach no window at all.
+        def pause():
+            settled = time.monotonic()
+            wait_for(lambda: time.monotonic() - settled > 0.3)
+
+        pointer_to(700, 310)
+        pointer_to(701, 311)
+        pause()
         self.rig.eval("rig.button(true)")
-        for x, y in ((940, 330), (600, 540), (300, 540), (100, 540), (10, 540), (0, 540)):
+        pause()
+        pointer_to(690, 320)
+        pause()
+        for x, y in ((600, 540), (300, 540), (100, 540), (10, 540), (0, 540)):
             pointer_to(x, y)
         shown = "Main.uiGroup.get_children().filter(a => a.visible && a.style && " \
                 "a.style.includes('133, 196, 255')).map(a => [a.x, a.y, a.width, a.height])"
