@@ -43,9 +43,10 @@ constexpr const char* kKWinTiles =
     "KWin's own quick tiling (Windows/ElectricBorderTiling, on by default) tiles the window "
     "again on release, on its own idea of the screen (the RandR output: one 3840-px screen on "
     "the rig), after Paneforge's drop; the preferences say so";
-constexpr const char* kXfwm4KeepsTheTitleBar =
-    "xfwm4 puts a window asked for the top edge of the monitor above the primary one its title "
-    "bar's height (29 px) lower";
+constexpr const char* kXfwm4SeesOneMonitor =
+    "xfwm4 knows only monitors that have a RandR output (through GDK); the rig's second monitor "
+    "is an xrandr --setmonitor monitor without one, so xfwm4 keeps the last 29 px (its title "
+    "bar's height) of any window on the first monitor; wmctrl's moves end there too";
 const ManagerLimit kManagerLimits[] = {
     {"kwin", "LeftEdgePreviewsTheLeftHalf", kKWinTiles},
     {"kwin", "ALeftHandedMouseDrops", kKWinTiles},
@@ -54,8 +55,11 @@ const ManagerLimit kManagerLimits[] = {
     {"kwin", "PreviewShowsWhereTheWindowLands", kKWinTiles},
     {"kwin", "ResizeByTheWindowEdgeNeverSnaps",
      "Breeze draws no bottom border: the resize handle lies outside the visible frame"},
-    {"xfwm4", "AMonitorAboveThePrimary", kXfwm4KeepsTheTitleBar},
-    {"xfwm4-nocompositor", "AMonitorAboveThePrimary", kXfwm4KeepsTheTitleBar},
+    {"xfwm4", "AMonitorAboveThePrimary", kXfwm4SeesOneMonitor},
+    {"xfwm4-nocompositor", "AMonitorAboveThePrimary", kXfwm4SeesOneMonitor},
+    {"xfwm4", "PreviewShowsWhereTheWindowLands/TopEdgeOfTheSecondMonitor", kXfwm4SeesOneMonitor},
+    {"xfwm4-nocompositor", "PreviewShowsWhereTheWindowLands/TopEdgeOfTheSecondMonitor",
+     kXfwm4SeesOneMonitor},
 };
 
 const char* limitOfCurrentTest() {

@@ -222,6 +222,10 @@ TEST_F(PlacementFeaturesOnDesktop, DraggedAwayAndDroppedAPlacedWindowGetsItsSize
 }
 
 TEST_F(PlacementFeaturesOnDesktop, NextMonitorFromTheBottomMonitorGoesUpAndKeepsTheHalf) {
+    if (windowManagerUnderTest().rfind("xfwm4", 0) == 0)
+        GTEST_SKIP() << "xfwm4 knows only monitors that have a RandR output (through GDK); the "
+                        "rig's second monitor is an xrandr --setmonitor monitor without one, so "
+                        "xfwm4 keeps the last 29 px of any window on the first monitor";
     rig->setLayout("above"); // a 1920 x 1080 monitor above the primary one
     const auto monitors = rig->monitors();
     ASSERT_EQ(monitors.size(), 2u);
@@ -239,24 +243,31 @@ TEST_F(PlacementFeaturesOnDesktop, NextMonitorFromTheBottomMonitorGoesUpAndKeeps
 }
 
 TEST_F(PlacementFeaturesOnDesktop, AnExcludedApplicationStaysPutWhileAnotherMoves) {
-    // Open: activating the xclock never makes it Paneforge's current window on the rig, so the
-    // shortcut acts on no window; the exclusion itself is covered by the logic tests. Needs a
-    // second client of another class that takes focus like xlogo does.
-    GTEST_SKIP() << "the second client never becomes the current window on the rig";
     ExcludedApplications(*paneforge->settings).add("XLogo");
     const xcb_window_t logo = spawn("xlogo", "300x200+500+300");
-    const xcb_window_t clock = spawn("xclock", "300x200+900+500");
+    // A client of another class (PaneforgeHinted) that takes the focus like xlogo.
+    const std::string name = "pf-features-" + std::to_string(++spawned);
+    clients.push_back(rig->spawn(
+        {"/usr/bin/python3", PANEFORGE_RIG_FOLDER "/hinted.py", name, "300x200+900+500"}));
+    const auto other = rig->waitForClient(name);
+    ASSERT_TRUE(other);
+    pumpUntil([&] { return paneforge->windowSystem->windowById(*other) != nullptr; });
+
     activate(logo);
     const auto logoBefore = settled(logo);
     runWhilePumping({"xdotool", "key", "ctrl+alt+h"});
-    activate(clock);
-    EXPECT_EQ(pressAndSettle("ctrl+alt+h", clock), kLeftHalf);
+    pumpUntil([] { return false; }, 500ms);
+    EXPECT_EQ(rig->outerFrame(logo), logoBefore) << "the excluded xlogo moved by its shortcut";
+    activate(*other);
+    EXPECT_EQ(pressAndSettle("ctrl+alt+h", *other), kLeftHalf);
     EXPECT_EQ(rig->outerFrame(logo), logoBefore) << "the excluded xlogo moved";
-    pressAndSettle("ctrl+alt+r", clock);
+    pressAndSettle("ctrl+alt+r", *other);
     paneforge->manager->tileAllWindows();
-    pumpUntil([&] { return rig->outerFrame(clock) == kLeftHalf; });
-    EXPECT_EQ(settled(clock), kLeftHalf) << "alone in the grid, the clock takes the left column";
-    EXPECT_EQ(rig->outerFrame(logo), logoBefore);
+    pumpUntil([&] { return rig->outerFrame(*other) != rig->outerFrame(logo); });
+    const auto tiled = settled(*other);
+    ASSERT_TRUE(tiled);
+    EXPECT_EQ(tiled->x, 0) << "alone in the grid, the other window takes its first cell";
+    EXPECT_EQ(rig->outerFrame(logo), logoBefore) << "tile-all moved the excluded xlogo";
 }
 
 TEST_F(PlacementFeaturesOnDesktop, A16PixelGapSeparatesHalvesAndEdges) {

@@ -40,6 +40,18 @@ const LayoutCase kLayouts[] = {
     {"side", "LEFT", "top", 30, {"LEFT", "RIGHT"}, "icewm"},
 };
 
+// Window managers that take the monitors from the RandR outputs: the rig's monitors beyond the
+// first are xrandr --setmonitor monitors without an output, so these see one screen.
+const char* const kSeesOnlyOutputs[] = {"xfwm4", "xfwm4-nocompositor", "kwin"};
+
+const char* oneScreenReason(const std::string& windowManager) {
+    for (const char* name : kSeesOnlyOutputs)
+        if (windowManager == name)
+            return "this window manager takes the monitors from the RandR outputs, and the rig's "
+                   "second monitor has none: it sees one screen";
+    return nullptr;
+}
+
 // The table's layouts under the window manager a run names (see CMakeLists.txt), or the table.
 std::vector<LayoutCase> layoutCases() {
     const char* windowManager = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
@@ -75,6 +87,9 @@ class X11Placement : public testing::TestWithParam<LayoutCase> {
 protected:
     void SetUp() override {
         const LayoutCase& c = GetParam();
+        if (const char* reason = oneScreenReason(c.windowManager);
+            reason != nullptr && c.monitorNames.size() > 1)
+            GTEST_SKIP() << c.windowManager << ": " << reason;
         rig.reset();
         RigOptions options = RigOptions::withLayout(c.layout);
         options.windowManager = c.windowManager;
