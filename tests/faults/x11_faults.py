@@ -198,9 +198,11 @@ def fault_title_storm_drag(desk, logo, seconds):
     cpu_storm = cpu_ms(desk.paneforge.pid) - cpu_before if alive else float("nan")
     stopped = time.monotonic()
     # The window manager works off the storm's backlog first (it redraws the title bar for each
-    # change): how long until it moves a window for wmctrl, as a yardstick for Paneforge.
+    # change): how long until it moves a window for wmctrl, as a yardstick for Paneforge. On a
+    # busy machine that alone can take over a minute; Paneforge is judged once openbox is back.
     desk.tool("wmctrl", "-i", "-r", str(logo.id), "-e", "0,400,300,300,200")
-    desk.wait(lambda: desk.frame(logo)[0:2] == (400, 300), timeout=60)
+    if desk.wait(lambda: desk.frame(logo)[0:2] == (400, 300), timeout=240) is None:
+        return False, "openbox did not move a window within 240 s of the storm's end"
     window_manager_back = time.monotonic() - stopped
     ok = alive and desk.places(logo, "ctrl+alt+Left", LEFT_HALF, timeout=60)
     return ok, ("Paneforge's CPU time during the storm %.0f ms; "
