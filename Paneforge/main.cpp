@@ -6,6 +6,9 @@
 #include "bridge/AgentShortcutBinder.h"
 #include "bridge/AgentWindowSystem.h"
 #include "bridge/BridgeService.h"
+#include "gnome/GnomeExtensionInstaller.h"
+#include "gnome/GnomeTopBarMenu.h"
+#include "gnome/GsettingsCommand.h"
 #include "kwin/KGlobalAccelKeys.h"
 #include "kwin/KWinScriptLoader.h"
 #include "logic/app/AppDelegate.h"
@@ -45,6 +48,7 @@
 #include "ui/adapters/QtBrowser.h"
 #include "ui/adapters/QtDesktopSettings.h"
 #include "ui/adapters/QtHttpClient.h"
+#include "ui/adapters/QtKeyEquivalent.h"
 #include "ui/adapters/QtMachineIdentity.h"
 #include "ui/adapters/QtProcessLauncher.h"
 #include "ui/adapters/QtProgramRunner.h"
@@ -70,8 +74,12 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusServiceWatcher>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMetaObject>
@@ -88,6 +96,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -218,8 +227,35 @@ std::optional<int> becomeTheInstance(const QString& socketPath, std::unique_ptr<
     }
 }
 
-// --help and --version must work without a display, before Qt is started; so must the
-// requests to the running Paneforge.
+// Installs Paneforge's GNOME Shell extension for this user: from the command line and from the
+// guide on GNOME.
+Expected<std::string> installGnomeExtensionForUser() {
+    const std::optional<std::filesystem::path> sources = GnomeExtensionInstaller::findSources();
+    if (!sources)
+        return Error{"Paneforge's GNOME Shell extension is not installed with it"};
+    const std::optional<int> shellVersion = GnomeExtensionInstaller::installedShellVersion();
+    if (!shellVersion)
+        return Error{"GNOME Shell is not installed (gnome-shell --version gave no version)"};
+    const GsettingsCommand settings;
+    return GnomeExtensionInstaller({*sources, GnomeExtensionInstaller::userExtensionsFolder()},
+                                   settings)
+        .install(*shellVersion);
+}
+
+// Needs no display: a user may run it from a text console or over ssh before logging in again.
+int installGnomeExtension(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const Expected<std::string> installed = installGnomeExtensionForUser();
+    if (!installed) {
+        std::cerr << "paneforge: " << installed.error().description << std::endl;
+        return 1;
+    }
+    std::cout << installed.value();
+    return 0;
+}
+
+// --help, --version and --install-gnome-extension must work without a display, before Qt is
+// started; so must the requests to the running Paneforge.
 std::optional<int> answerInformationalOptions(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLineRequest request = CommandLine::parse(arguments);
@@ -231,6 +267,8 @@ std::optional<int> answerInformationalOptions(int argc, char** argv) {
         std::cout << CommandLine::versionText();
         return 0;
     }
+    if (request.action == CommandLineRequest::Action::installGnomeExtension)
+        return installGnomeExtension(argc, argv);
     if (request.action == CommandLineRequest::Action::place ||
         request.action == CommandLineRequest::Action::listShortcuts)
         return askRunningPaneforge(request);
@@ -241,14 +279,6 @@ std::optional<int> answerInformationalOptions(int argc, char** argv) {
         if (!request.message.ends_with("\n"))
             std::cerr << std::endl;
         return 2;
-    }
-    if (request.action == CommandLineRequest::Action::showHelp) {
-        std::cout << CommandLine::helpText(argc > 0 ? argv[0] : "paneforge");
-        return 0;
-    }
-    if (request.action == CommandLineRequest::Action::showVersion) {
-        std::cout << CommandLine::versionText();
-        return 0;
     }
     return std::nullopt;
 }
@@ -317,6 +347,12 @@ struct DesktopParts {
     // Calls back after a keyboard mapping change, when shortcuts may have been taken; may be
     // empty.
     std::function<void(std::function<void()>)> onKeyboardMappingChanged;
+    // A menu in place of the tray icon's (GNOME's top bar); null for the tray.
+    StatusMenuView* menuView;
+    // Runs once the menu exists, to connect what the desktop reports to it; may be empty.
+    std::function<void(StatusMenuController&)> connectMenu;
+    // For the guide on GNOME: installs Paneforge's Shell extension.
+    std::function<Expected<std::string>()> installGnomeExtension;
 };
 
 using ContinueWith = std::function<int(DesktopParts)>;
@@ -413,13 +449,15 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
                             executablePath,
                             quit,
                             [&windowManager] { return windowManager.runningApplications(); },
-                            desktop.doubleSnappingDesktop};
+                            desktop.doubleSnappingDesktop,
+                            desktop.installGnomeExtension};
         ApplicationWindows windows(uiContext);
 
         StatusMenu statusMenu;
+        StatusMenuView& menuView = desktop.menuView ? *desktop.menuView : statusMenu;
         StatusMenuController statusMenuController(
             {windowManager, shortcutManager, settings, desktop.shortcutBinder},
-            {statusMenu, windows, windows, notifications, state, localizer, desktop.keyboardLayout,
+            {menuView, windows, windows, notifications, state, localizer, desktop.keyboardLayout,
              trace,
              [&] {
                  if (!browser.open(comUtil.currentToolsPageAddress()))
@@ -430,9 +468,11 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
                                 [&] { statusMenuController.menuWillOpen(); },
                                 [&](MenuItem item) { statusMenuController.itemChosen(item); }});
         statusMenuController.awakeFromNib();
+        if (desktop.connectMenu)
+            desktop.connectMenu(statusMenuController);
         if (desktop.watchTrayHost)
             desktop.watchTrayHost(statusMenu);
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
+        if (!desktop.menuView && !QSystemTrayIcon::isSystemTrayAvailable())
             trace.write("start-up: no system tray yet; the icon appears when a tray starts, and "
                         "starting Paneforge again opens its preferences");
 
@@ -443,8 +483,20 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
             settings, desktop.shortcutBinder, desktop.shortcutConflicts, desktop.grabProbe,
             [&] { return DesktopKeybindings::read(desktopName, programRunner, trace); }, alerts,
             localize, [&] { statusMenuController.openPreferences(); }, trace});
+        // Shortcuts that never reach Paneforge are worth a notice only where it can place
+        // windows at all; the guide says what matters elsewhere.
+        bool conflictCheckStarted = false;
+        const auto startConflictCheck = [&] {
+            if (!state.accessibilityGranted || conflictCheckStarted)
+                return;
+            conflictCheckStarted = true;
+            conflictCheck.start();
+        };
         if (desktop.onKeyboardMappingChanged)
-            desktop.onKeyboardMappingChanged([&conflictCheck] { conflictCheck.check(); });
+            desktop.onKeyboardMappingChanged([&] {
+                if (conflictCheckStarted)
+                    conflictCheck.check();
+            });
 
         const auto answerRequest = [&](const QByteArray& line, QtSingleInstance::Reply reply) {
             const auto request = InstanceRequest::parse(line.toStdString());
@@ -460,7 +512,7 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
                 return;
             case InstanceRequest::Kind::shortcuts:
                 reply(QByteArray::fromStdString(
-                    ShortcutConflictCheck::reportText(conflictCheck.report()) + "ok\n"));
+                    ShortcutConflictCheck::reportText(conflictCheck.listing()) + "ok\n"));
                 return;
             case InstanceRequest::Kind::place:
                 if (!state.accessibilityGranted) {
@@ -499,18 +551,18 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
                                       [&] { comUtil.sendFirstInstallGAEvent(); },
                                       [&] { updatePrompts.checkAtStartup(); },
                                       {}});
-        // An autostart entry may run Paneforge before the window manager: when one appears, the
-        // guide closes and the placement items are enabled.
+        // An autostart entry may run Paneforge before the window manager (or GNOME Shell loads
+        // its extension only after the next log-in): when control comes, the guide closes, the
+        // placement items are enabled and the shortcuts are checked.
         if (desktop.onWindowControlMayChange)
-            desktop.onWindowControlMayChange(
-                [&appDelegate] { appDelegate.windowControlMayHaveChanged(); });
+            desktop.onWindowControlMayChange([&] {
+                appDelegate.windowControlMayHaveChanged();
+                startConflictCheck();
+            });
         // Start-up runs once the loop runs, after the menu's set-up, as "launching finished".
         QTimer::singleShot(0, &app, [&] {
             appDelegate.applicationDidFinishLaunching();
-            // Shortcuts that never reach Paneforge are worth a notice only where it can place
-            // windows at all; the guide says what matters elsewhere.
-            if (state.accessibilityGranted)
-                conflictCheck.start();
+            startConflictCheck();
         });
 
         return app.exec();
@@ -565,7 +617,11 @@ int runOnX11(QApplication& app, X11Connection& connection, const QString& socket
             // or restarts after a crash gets the icon docked again.
             X11SelectionOwnerWatcher trayHost(connection, "_NET_SYSTEM_TRAY_S%d");
             return proceed(DesktopParts{
-                windowSystem, pointer, mouseUpMonitor, overlayFactory, shortcutBinder,
+                windowSystem,
+                pointer,
+                mouseUpMonitor,
+                overlayFactory,
+                shortcutBinder,
                 keyboardLayout,
                 [&] {
                     DesktopFacts facts;
@@ -589,10 +645,14 @@ int runOnX11(QApplication& app, X11Connection& connection, const QString& socket
                 [&windowSystem](std::function<void()> changed) {
                     windowSystem.onWindowManagerChanged(std::move(changed));
                 },
-                keyConflictProbe, shortcutConflicts,
+                keyConflictProbe,
+                shortcutConflicts,
                 [&keyConflictProbe](std::function<void()> changed) {
                     keyConflictProbe.onKeyboardMappingChanged(std::move(changed));
-                }});
+                },
+                nullptr,
+                {},
+                {}});
         });
 }
 
@@ -605,8 +665,8 @@ bool kwinOnSessionBus() {
     return registered.isValid() && registered.value();
 }
 
-// KDE's shortcut service reports shortcuts held by other KDE programs itself; there is nothing
-// for Paneforge to probe on KWin.
+// On Wayland no client can probe the compositor's grabs: KDE's shortcut service reports shortcuts
+// held by other KDE programs itself, and on GNOME the shell's keybinding settings say it.
 class NoGrabProbe final : public InputGrabProbe {
 public:
     std::vector<std::string> holders(const std::vector<Shortcut>& shortcuts) override {
@@ -680,7 +740,161 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
                                         {},
                                         grabProbe,
                                         shortcutConflicts,
+                                        {},
+                                        nullptr,
+                                        {},
                                         {}});
+        });
+}
+
+// Whether the shell runs Paneforge's extension now (then it says hello in a moment): asked once
+// at start-up, so that the guide does not flash up before the hello.
+bool gnomeExtensionRunning(QDBusConnection& bus) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    call << QString::fromStdString(GnomeExtensionInstaller::uuid());
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    const QVariantMap info = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+    // The shell's extension states: 1 is ENABLED (running).
+    return info.value(QStringLiteral("state")).toDouble() == 1.0;
+}
+
+bool gnomeShellOnSessionBus() {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(QStringLiteral("org.gnome.Shell"));
+}
+
+// GNOME on Wayland: the agent is Paneforge's Shell extension, which the shell loads itself (at
+// log-in, once installed). Until it answers, the guide explains how to install it and the
+// placement items stay off; they come on when the extension says hello, without a restart.
+// Its top-bar menu stands in for the tray icon, which GNOME does not show.
+int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& trace) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString shellName = QStringLiteral("org.gnome.Shell");
+    return runApplication(
+        app, trace, socketPath,
+        [&](SettingsStore& settings, const Localizer& localizer, const ContinueWith& proceed) {
+            BridgeService bridge(bus, shellName, trace);
+            AgentWindowSystem windowSystem(bridge, "GNOME Shell extension", trace);
+            // The extension may answer only after the next log-in: start-up waits for it
+            // instead of failing.
+            windowSystem.setStartTimeout(std::numeric_limits<int>::max());
+            AgentPointerLocator pointer(windowSystem);
+            AgentMouseUpMonitor mouseUpMonitor(windowSystem);
+            OverlayFactory overlayFactory = [&]() -> std::unique_ptr<OverlayView> {
+                return std::make_unique<AgentOverlayView>(bridge, windowSystem);
+            };
+            // No shortcut service to assign keys: the extension keeps them in its own schema.
+            AgentShortcutBinder agentBinder(AgentShortcutBinder::Dependencies{
+                settings, bridge, windowSystem, nullptr,
+                [&localizer](const std::string& key) {
+                    const auto target = TargetPositions::fromRawValue(key);
+                    const auto textKey =
+                        target ? TargetPositions::localizationKey(*target) : std::nullopt;
+                    return "Paneforge: " + (textKey ? localizer.text(*textKey) : key);
+                },
+                trace});
+            // GNOME binds some of the same keys itself (Ctrl+Alt+arrows switch workspaces) and
+            // its own binding wins: what its keybinding settings hold counts as taken.
+            ShortcutConflicts shortcutConflicts;
+            ConflictAwareShortcutBinder shortcutBinder(agentBinder, shortcutConflicts, settings);
+            NoGrabProbe grabProbe;
+            UsKeyboardLayout keyboardLayout;
+            GnomeTopBarMenu topBarMenu(
+                [&bridge](const QJsonObject& command) { bridge.send(command); },
+                [](const std::string& keyEquivalent, std::uint32_t modifierFlags) {
+                    return QtKeyEquivalent::toKeySequence(keyEquivalent, modifierFlags)
+                        .toString(QKeySequence::NativeText)
+                        .toStdString();
+                });
+
+            // The shell's connection is the only caller the bridge answers; a restarted shell
+            // has a new one, and its extension says hello again.
+            if (auto* interface = bus.interface())
+                if (const auto owner = interface->serviceOwner(shellName); owner.isValid())
+                    bridge.setAgentOwner(owner.value());
+            QDBusServiceWatcher shellWatcher(shellName, bus,
+                                             QDBusServiceWatcher::WatchForOwnerChange);
+            QObject::connect(&shellWatcher, &QDBusServiceWatcher::serviceOwnerChanged,
+                             [&](const QString&, const QString&, const QString& newOwner) {
+                                 trace.write("gnome: org.gnome.Shell now owned by '" +
+                                             newOwner.toStdString() + "'");
+                                 // The new shell's extension may have said hello before this
+                                 // news came (the bridge looks the owner up when it has none):
+                                 // its session and windows stay.
+                                 if (newOwner == bridge.agentOwner())
+                                     return;
+                                 bridge.setAgentOwner(newOwner);
+                                 windowSystem.agentLost();
+                             });
+
+            StatusMenuController* menu = nullptr;
+            std::function<void()> controlMayHaveChanged;
+            std::function<void()> keysMayBeTaken;
+            bridge.setListener(
+                {[&](const QJsonObject&) {
+                     windowSystem.agentArrived();
+                     topBarMenu.republish();
+                     // A new shell may come with other key bindings of its own.
+                     if (keysMayBeTaken)
+                         keysMayBeTaken();
+                     if (controlMayHaveChanged)
+                         controlMayHaveChanged();
+                 },
+                 [&](const QJsonObject& event) {
+                     const QString name = event.value(QStringLiteral("event")).toString();
+                     if (name == QLatin1String("menuActivated")) {
+                         const auto item = GnomeTopBarMenu::itemNamed(
+                             event.value(QStringLiteral("name")).toString().toStdString());
+                         if (item && menu)
+                             menu->itemChosen(*item);
+                         else
+                             trace.write("gnome: a menu item Paneforge does not know");
+                         return;
+                     }
+                     if (name == QLatin1String("shortcutsRegistered")) {
+                         // The extension names GNOME's own binding of each key it registered.
+                         const QJsonObject taken = event.value(QStringLiteral("taken")).toObject();
+                         for (auto it = taken.begin(); it != taken.end(); ++it)
+                             trace.write("gnome: the keys of " + it.key().toStdString() +
+                                         " are also GNOME's " +
+                                         it.value().toString().toStdString());
+                     }
+                     if (name == QLatin1String("menuOpened")) {
+                         if (menu) {
+                             menu->menuNeedsUpdate();
+                             menu->menuWillOpen();
+                         }
+                         return;
+                     }
+                     windowSystem.handleEvent(event);
+                 }});
+            if (!bridge.publish())
+                trace.write(
+                    "start-up: Paneforge's bus name is taken; the extension cannot reach it");
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { bridge.endSession(); });
+
+            return proceed(DesktopParts{
+                windowSystem,
+                pointer,
+                mouseUpMonitor,
+                overlayFactory,
+                shortcutBinder,
+                keyboardLayout,
+                [&] { return bridge.hasSession() || gnomeExtensionRunning(bus); },
+                {},
+                // The extension turns mutter's own edge tiling off while Paneforge snaps.
+                {},
+                [&](std::function<void()> changed) { controlMayHaveChanged = std::move(changed); },
+                grabProbe,
+                shortcutConflicts,
+                [&](std::function<void()> changed) { keysMayBeTaken = std::move(changed); },
+                &topBarMenu,
+                [&](StatusMenuController& controller) { menu = &controller; },
+                installGnomeExtensionForUser});
         });
 }
 
@@ -706,12 +920,14 @@ int main(int argc, char** argv) {
         setUpApplication();
         if (auto status = refuseUnknownOptions())
             return *status;
-        const BackendDecision decision = BackendChoice::decide(environment, kwinOnSessionBus);
-        trace.write("start-up: backend " +
-                    std::string(decision.backend == Backend::kwin ? "KWin" : "guide") + ": " +
+        const BackendDecision decision =
+            BackendChoice::decide(environment, kwinOnSessionBus, gnomeShellOnSessionBus);
+        trace.write("start-up: backend " + BackendChoice::name(decision.backend) + ": " +
                     decision.reason);
         if (decision.backend == Backend::kwin)
             return runOnKWin(app, socketPath, trace);
+        if (decision.backend == Backend::gnome)
+            return runOnGnome(app, socketPath, trace);
         // The guide: the X11 backend on Xwayland's display shows it and never gets the right to
         // place windows there.
         auto opened = X11Connection::open(trace);

@@ -50,7 +50,7 @@ protected:
     RecordingProcessLauncher launcher;
     UiContext uiContext{settings, localizer, usage,   launchAtLogin,        layout,
                         trace,    launcher,  nullptr, "/usr/bin/paneforge", [] {},
-                        {},       {}};
+                        {},       {},        {}};
     ApplicationWindows windows{uiContext};
     FakeHotkeyGrabber grabber;
     SettingsShortcutBinder binder{settings, grabber, trace};

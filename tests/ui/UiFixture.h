@@ -49,7 +49,7 @@ protected:
     UiContext context() {
         return UiContext{settings, localizer, usage,   launchAtLogin,        layout,
                          trace,    launcher,  nullptr, "/usr/bin/paneforge", [this] { ++quits; },
-                         {},       {}};
+                         {},       {},        {}};
     }
 
     bool storedBool(const SettingKey& key) {

@@ -138,6 +138,39 @@ TEST_F(Windows, GuideShowsAKeyItsTranslationLacks) {
     EXPECT_EQ(guide.labelStep4Sub()->text(), "Help.Step4.Sub");
 }
 
+TEST_F(Windows, GuideOnGnomeInstallsTheExtensionInsteadOfRestarting) {
+    int installs = 0;
+    std::optional<std::string> failure = std::string("no extensions folder");
+    UiContext gnome = context();
+    gnome.installGnomeExtension = [&]() -> Expected<std::string> {
+        ++installs;
+        if (failure)
+            return Error{*failure};
+        return std::string("installed");
+    };
+    HelpWindowAuthorizationController guide(gnome);
+    guide.present();
+    EXPECT_TRUE(guide.labelDesc()->text().contains("GNOME Shell"));
+    EXPECT_TRUE(guide.labelStep2()->text().contains("log in again"));
+    EXPECT_EQ(guide.doneButton()->text(), "Install");
+
+    // A failed install says why and leaves the button for another try.
+    QTest::keyClick(guide.doneButton(), Qt::Key_Return);
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(guide.labelStep4()->text().contains("could not be installed"));
+    EXPECT_EQ(guide.labelStep4Sub()->text(), "no extensions folder");
+    EXPECT_TRUE(guide.doneButton()->isEnabled());
+
+    failure.reset();
+    QTest::keyClick(guide.doneButton(), Qt::Key_Return);
+    EXPECT_EQ(installs, 2);
+    EXPECT_TRUE(guide.labelStep4()->text().contains("Log out and log in again"));
+    EXPECT_FALSE(guide.doneButton()->isEnabled());
+    // Paneforge keeps running: no restart, no quit.
+    EXPECT_TRUE(launcher.starts.empty());
+    EXPECT_EQ(quits, 0);
+}
+
 TEST_F(Windows, IntroductionBoxFollowsTheSettingAndRunsTheToggle) {
     {
         HelpWindowIntroductionController fresh(context());
@@ -165,18 +198,9 @@ TEST_F(Windows, RelaunchStartsThePathItselfAndRunsNothingElse) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 
     QtProcessLauncher realLauncher;
-    UiContext ctx{settings,
-                  localizer,
-                  usage,
-                  launchAtLogin,
-                  layout,
-                  trace,
-                  realLauncher,
-                  nullptr,
-                  program.string(),
-                  [this] { ++quits; },
-                  {},
-                  {}};
+    UiContext ctx{settings, localizer,    usage,   launchAtLogin,    layout,
+                  trace,    realLauncher, nullptr, program.string(), [this] { ++quits; },
+                  {},       {},           {}};
     // Run from the temporary folder so any injected touch would land where we look.
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());

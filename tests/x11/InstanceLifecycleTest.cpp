@@ -210,10 +210,13 @@ TEST_F(InstanceLifecycle, AShortcutEditedByHandIsGrabbedWhileRunning) {
     start();
     const xcb_window_t logo = rig.spawnLogo("300x200+600+400");
     rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
-    // As an editor saves: a new file renamed over the old one. Ctrl+Alt+H for the left half.
+    // As an editor saves: a new file renamed over the old one. Ctrl+Alt+H for the left half, and
+    // Ctrl+Alt+Super+J for the next monitor, which has no default.
     const std::string edited = std::string(kSettings).substr(0, std::string(kSettings).rfind('}')) +
                                ", \"left\": {\"base64\": \"" +
-                               Base64::encode(Shortcut(4, 0xC0000).archived()) + "\"}}";
+                               Base64::encode(Shortcut(4, 0xC0000).archived()) +
+                               "\"}, \"nextScreen\": {\"base64\": \"" +
+                               Base64::encode(Shortcut(38, 0x1C0000).archived()) + "\"}}";
     const auto temporary = settingsFile().string() + ".edit";
     std::ofstream(temporary) << edited;
     std::filesystem::rename(temporary, settingsFile());
@@ -222,6 +225,9 @@ TEST_F(InstanceLifecycle, AShortcutEditedByHandIsGrabbedWhileRunning) {
         return paneforgeOutput({"--shortcuts"}).find("left\tCtrl+Alt+H\tactive") !=
                std::string::npos;
     })) << paneforgeOutput({"--shortcuts"});
+    EXPECT_NE(paneforgeOutput({"--shortcuts"}).find("nextScreen\tCtrl+Alt+Super+J\tactive"),
+              std::string::npos)
+        << paneforgeOutput({"--shortcuts"});
     const auto before = rig.outerFrame(logo);
     rig.run({"xdotool", "key", "ctrl+alt+h"});
     EXPECT_TRUE(rig.waitUntil([&] { return rig.outerFrame(logo) != before; }));

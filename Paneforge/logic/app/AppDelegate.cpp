@@ -67,6 +67,12 @@ void AppDelegate::windowControlMayHaveChanged() {
     m_deps.trace.write("start-up: window control is possible now; the guide closes");
     m_authorizedWindow.reset();
     m_deps.state.accessibilityGranted = true;
+    if (!m_deps.settings.boolForKey(SettingsKeys::firstLaunch)) {
+        m_introductionWindow = m_deps.windows.makeIntroduction();
+        m_introductionWindow->present();
+        m_deps.settings.setBool(SettingsKeys::firstLaunch, true);
+        flush("the first-launch flag");
+    }
     m_deps.notifications.post(NotificationCenter::kAuthorizedNotification);
 }
 

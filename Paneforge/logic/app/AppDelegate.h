@@ -53,8 +53,9 @@ public:
     bool checkAccessibilityPermission();
 
     // Something that decides window control changed (a window manager started after Paneforge,
-    // as when an autostart entry runs first): once control is possible, the guide closes and
-    // the placement items are enabled, without a restart.
+    // as when an autostart entry runs first, or GNOME Shell loading Paneforge's extension after
+    // the next log-in): once control is possible, the guide closes, the placement items are
+    // enabled and, on a first such launch, the introduction shows, without a restart.
     void windowControlMayHaveChanged();
 
     AppWindow* authorizedWindow() const { return m_authorizedWindow.get(); }

@@ -12,6 +12,7 @@
 enum class Backend {
     x11,
     kwin,
+    gnome,
     // No backend can move windows here: the guide explains the ways that work.
     guide,
 };
@@ -23,9 +24,13 @@ struct BackendDecision {
 
 namespace BackendChoice {
 
-// kwinOnSessionBus: whether org.kde.KWin has an owner on the session bus; asked in Wayland
-// sessions only.
+// kwinOnSessionBus, gnomeShellOnSessionBus: whether org.kde.KWin, org.gnome.Shell has an owner
+// on the session bus; asked in Wayland sessions only, GNOME's only when KWin is not there.
 BackendDecision decide(const WindowControlCheck::Environment& environment,
-                       const std::function<bool()>& kwinOnSessionBus);
+                       const std::function<bool()>& kwinOnSessionBus,
+                       const std::function<bool()>& gnomeShellOnSessionBus = {});
+
+// "X11", "KWin", "GNOME Shell", "guide": for the trace.
+std::string name(Backend backend);
 
 } // namespace BackendChoice

@@ -1,6 +1,6 @@
-// CommandLine: --help/-h, --version/-v, --place TARGET, --shortcuts; Qt's own platform options
-// (-platform, -display) are removed by QApplication before the second parse, so they never
-// reach here then.
+// CommandLine: --help/-h, --version/-v, --place TARGET, --shortcuts, --install-gnome-extension;
+// Qt's own platform options (-platform, -display) are removed by QApplication before the second
+// parse, so they never reach here then.
 #include "logic/app/CommandLine.h"
 
 #include "logic/app/CommonUtil.h"
@@ -16,6 +16,8 @@ CommandLineRequest parse(const std::vector<std::string>& arguments) {
             return {CommandLineRequest::Action::showHelp, {}, {}};
         if (argument == "--version" || argument == "-v") {
             request = {CommandLineRequest::Action::showVersion, {}, {}};
+        } else if (argument == "--install-gnome-extension") {
+            request = {CommandLineRequest::Action::installGnomeExtension, {}, {}};
         } else if (argument == "--shortcuts") {
             request = {CommandLineRequest::Action::listShortcuts, {}, {}};
         } else if (argument == "--place") {
@@ -41,7 +43,7 @@ CommandLineRequest parse(const std::vector<std::string>& arguments) {
 
 std::string helpText(const std::string& programName) {
     return "Usage: " + programName +
-           " [--help | --version | --place TARGET | --shortcuts]\n"
+           " [--help | --version | --place TARGET | --shortcuts | --install-gnome-extension]\n"
            "\n"
            "Arranges windows on an X11 desktop: Ctrl+Alt with an arrow or a letter puts the\n"
            "current window on a half, a quarter, a third, the centre or the whole screen;\n"
@@ -66,6 +68,9 @@ std::string helpText(const std::string& programName) {
            "  --shortcuts       list the running Paneforge's shortcuts, one line per placement:\n"
            "                    target, combination (or none) and state: active, taken (with\n"
            "                    what holds it, where known) or none; tab-separated\n"
+           "  --install-gnome-extension\n"
+           "                    install and enable Paneforge's GNOME Shell extension for this\n"
+           "                    user (GNOME on Wayland needs it to let Paneforge move windows)\n"
            "\n"
            "Environment: PANEFORGE_TRACE=1 writes a debug trace to standard error.\n";
 }

@@ -7,7 +7,15 @@
 #include <vector>
 
 struct CommandLineRequest {
-    enum class Action { run, showHelp, showVersion, place, listShortcuts, refuse };
+    enum class Action {
+        run,
+        showHelp,
+        showVersion,
+        place,
+        listShortcuts,
+        installGnomeExtension,
+        refuse
+    };
     Action action = Action::run;
     // For refuse: the message (for an unknown target, it lists the valid ones).
     std::string message;

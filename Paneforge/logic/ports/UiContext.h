@@ -3,6 +3,7 @@
 #pragma once
 
 #include "logic/settings/ExcludedApplications.h"
+#include "logic/support/Expected.h"
 
 #include <functional>
 #include <optional>
@@ -38,4 +39,7 @@ struct UiContext {
     // The desktop whose window manager tiles dragged windows itself (a drop there snaps
     // twice), or none; may be null.
     std::function<std::optional<std::string>()> doubleSnappingDesktop;
+    // On GNOME (Wayland): installs and enables Paneforge's Shell extension, giving the lines to
+    // show. Set only there; the guide then explains that way and offers it instead of a restart.
+    std::function<Expected<std::string>()> installGnomeExtension;
 };

@@ -23,6 +23,11 @@ std::string positionKey(WindowTargetPosition target) {
     return TargetPositions::localizationKey(target).value_or(std::string());
 }
 
+std::string_view titleKeyOf(std::string_view actionName) {
+    const auto action = WindowActions::fromRawValue(actionName);
+    return action ? WindowActions::titleKey(*action) : std::string_view();
+}
+
 } // namespace
 
 ShortcutConflictCheck::ShortcutConflictCheck(Dependencies dependencies)
@@ -42,15 +47,15 @@ void ShortcutConflictCheck::start() {
     check();
 }
 
-std::optional<Shortcut> ShortcutConflictCheck::shortcutOf(WindowTargetPosition target) const {
-    const auto data = m_deps.settings.dataForKey(SettingsKeys::shortcutKey(target).name);
+std::optional<Shortcut> ShortcutConflictCheck::shortcutOf(std::string_view key) const {
+    const auto data = m_deps.settings.dataForKey(key);
     return data ? Shortcut::fromArchive(*data) : std::nullopt;
 }
 
 void ShortcutConflictCheck::probe(const std::vector<WindowTargetPosition>& targets) {
     std::vector<Shortcut> shortcuts;
     for (WindowTargetPosition target : targets)
-        if (auto shortcut = shortcutOf(target))
+        if (auto shortcut = shortcutOf(SettingsKeys::shortcutKey(target).name))
             shortcuts.push_back(*shortcut);
     const std::vector<std::string> holders = m_deps.probe.holders(shortcuts);
     for (std::size_t i = 0; i < shortcuts.size() && i < holders.size(); ++i)
@@ -86,7 +91,17 @@ std::vector<ShortcutReportLine> ShortcutConflictCheck::report() const {
     std::vector<ShortcutReportLine> lines;
     for (const auto& row : ShortcutManager::defaultShortcuts()) {
         const std::string_view key = SettingsKeys::shortcutKey(row.target).name;
-        lines.push_back({row.target, shortcutOf(row.target), m_deps.binder.status(key)});
+        lines.push_back({TargetPositions::rawValue(row.target), row.target, shortcutOf(key),
+                         m_deps.binder.status(key)});
+    }
+    return lines;
+}
+
+std::vector<ShortcutReportLine> ShortcutConflictCheck::listing() const {
+    std::vector<ShortcutReportLine> lines = report();
+    for (const WindowActions::Entry& entry : WindowActions::kAll) {
+        const std::string_view key = SettingsKeys::shortcutKey(entry.action).name;
+        lines.push_back({entry.rawValue, std::nullopt, shortcutOf(key), m_deps.binder.status(key)});
     }
     return lines;
 }
@@ -102,7 +117,7 @@ std::string ShortcutConflictCheck::reportText(const std::vector<ShortcutReportLi
     };
     std::string text;
     for (const ShortcutReportLine& line : lines) {
-        text += std::string(TargetPositions::rawValue(line.target)) + "\t" +
+        text += std::string(line.name) + "\t" +
                 (line.shortcut ? ShortcutText::describe(*line.shortcut) : std::string("none")) +
                 "\t";
         switch (line.status.state) {
@@ -132,7 +147,7 @@ std::string ShortcutConflictCheck::fingerprint(const std::vector<ShortcutReportL
     for (const ShortcutReportLine& line : taken) {
         if (!text.empty())
             text += ",";
-        text += std::string(TargetPositions::rawValue(line.target)) + "=" +
+        text += std::string(line.name) + "=" +
                 (line.shortcut ? ShortcutText::describe(*line.shortcut) : std::string("none"));
     }
     return text;
@@ -142,7 +157,8 @@ std::string ShortcutConflictCheck::noticeText(const std::vector<ShortcutReportLi
     std::string text = m_deps.localize("TakenShortcuts.Message") + "\n";
     std::string alternatives;
     for (const ShortcutReportLine& line : taken) {
-        const std::string name = m_deps.localize(positionKey(line.target));
+        const std::string name = m_deps.localize(line.target ? positionKey(*line.target)
+                                                             : std::string(titleKeyOf(line.name)));
         const std::string combination =
             line.shortcut ? ShortcutText::describe(*line.shortcut) : std::string();
         std::string entry = line.status.holder.empty()
@@ -150,7 +166,8 @@ std::string ShortcutConflictCheck::noticeText(const std::vector<ShortcutReportLi
                                 : replaced(m_deps.localize("TakenShortcuts.LineWithHolder"), "%3",
                                            line.status.holder);
         text += "\n" + replaced(replaced(entry, "%1", name), "%2", combination);
-        const auto alternative = AlternativeShortcuts::alternative(line.target);
+        const auto alternative =
+            line.target ? AlternativeShortcuts::alternative(*line.target) : std::nullopt;
         if (alternative && line.shortcut != alternative)
             alternatives +=
                 "\n" + replaced(replaced(m_deps.localize("TakenShortcuts.Line"), "%1", name), "%2",
@@ -174,7 +191,8 @@ void ShortcutConflictCheck::notify(const std::vector<ShortcutReportLine>& taken)
     if (choice == 0u) {
         std::vector<WindowTargetPosition> targets;
         for (const ShortcutReportLine& line : taken)
-            targets.push_back(line.target);
+            if (line.target)
+                targets.push_back(*line.target);
         AlternativeShortcuts::use(m_deps.settings, targets);
         if (m_deps.trace.enabled())
             m_deps.trace.write("shortcuts: the alternatives are in use");

@@ -19,9 +19,12 @@ class InputGrabProbe;
 class ShortcutConflicts;
 class TraceLog;
 
-// One placement's shortcut as the command line and the notice show it.
+// One placement's or action's shortcut as the command line and the notice show it.
 struct ShortcutReportLine {
-    WindowTargetPosition target;
+    // The raw value: the target's or the action's (restore, nextScreen, previousScreen).
+    std::string_view name;
+    // None for an action.
+    std::optional<WindowTargetPosition> target;
     std::optional<Shortcut> shortcut;
     BindingStatus status;
 };
@@ -54,15 +57,18 @@ public:
 
     // Every placement with a shortcut key, in the order of the default table.
     std::vector<ShortcutReportLine> report() const;
-    // The command line's listing: one line per placement, tab-separated: target, combination or
-    // "none", state ("active", "taken", "none", "unavailable"), then the holder where known.
+    // The report, then the actions, whose shortcuts have no default: what the command line lists.
+    std::vector<ShortcutReportLine> listing() const;
+    // The command line's listing: one line per placement or action, tab-separated: target,
+    // combination or "none", state ("active", "taken", "none", "unavailable"), then the holder
+    // where known.
     static std::string reportText(const std::vector<ShortcutReportLine>& lines);
     // The notice's text for these taken shortcuts (localized).
     std::string noticeText(const std::vector<ShortcutReportLine>& taken) const;
 
 private:
     void probe(const std::vector<WindowTargetPosition>& targets);
-    std::optional<Shortcut> shortcutOf(WindowTargetPosition target) const;
+    std::optional<Shortcut> shortcutOf(std::string_view key) const;
     static std::string fingerprint(const std::vector<ShortcutReportLine>& taken);
     void notify(const std::vector<ShortcutReportLine>& taken);
 

@@ -39,8 +39,12 @@ void HelpWindowAuthorizationController::awakeFromNib() {
     // Return presses Done: the focused default button takes it, and keyPressEvent takes it
     // from anywhere else in the window (default buttons act on their own only in dialogs).
     m_ui->doneButton->setDefault(true);
-    connect(m_ui->doneButton, &QPushButton::clicked, this,
-            &HelpWindowAuthorizationController::relaunchApplication);
+    connect(m_ui->doneButton, &QPushButton::clicked, this, [this] {
+        if (explainsGnome())
+            installGnomeExtension();
+        else
+            relaunchApplication();
+    });
     localizeTexts();
 }
 
@@ -49,6 +53,17 @@ void HelpWindowAuthorizationController::localizeTexts() {
         return QString::fromStdString(m_context.localizer.text(key));
     };
     m_ui->labelName->setText(QString::fromStdString(CommonUtil::applicationName()));
+    if (explainsGnome()) {
+        m_ui->labelDesc->setText(text("Help.Gnome.Desc"));
+        m_ui->labelStepTitle->setText(text("Help.StepTitle"));
+        m_ui->labelStep1->setText(text("Help.Gnome.Step1"));
+        m_ui->labelStep2->setText(text("Help.Gnome.Step2"));
+        m_ui->labelStep3->setText(text("Help.Gnome.Step3"));
+        m_ui->labelStep4->clear();
+        m_ui->labelStep4Sub->clear();
+        m_ui->doneButton->setText(text("Help.Gnome.Btn.Install"));
+        return;
+    }
     m_ui->labelDesc->setText(text("Help.Desc"));
     m_ui->labelStepTitle->setText(text("Help.StepTitle"));
     m_ui->labelStep1->setText(text("Help.Step1"));
@@ -74,6 +89,24 @@ void HelpWindowAuthorizationController::present() {
     raise();
     activateWindow();
     m_ui->doneButton->setFocus();
+}
+
+void HelpWindowAuthorizationController::installGnomeExtension() {
+    const Expected<std::string> installed = m_context.installGnomeExtension();
+    if (!installed) {
+        m_context.trace.write("guide: installing the GNOME extension failed: " +
+                              installed.error().description);
+        m_ui->labelStep4->setText(
+            QString::fromStdString(m_context.localizer.text("Help.Gnome.Failed")));
+        m_ui->labelStep4Sub->setText(QString::fromStdString(installed.error().description));
+        return;
+    }
+    m_ui->labelStep4->setText(
+        QString::fromStdString(m_context.localizer.text("Help.Gnome.Installed")));
+    m_ui->labelStep4Sub->clear();
+    m_ui->doneButton->setText(
+        QString::fromStdString(m_context.localizer.text("Help.Gnome.Btn.Installed")));
+    m_ui->doneButton->setEnabled(false);
 }
 
 void HelpWindowAuthorizationController::relaunchApplication() {

@@ -1,5 +1,7 @@
 // HelpWindowAuthorizationController: the guide shown when Paneforge cannot control windows on
-// this desktop; explains how to get an X11 session and restarts Paneforge on Done. Checks nothing.
+// this desktop; explains how to get an X11 session and restarts Paneforge on Done. On GNOME it
+// explains the Shell extension instead, and its one button installs it (no restart: Paneforge
+// starts placing windows when the extension answers). Checks nothing.
 #pragma once
 
 #include "logic/ports/OnboardingWindows.h"
@@ -25,6 +27,8 @@ public:
     // Starts "sh -c 'sleep 0.2; exec "$1"' sh PATH" without waiting, then quits. A shell that
     // cannot be started is traced; Paneforge quits all the same and the user starts it again.
     void relaunchApplication();
+    // GNOME: installs and enables the extension and shows what happened.
+    void installGnomeExtension();
 
     QWidget* containerView() const;
     QWidget* leftContainerView() const;
@@ -45,6 +49,7 @@ protected:
 private:
     void awakeFromNib();
     void localizeTexts();
+    bool explainsGnome() const { return static_cast<bool>(m_context.installGnomeExtension); }
 
     std::unique_ptr<Ui::HelpWindowAuthorizationController> m_ui;
     UiContext m_context;

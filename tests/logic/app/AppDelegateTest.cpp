@@ -129,6 +129,29 @@ TEST_F(StartUp, IntroductionShowsOnceAcrossLaunchesAndOnlyOnceControlIsPossible)
     EXPECT_TRUE(store->boolForKey(SettingsKeys::firstLaunch));
 }
 
+TEST_F(StartUp, ControlThatBeginsLaterShowsTheIntroductionOnceOnAFirstLaunch) {
+    std::vector<bool> announced;
+    notifications.observe(NotificationCenter::kAuthorizedNotification,
+                          [&] { announced.push_back(state.accessibilityGranted); });
+    auto delegate = makeDelegate(false);
+    delegate->setupApplication();
+    ASSERT_NE(delegate->authorizedWindow(), nullptr);
+    EXPECT_EQ(delegate->introductionWindow(), nullptr);
+
+    controlPossible = true;
+    delegate->windowControlMayHaveChanged();
+    EXPECT_TRUE(state.accessibilityGranted);
+    EXPECT_EQ(delegate->authorizedWindow(), nullptr) << "the guide closes";
+    EXPECT_NE(delegate->introductionWindow(), nullptr) << "first launch with control";
+    EXPECT_TRUE(store->boolForKey(SettingsKeys::firstLaunch));
+    EXPECT_EQ(announced, (std::vector<bool>{false, true}));
+
+    // The agent saying hello again (the shell restarted) changes nothing.
+    delegate->windowControlMayHaveChanged();
+    EXPECT_EQ(announced.size(), 2u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "introduction shown"), 1);
+}
+
 TEST_F(StartUp, InstallationIdIsCreatedOnceFlushedAndUsedAsTheUserId) {
     makeDelegate(true)->setupApplication();
     const auto first = store->stringForKey(SettingsKeys::installationId);

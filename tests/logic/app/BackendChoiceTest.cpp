@@ -1,5 +1,5 @@
-// Which backend a session gets: KWin only in a Wayland session where KWin is on the bus, X11 only
-// outside Wayland (never Xwayland's display), the guide otherwise.
+// Which backend a session gets: KWin or GNOME Shell only in a Wayland session where it is on the
+// bus, X11 only outside Wayland (never Xwayland's display), the guide otherwise.
 #include "logic/app/BackendChoice.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@ struct Case {
     bool kwinOnBus;
     Backend expected;
     bool busAsked;
+    bool gnomeShellOnBus = false;
 };
 
 class BackendChoiceTest : public testing::TestWithParam<Case> {};
@@ -31,6 +32,10 @@ TEST_P(BackendChoiceTest, ChoosesByTheSessionAndWhatRunsInIt) {
         [&] {
             asked = true;
             return c.kwinOnBus;
+        },
+        [&] {
+            asked = true;
+            return c.gnomeShellOnBus;
         });
     EXPECT_EQ(decision.backend, c.expected);
     EXPECT_EQ(asked, c.busAsked);
@@ -53,6 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
                          {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}},
                          false,
                          Backend::guide,
+                         true},
+                    Case{"GnomeWayland",
+                         {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":0"}},
+                         false,
+                         Backend::gnome,
+                         true,
+                         true},
+                    Case{"GnomeOnX11UsesX11",
+                         {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}},
+                         false,
+                         Backend::x11,
+                         false,
                          true},
                     Case{"X11Session",
                          {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}},

@@ -68,7 +68,7 @@ protected:
             if (!line.status.holder.empty())
                 state += " by " + line.status.holder;
             if (state != "active")
-                result[std::string(TargetPositions::rawValue(line.target))] = state;
+                result[std::string(line.name)] = state;
         }
         return result;
     }
@@ -200,20 +200,24 @@ TEST(AlternativeShortcuts, OnePerPlacementAllDifferentNoneADefault) {
     EXPECT_FALSE(AlternativeShortcuts::alternative(WindowTargetPosition::unknown));
 }
 
-TEST_F(ShortcutConflictCheckTest, ListingHasOneTabSeparatedLinePerPlacement) {
+TEST_F(ShortcutConflictCheckTest, ListingHasOneTabSeparatedLinePerPlacementAndAction) {
     probe.held = {"Ctrl+Alt+Left"};
     grabber.taken = {VirtualKeyCodes::d};
     settings.setData("center", SettingsData{0xde, 0xad});
     alerts.answers = {std::nullopt};
     check().start();
-    const std::string text = ShortcutConflictCheck::reportText(check().report());
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
+    // The actions have no default; one of them recorded here.
+    settings.setData("nextScreen", Shortcut(VirtualKeyCodes::j, 0x1C0000).archived());
+    const std::string text = ShortcutConflictCheck::reportText(check().listing());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 17);
     for (const char* line :
          {"top\tCtrl+Alt+Up\tactive\n", "left\tCtrl+Alt+Left\ttaken\tthe window manager (Mutter)\n",
-          "right1_3\tCtrl+Alt+D\ttaken\n", "center\tnone\tnone\n"})
+          "right1_3\tCtrl+Alt+D\ttaken\n", "center\tnone\tnone\n", "restore\tnone\tnone\n",
+          "nextScreen\tCtrl+Alt+Super+J\t", "previousScreen\tnone\tnone\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
-    ShortcutReportLine hostile{WindowTargetPosition::top,
+    ShortcutReportLine hostile{"top",
+                               WindowTargetPosition::top,
                                Shortcut(VirtualKeyCodes::upArrow, 0xC0000),
                                {BindingState::taken, "", "evil\nname\twith tabs"}};
     EXPECT_EQ(ShortcutConflictCheck::reportText({hostile}),

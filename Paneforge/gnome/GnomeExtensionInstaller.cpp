@@ -1,0 +1,181 @@
+// GnomeExtensionInstaller: the copy goes to a fresh sibling folder first and replaces the old copy
+// with a rename, so an interrupted install never leaves a half-written extension that the shell
+// would load at the next log-in.
+#include "gnome/GnomeExtensionInstaller.h"
+
+#include "gnome/GnomeStringList.h"
+
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kShellSchema = "org.gnome.shell";
+
+bool holdsExtension(const fs::path& sources) {
+    std::error_code error;
+    return fs::is_regular_file(
+        sources / "legacy" / GnomeExtensionInstaller::uuid() / "metadata.json", error);
+}
+
+} // namespace
+
+std::string GnomeExtensionInstaller::uuid() {
+    return PANEFORGE_GNOME_EXTENSION_UUID;
+}
+
+std::optional<fs::path> GnomeExtensionInstaller::findSources() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    std::vector<fs::path> candidates;
+    if (!error)
+        candidates.push_back(program.parent_path().parent_path() / "share" / "paneforge" /
+                             "gnome-shell");
+    candidates.emplace_back(PANEFORGE_GNOME_EXTENSION_INSTALL_DIR);
+    candidates.emplace_back(PANEFORGE_GNOME_EXTENSION_BUILD_DIR);
+    for (const fs::path& candidate : candidates)
+        if (holdsExtension(candidate))
+            return candidate;
+    return std::nullopt;
+}
+
+fs::path GnomeExtensionInstaller::userExtensionsFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (dataHome && *dataHome == '/') {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home ? home : "") / ".local" / "share";
+    }
+    return base / "gnome-shell" / "extensions";
+}
+
+std::optional<std::string> GnomeExtensionInstaller::formFor(int shellMajorVersion) {
+    if (shellMajorVersion >= 45)
+        return "modules";
+    if (shellMajorVersion >= 42)
+        return "legacy";
+    return std::nullopt;
+}
+
+std::optional<int> GnomeExtensionInstaller::parseShellVersion(const std::string& versionText) {
+    static const std::regex pattern(R"(^\s*GNOME Shell (\d+)(\.|\s|$))");
+    std::smatch match;
+    if (!std::regex_search(versionText, match, pattern))
+        return std::nullopt;
+    const std::string digits = match[1].str();
+    if (digits.size() > 4)
+        return std::nullopt;
+    return std::stoi(digits);
+}
+
+std::optional<int> GnomeExtensionInstaller::installedShellVersion() {
+    QProcess process;
+    process.start(QStringLiteral("gnome-shell"), {QStringLiteral("--version")});
+    if (!process.waitForStarted(5000))
+        return std::nullopt;
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return std::nullopt;
+    }
+    return parseShellVersion(process.readAllStandardOutput().toStdString());
+}
+
+GnomeExtensionInstaller::GnomeExtensionInstaller(Folders folders, const GsettingsCommand& settings)
+    : m_folders(std::move(folders))
+    , m_settings(settings) {}
+
+Expected<std::string> GnomeExtensionInstaller::install(int shellMajorVersion) const {
+    const std::optional<std::string> form = formFor(shellMajorVersion);
+    if (!form)
+        return Error{"GNOME Shell " + std::to_string(shellMajorVersion) +
+                     " is older than Paneforge's extension supports (42 or later)"};
+    const fs::path source = m_folders.sources / *form / uuid();
+    std::error_code error;
+    if (!fs::is_regular_file(source / "metadata.json", error))
+        return Error{"Paneforge's GNOME Shell extension is missing from " + source.string()};
+    if (Expected<Done> copied = copyExtension(source); !copied)
+        return copied.error();
+    Expected<std::string> enabled = enable();
+    if (!enabled)
+        return enabled.error();
+    return "Installed Paneforge's GNOME Shell extension in " +
+           (m_folders.userExtensions / uuid()).string() + " and enabled it.\n" + enabled.value() +
+           "GNOME Shell loads a newly installed extension when you next log in: log out and "
+           "back in, and Paneforge starts placing windows.\n";
+}
+
+Expected<Done> GnomeExtensionInstaller::copyExtension(const fs::path& source) const {
+    std::error_code error;
+    const fs::path destination = m_folders.userExtensions / uuid();
+    const fs::path fresh =
+        m_folders.userExtensions / ("." + uuid() + ".new-" + std::to_string(::getpid()));
+    fs::create_directories(m_folders.userExtensions, error);
+    if (error)
+        return Error{"cannot create " + m_folders.userExtensions.string() + ": " + error.message()};
+    fs::remove_all(fresh, error);
+    fs::copy(source, fresh, fs::copy_options::recursive, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove_all(fresh, ignored);
+        return Error{"cannot copy the extension to " + fresh.string() + ": " + error.message()};
+    }
+    // A symbolic link in place of the folder (a developer's checkout) is replaced, not followed.
+    if (fs::is_symlink(fs::symlink_status(destination, error)))
+        fs::remove(destination, error);
+    else
+        fs::remove_all(destination, error);
+    if (!error)
+        fs::rename(fresh, destination, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove_all(fresh, ignored);
+        return Error{"cannot replace " + destination.string() + ": " + error.message()};
+    }
+    return Done{};
+}
+
+Expected<std::string> GnomeExtensionInstaller::enable() const {
+    Expected<std::string> current = m_settings.get(kShellSchema, "enabled-extensions");
+    if (!current)
+        return current.error();
+    std::optional<std::vector<std::string>> enabled = GnomeStringList::parse(current.value());
+    if (!enabled)
+        return Error{"cannot read the list of enabled extensions: " + current.value()};
+    if (std::find(enabled->begin(), enabled->end(), uuid()) == enabled->end()) {
+        enabled->push_back(uuid());
+        if (Expected<Done> written = m_settings.set(kShellSchema, "enabled-extensions",
+                                                    GnomeStringList::format(*enabled));
+            !written)
+            return written.error();
+    }
+    // GNOME 40 and later also keep a list of extensions the user switched off; ours leaves it.
+    if (Expected<std::string> text = m_settings.get(kShellSchema, "disabled-extensions")) {
+        if (std::optional<std::vector<std::string>> disabled =
+                GnomeStringList::parse(text.value())) {
+            const auto end = std::remove(disabled->begin(), disabled->end(), uuid());
+            if (end != disabled->end()) {
+                disabled->erase(end, disabled->end());
+                if (Expected<Done> written = m_settings.set(kShellSchema, "disabled-extensions",
+                                                            GnomeStringList::format(*disabled));
+                    !written)
+                    return written.error();
+            }
+        }
+    }
+    std::string notes;
+    if (Expected<std::string> off = m_settings.get(kShellSchema, "disable-user-extensions");
+        off && off.value() == "true")
+        notes = "Extensions are switched off in GNOME as a whole: switch them on in the "
+                "Extensions application, or Paneforge's extension will not run.\n";
+    return notes;
+}

@@ -1,0 +1,45 @@
+// GnomeExtensionInstaller: puts Paneforge's GNOME Shell extension into the user's extensions
+// folder, in the form the installed GNOME Shell loads, and enables it without touching the
+// user's other extensions. Does not talk to the running shell: on Wayland a shell loads a newly
+// installed extension only at the next log-in.
+#pragma once
+
+#include "gnome/GsettingsCommand.h"
+#include "logic/support/Expected.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class GnomeExtensionInstaller {
+public:
+    struct Folders {
+        // Holds legacy/<uuid> and modules/<uuid>.
+        std::filesystem::path sources;
+        // The user's $XDG_DATA_HOME/gnome-shell/extensions.
+        std::filesystem::path userExtensions;
+    };
+
+    static std::string uuid();
+    // The installed copy next to the program, else the configured install folder, else the
+    // build tree's; none when no copy exists.
+    static std::optional<std::filesystem::path> findSources();
+    static std::filesystem::path userExtensionsFolder();
+    // "legacy" for GNOME Shell 42 to 44, "modules" for 45 and later, none for older shells.
+    static std::optional<std::string> formFor(int shellMajorVersion);
+    // The major version from `gnome-shell --version` ("GNOME Shell 43.9" gives 43).
+    static std::optional<int> parseShellVersion(const std::string& versionText);
+    static std::optional<int> installedShellVersion();
+
+    GnomeExtensionInstaller(Folders folders, const GsettingsCommand& settings);
+
+    // On success: the lines to show the user (where it went, that it is enabled, what is left).
+    Expected<std::string> install(int shellMajorVersion) const;
+
+private:
+    Expected<Done> copyExtension(const std::filesystem::path& source) const;
+    Expected<std::string> enable() const;
+
+    Folders m_folders;
+    const GsettingsCommand& m_settings;
+};

@@ -1,0 +1,32 @@
+// Paneforge's agent, entry point for GNOME Shell 42 to 44 (extensions as imports.* scripts).
+// The agent itself is agent.js, shared with the module form for later shells.
+/* exported init */
+const { Gio, GLib, Meta, Clutter, St, Shell } = imports.gi;
+const Main = imports.ui.main;
+const PanelMenu = imports.ui.panelMenu;
+const PopupMenu = imports.ui.popupMenu;
+const Config = imports.misc.config;
+const ExtensionUtils = imports.misc.extensionUtils;
+
+const Me = ExtensionUtils.getCurrentExtension();
+
+class PaneforgeExtension {
+    enable() {
+        this._agent = Me.imports.agent.createPaneforgeAgent({
+            Gio, GLib, Meta, Clutter, St, Shell, Main, PanelMenu, PopupMenu,
+            settings: ExtensionUtils.getSettings(),
+            shellVersion: Config.PACKAGE_VERSION,
+            iconPath: `${Me.path}/icons`,
+        });
+        this._agent.enable();
+    }
+
+    disable() {
+        this._agent.disable();
+        this._agent = null;
+    }
+}
+
+function init() {
+    return new PaneforgeExtension();
+}

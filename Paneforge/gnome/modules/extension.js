@@ -1,0 +1,33 @@
+// Paneforge's agent, entry point for GNOME Shell 45 and later (extensions as ES modules).
+// The agent itself is agent.js, shared with the legacy form; the installed agent.js of this form
+// ends with the export line that the module system needs.
+import Gio from 'gi://Gio';
+import GLib from 'gi://GLib';
+import Meta from 'gi://Meta';
+import Clutter from 'gi://Clutter';
+import St from 'gi://St';
+import Shell from 'gi://Shell';
+import * as Main from 'resource:///org/gnome/shell/ui/main.js';
+import * as PanelMenu from 'resource:///org/gnome/shell/ui/panelMenu.js';
+import * as PopupMenu from 'resource:///org/gnome/shell/ui/popupMenu.js';
+import * as Config from 'resource:///org/gnome/shell/misc/config.js';
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+
+import {createPaneforgeAgent} from './agent.js';
+
+export default class PaneforgeExtension extends Extension {
+    enable() {
+        this._agent = createPaneforgeAgent({
+            Gio, GLib, Meta, Clutter, St, Shell, Main, PanelMenu, PopupMenu,
+            settings: this.getSettings(),
+            shellVersion: Config.PACKAGE_VERSION,
+            iconPath: `${this.path}/icons`,
+        });
+        this._agent.enable();
+    }
+
+    disable() {
+        this._agent.disable();
+        this._agent = null;
+    }
+}

@@ -1,0 +1,347 @@
+#!/usr/bin/python3
+"""Paneforge's GNOME Shell agent on a real headless GNOME Shell (the GNOME rig), with this test
+standing at Paneforge's end of the bridge: frames of native Wayland and Xwayland windows (also
+from maximized and full-screen states), several frames at once as tile-all sends them, the
+keybindings pressed on a virtual keyboard, a title-bar drag with a virtual pointer (move events,
+the zone table, the preview, mutter's edge tiling off and back), the top-bar menu, and the agent
+finding Paneforge again after Paneforge or the shell restarts.
+
+  agent_test.py EXTENSION_FOLDER     (the assembled legacy form, paneforge@brightfen.com)
+"""
+import json
+import sys
+import time
+import traceback
+
+from gnome_session import BridgePeer, Rig, wait_for
+
+WORK_AREA = dict(x=0, y=32, width=1920, height=1048)
+
+
+def rect(x, y, w, h):
+    return dict(x=x, y=y, width=w, height=h)
+
+
+# The thirteen regions of the rig's 1920x1048 work area at y 32 (edges rounded as Paneforge
+# rounds them): the agent must give each window exactly the frame it is sent.
+REGIONS = {
+    "fullScreen": rect(0, 32, 1920, 1048),
+    "topLeft": rect(0, 32, 960, 524),
+    "bottomLeft": rect(0, 556, 960, 524),
+    "left": rect(0, 32, 960, 1048),
+    "left1_3": rect(0, 32, 634, 1048),
+    "center": rect(480, 294, 960, 524),
+    "top": rect(0, 32, 1920, 524),
+    "bottom": rect(0, 556, 1920, 524),
+    "topRight": rect(960, 32, 960, 524),
+    "bottomRight": rect(960, 556, 960, 524),
+    "right": rect(960, 32, 960, 1048),
+    "right1_3": rect(1267, 32, 634, 1048),
+    "middle1_3": rect(634, 32, 633, 1048),
+}
+
+
+class AgentTest:
+    def __init__(self, extension):
+        self.rig = Rig(extensions=[extension])
+        self.peer = BridgePeer(self.rig)
+        self.request = 0
+        self.failures = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+            print("FAIL: " + message, flush=True)
+
+    def window_id(self, title):
+        window = self.rig.wait_for_window(title)
+        return str(window["id"])
+
+    def set_frame(self, window_id, frame):
+        self.request += 1
+        after = len(self.peer.events)
+        self.peer.send("setFrame", request=self.request, id=window_id, frame=frame)
+        return self.peer.wait_event("frameSet", after=after,
+                                    where=lambda e, r=self.request: e["request"] == r)
+
+    def frame_in_shell(self, title):
+        f = self.rig.eval("rig.window(%s)" % json.dumps(title))["frame"]
+        return rect(*f)
+
+    # ---- cases ----------------------------------------------------------------------------
+
+    def connects_and_reports_the_desktop(self):
+        self.peer.wait_connected()
+        hello = self.peer.hellos[0]
+        self.check(hello["agent"] == "gnome" and hello["protocol"] == 1, "hello: %s" % hello)
+        snapshot = self.peer.wait_event("snapshot")
+        self.check(snapshot["screens"] == [dict(name="monitor-0", frame=rect(0, 0, 1920, 1080),
+                                                workArea=WORK_AREA)],
+                   "screens with the top bar left out: %s" % snapshot["screens"])
+        self.check(self.peer.refused_callers == [], "only the shell called: %s" % self.peer.refused_callers)
+        self.check(self.rig.eval('new Gio.Settings({schema_id: "org.gnome.mutter"}).get_boolean("edge-tiling")')
+                   is False, "mutter's edge tiling is off while Paneforge snaps")
+
+    def windows_come_and_go(self):
+        self.rig.spawn("wayland", "gtk3-demo")
+        self.rig.spawn("x11", "xlogo")
+        for title in ("Application Class", "xlogo"):
+            added = self.peer.wait_event("windowAdded", where=lambda e, t=title: e["window"]["title"] == t)
+            self.check(added["window"]["frame"]["width"] > 0, "%s added with a size" % title)
+        # Only normal windows: not the shell's own or the helper's.
+        titles = [e["window"]["title"] for e in self.peer.events if e["event"] == "windowAdded"]
+        self.check(sorted(titles) == ["Application Class", "xlogo"], "normal windows only: %s" % titles)
+        self.rig.spawn("x11", "xlogo", "-name", "short-lived", "-title", "short-lived")
+        gone = self.window_id("short-lived")
+        self.rig.eval('rig._metaWindow("short-lived").delete(global.get_current_time())')
+        self.peer.wait_event("windowRemoved", where=lambda e: e["id"] == gone)
+
+    def frames_are_exact(self):
+        for title in ("Application Class", "xlogo"):
+            window_id = self.window_id(title)
+            for name, frame in REGIONS.items():
+                done = self.set_frame(window_id, frame)
+                self.check(done["ok"] and done["frame"] == frame,
+                           "%s %s: reported %s" % (title, name, done.get("frame")))
+                self.check(self.frame_in_shell(title) == frame,
+                           "%s %s: shell has %s" % (title, name, self.frame_in_shell(title)))
+
+    def frames_leave_maximized_and_full_screen(self):
+        for title in ("Application Class", "xlogo"):
+            window_id = self.window_id(title)
+            for state in ("maximize", "fullscreen"):
+                self.rig.eval("rig.%s(%s)" % (state, json.dumps(title)))
+                whole = [0, 32, 1920, 1048] if state == "maximize" else [0, 0, 1920, 1080]
+                wait_for(lambda: (lambda w: w["frame"] == whole and
+                                  w["maximized" if state == "maximize" else "fullscreen"])(
+                    self.rig.eval("rig.window(%s)" % json.dumps(title))), 20, state)
+                done = self.set_frame(window_id, REGIONS["left"])
+                window = self.rig.eval("rig.window(%s)" % json.dumps(title))
+                self.check(done["frame"] == REGIONS["left"] and rect(*window["frame"]) == REGIONS["left"]
+                           and not window["maximized"] and not window["fullscreen"],
+                           "%s from %s: reported %s, shell has %s" % (title, state, done, window))
+
+    def several_frames_at_once(self):
+        # Tile-all sends every frame before any completes.
+        ids = [self.window_id("Application Class"), self.window_id("xlogo")]
+        frames = [REGIONS["left"], REGIONS["right"]]
+        after = len(self.peer.events)
+        first = self.request + 1
+        for window_id, frame in zip(ids, frames):
+            self.request += 1
+            self.peer.send("setFrame", request=self.request, id=window_id, frame=frame)
+        for offset, frame in enumerate(frames):
+            done = self.peer.wait_event("frameSet", after=after,
+                                        where=lambda e, r=first + offset: e["request"] == r)
+            self.check(done["frame"] == frame, "tiled %s" % done)
+
+    def unknown_window_fails(self):
+        done = self.set_frame("no-such-window", REGIONS["left"])
+        self.check(done["ok"] is False and done["frame"] is None, "unknown window: %s" % done)
+
+    def shortcuts_by_key(self):
+        after = len(self.peer.events)
+        self.peer.send("registerShortcuts", shortcuts=[
+            dict(name="paneforge-left", text="Left Half", keys="Ctrl+Alt+Left"),
+            dict(name="paneforge-left1_3", text="Left Third", keys="Ctrl+Alt+A"),
+            dict(name="paneforge-tileAll", text="Tile All", keys="Ctrl+Alt+X"),
+            dict(name="paneforge-center", text="Centre", keys=""),
+        ])
+        registered = self.peer.wait_event("shortcutsRegistered", after=after)
+        self.check(sorted(registered["names"]) == sorted(
+            ["paneforge-left", "paneforge-left1_3", "paneforge-tileAll", "paneforge-center"]),
+            "registered: %s" % registered)
+        # GNOME's own Ctrl+Alt+Left switches workspaces: reported so Paneforge can say so.
+        self.check(registered["taken"] == {
+            "paneforge-left": "org.gnome.desktop.wm.keybindings switch-to-workspace-left"},
+            "taken: %s" % registered["taken"])
+        keys = self.rig.eval(
+            'let s = new Gio.Settings({settings_schema: Gio.SettingsSchemaSource.new_from_directory('
+            'global.userdatadir + "/extensions/paneforge@brightfen.com/schemas", '
+            'Gio.SettingsSchemaSource.get_default(), false).lookup("org.gnome.shell.extensions.paneforge", false)});'
+            '[s.get_strv("paneforge-left1-3"), s.get_strv("paneforge-tileall"), s.get_strv("paneforge-center")]')
+        self.check(keys == [["<Control><Alt>a"], ["<Control><Alt>x"], []], "stored keys: %s" % keys)
+        self.rig.eval('rig.focus("xlogo")')
+        active = self.window_id("xlogo")
+        wait_for(lambda: self.rig.eval('rig.window("xlogo").focused'), 20, "focus")
+        # The shell applies new bindings from its settings in its own time: under heavy load a
+        # press right after the registration was seen to go unnoticed now and then.
+        settled = time.monotonic()
+        wait_for(lambda: time.monotonic() - settled > 1.0)
+        for keys, name in ((("Control_L", "Alt_L", "a"), "paneforge-left1_3"),
+                           (("Control_L", "Alt_L", "x"), "paneforge-tileAll")):
+            after = len(self.peer.events)
+            self.rig.eval("rig.keys(%s)" % ", ".join(json.dumps(k) for k in keys))
+            pressed = self.peer.wait_event("shortcut", after=after)
+            self.check(pressed["name"] == name and pressed["active"] == active and
+                       pressed["screens"][0]["workArea"] == WORK_AREA, "pressed: %s" % pressed)
+        # A changed key: the old one is inert, the new one works.
+        after = len(self.peer.events)
+        self.peer.send("registerShortcuts", shortcuts=[
+            dict(name="paneforge-left1_3", text="Left Third", keys="Ctrl+Alt+Shift+A")])
+        self.peer.wait_event("shortcutsRegistered", after=after)
+        self.rig.eval('rig.keys("Control_L", "Alt_L", "a")')
+        self.rig.eval('rig.keys("Control_L", "Alt_L", "Shift_L", "a")')
+        pressed = self.peer.wait_event("shortcut", after=after)
+        settled = time.monotonic()
+        wait_for(lambda: time.monotonic() - settled > 0.5)
+        names = [e["name"] for e in self.peer.events[after:] if e["event"] == "shortcut"]
+        self.check(names == ["paneforge-left1_3"] and pressed["name"] == "paneforge-left1_3",
+                   "after the change only the new key: %s" % names)
+
+    def drag_with_preview(self):
+        title = "xlogo"
+        window_id = self.window_id(title)
+        # Nothing else under the title bar that the pointer grabs.
+        self.set_frame(self.window_id("Application Class"), rect(1300, 700, 600, 350))
+        self.set_frame(window_id, rect(700, 300, 400, 300))
+        self.rig.eval('rig.focus("xlogo")')
+        wait_for(lambda: self.rig.eval('rig.window("xlogo").focused'), 20, "focus")
+        # Grab the title bar (the top 37 px of the frame are the shell's decoration).
+        self.rig.eval("rig.pointerTo(900, 315)")
+        self.rig.eval("rig.button(true)")
+        after = len(self.peer.events)
+        self.rig.eval("rig.pointerTo(880, 330)")
+        started = self.peer.wait_event("moveStarted", after=after)
+        self.check(started["id"] == window_id and started["screens"][0]["workArea"] == WORK_AREA,
+                   "move started: %s" % started)
+        # Two cells: the left edge (x < 20) and the middle.
+        self.peer.send("zones", cells=[rect(0, 0, 20, 1080), rect(480, 270, 960, 540)])
+        wait_for(lambda: True)
+        after = len(self.peer.events)
+        for x in (600, 300, 100, 10, 0):
+            self.rig.eval("rig.pointerTo(%d, 540)" % x)
+        step = self.peer.wait_event("moveStep", after=after, where=lambda e: e["pointer"]["x"] < 20)
+        self.check(step["id"] == window_id, "step into the left cell: %s" % step)
+        self.peer.send("showPreview", frame=REGIONS["left"])
+        preview = wait_for(lambda: self.rig.eval(
+            "Main.uiGroup.get_children().filter(a => a.visible && a.style && a.style.includes('133, 196, 255'))"
+            ".map(a => [a.x, a.y, a.width, a.height, a.style])"), 20, "the preview")
+        self.check(preview[0][:4] == [0, 32, 960, 1048] and "0.25" in preview[0][4], "preview: %s" % preview)
+        settled = time.monotonic()
+        wait_for(lambda: time.monotonic() - settled > 0.5)
+        steps_before = len([e for e in self.peer.events[after:] if e["event"] == "moveStep"])
+        self.rig.eval("rig.pointerTo(5, 600)")  # same cell: nothing to report
+        settled = time.monotonic()
+        wait_for(lambda: time.monotonic() - settled > 0.5)
+        self.rig.eval("rig.button(false)")
+        finished = self.peer.wait_event("moveFinished", after=after)
+        steps = len([e for e in self.peer.events[after:] if e["event"] == "moveStep"])
+        self.check(steps == steps_before, "no step within one cell (%d, %d)" % (steps_before, steps))
+        self.check(finished["pointer"]["x"] == 5 and finished["id"] == window_id, "finished: %s" % finished)
+        self.peer.send("hidePreview")
+        wait_for(lambda: not self.rig.eval(
+            "Main.uiGroup.get_children().some(a => a.visible && a.style && a.style.includes('133, 196, 255'))"),
+            20, "the preview hidden")
+        # Mutter tiled nothing by itself: the window is where the drag left it.
+        window = self.rig.eval('rig.window("xlogo")')
+        self.check(not window["maximized"], "mutter's edge tiling stayed off: %s" % window)
+
+    def top_bar_menu(self):
+        items = [
+            dict(name="left", label="Linke Hälfte", accel="Strg+Alt+←", enabled=True),
+            dict(name="tileAll", label="Alle Fenster kacheln", accel="Strg+Alt+X", enabled=False),
+            dict(separator=True),
+            dict(name="quit", label="Beenden", enabled=True),
+        ]
+        self.peer.send("menu", items=items, title="Paneforge")
+        # Each item: its label, the other texts it shows (the key), whether it can be chosen.
+        menu_now = ("Main.panel.statusArea.paneforge ? Main.panel.statusArea.paneforge.menu._getMenuItems()"
+                    ".map(i => [i instanceof imports.ui.popupMenu.PopupSeparatorMenuItem ? '-' : i.label.text,"
+                    " i.get_children().filter(c => c instanceof St.Label && c !== i.label && c.text)"
+                    ".map(c => c.text).join('|'), i.reactive]) : null")
+        shown = wait_for(lambda: self.rig.eval(menu_now), 20, "the top-bar menu")
+        self.check(shown == [["Linke Hälfte", "Strg+Alt+←", True],
+                             ["Alle Fenster kacheln", "Strg+Alt+X", False],
+                             ["-", "", False],
+                             ["Beenden", "", True]], "menu: %s" % shown)
+        # The same items again with new texts (another language, a changed key) update the menu.
+        items[0] = dict(name="left", label="Left Half", accel="Ctrl+Alt+Shift+←", enabled=True)
+        self.peer.send("menu", items=items, title="Paneforge")
+        updated = wait_for(lambda: (lambda m: m if m and m[0][0] == "Left Half" else None)(
+            self.rig.eval(menu_now)), 20, "the updated menu")
+        self.check(updated[0] == ["Left Half", "Ctrl+Alt+Shift+←", True], "updated: %s" % updated)
+        self.rig.eval('rig.focus("Application Class")')
+        wait_for(lambda: self.rig.eval('rig.window("Application Class").focused'), 20, "focus")
+        active = self.window_id("Application Class")
+        after = len(self.peer.events)
+        self.rig.eval('rig.activateMenuItem("paneforge", "Left Half")')
+        chosen = self.peer.wait_event("menuActivated", after=after)
+        self.check(chosen["name"] == "left" and chosen["active"] == active, "chosen: %s" % chosen)
+        self.peer.wait_event("menuOpened", after=after)
+
+    def paneforge_restarts(self):
+        self.peer.close()
+        wait_for(lambda: self.rig.eval(
+            'new Gio.Settings({schema_id: "org.gnome.mutter"}).get_boolean("edge-tiling")') is True,
+            20, "edge tiling restored when Paneforge left")
+        self.check(self.rig.eval("!Main.panel.statusArea.paneforge"), "menu gone with Paneforge")
+        self.peer = BridgePeer(self.rig)
+        self.peer.wait_connected()
+        snapshot = self.peer.wait_event("snapshot")
+        titles = sorted(w["title"] for w in snapshot["windows"])
+        self.check(titles == ["Application Class", "xlogo"], "snapshot after the restart: %s" % titles)
+
+    def session_ended_while_paneforge_stays(self):
+        hellos = len(self.peer.hellos)
+        self.peer.end_session()
+        wait_for(lambda: len(self.peer.hellos) > hellos, 20, "a new Hello after a stale session")
+        self.peer.wait_connected()
+        self.peer.wait_event("snapshot", where=lambda e: e["session"] == self.peer.session)
+        window = self.window_id("xlogo")
+        reply = self.set_frame(window, REGIONS["right"])
+        self.check(reply.get("ok") and reply.get("frame") == REGIONS["right"],
+                   "a frame in the new session: %s" % reply)
+
+    def shell_restarts(self):
+        hellos = len(self.peer.hellos)
+        self.rig.restart_shell()
+        wait_for(lambda: len(self.peer.hellos) > hellos, 90, "a Hello from the new shell")
+        self.peer.wait_event("snapshot", after=0, where=lambda e: e["session"] == self.peer.session)
+        # A shell that has just started may report its screens before the top bar takes its
+        # place: a screensChanged follows then.
+        def latest_screens():
+            for event in reversed(self.peer.events):
+                if event["session"] == self.peer.session and event["event"] in ("snapshot", "screensChanged"):
+                    return event["screens"]
+            return None
+        wait_for(lambda: latest_screens()[0]["workArea"] == WORK_AREA, 30, "the new shell's work area")
+
+    def run(self):
+        cases = [self.connects_and_reports_the_desktop, self.windows_come_and_go,
+                 self.frames_are_exact, self.frames_leave_maximized_and_full_screen,
+                 self.several_frames_at_once, self.unknown_window_fails, self.shortcuts_by_key,
+                 self.drag_with_preview, self.top_bar_menu, self.paneforge_restarts,
+                 self.session_ended_while_paneforge_stays, self.shell_restarts]
+        passed = 0
+        for case in cases:
+            before = len(self.failures)
+            started = time.monotonic()
+            try:
+                case()
+            except Exception:  # a failed wait ends the case, not the run
+                self.failures.append(case.__name__ + ": " + traceback.format_exc())
+                print(self.failures[-1], flush=True)
+            ok = len(self.failures) == before
+            passed += ok
+            print("%s %s (%.1f s)" % ("ok  " if ok else "FAIL", case.__name__, time.monotonic() - started),
+                  flush=True)
+        print("%d passed, %d failed" % (passed, len(cases) - passed))
+        return not self.failures
+
+
+def main():
+    test = AgentTest(sys.argv[1])
+    try:
+        ok = test.run()
+    finally:
+        if test.failures:
+            with open(test.rig.dir + "/shell.log", errors="replace") as log:
+                print("".join(line for line in log if "Paneforge" in line or "JS ERROR" in line)[-4000:])
+        test.peer.close()
+        test.rig.stop()
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()

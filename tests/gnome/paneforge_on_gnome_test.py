@@ -1,0 +1,230 @@
+#!/usr/bin/python3
+"""Paneforge itself on a real headless GNOME Shell with its extension: the backend it chooses,
+the thirteen placements by their shortcuts (pressed on a virtual keyboard) for a native Wayland
+and an Xwayland window, tile-all, the top-bar menu placing a window, a drag to the left edge with
+a virtual pointer (the preview, then the snap), the placement items coming on when the extension
+answers, and Paneforge carrying on when the shell restarts under it.
+
+  paneforge_on_gnome_test.py PANEFORGE_BINARY EXTENSION_FOLDER
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+import traceback
+
+from gnome_session import Rig, wait_for
+
+# The rig's work area is (0, 32, 1920, 1048); Paneforge's frames of it, edges rounded.
+REGIONS = {
+    "fullScreen": [0, 32, 1920, 1048], "topLeft": [0, 32, 960, 524],
+    "bottomLeft": [0, 556, 960, 524], "left": [0, 32, 960, 1048],
+    "left1_3": [0, 32, 634, 1048], "center": [480, 294, 960, 524],
+    "top": [0, 32, 1920, 524], "bottom": [0, 556, 1920, 524],
+    "topRight": [960, 32, 960, 524], "bottomRight": [960, 556, 960, 524],
+    "right": [960, 32, 960, 1048], "right1_3": [1267, 32, 634, 1048],
+    "middle1_3": [634, 32, 633, 1048],
+}
+# The default shortcuts: Ctrl+Alt with these keys. GNOME binds Ctrl+Alt+arrows itself
+# (workspaces) and its binding was seen to win: those four go through the top-bar menu.
+MENU = {"top": "Top Half", "bottom": "Bottom Half", "left": "Left Half", "right": "Right Half"}
+KEYS = {
+    "topLeft": "u",
+    "topRight": "i", "bottomLeft": "j", "bottomRight": "k", "left1_3": "a", "middle1_3": "s",
+    "right1_3": "d", "center": "c", "fullScreen": "f",
+}
+
+
+class PaneforgeOnGnome:
+    def __init__(self, paneforge, extension):
+        self.binary = paneforge
+        self.rig = Rig(extensions=[extension])
+        env = dict(self.rig.env)
+        # Paneforge's own windows need no screen here; it talks to the shell over the bus.
+        env.update(QT_QPA_PLATFORM="offscreen", PANEFORGE_TRACE="1")
+        self.log = open(os.path.join(self.rig.dir, "paneforge.log"), "w")
+        self.paneforge = subprocess.Popen([paneforge], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.failures = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+            print("FAIL: " + message, flush=True)
+
+    def trace(self):
+        with open(os.path.join(self.rig.dir, "paneforge.log"), errors="replace") as log:
+            return log.read()
+
+    def frame(self, title):
+        return self.rig.eval("rig.window(%s)" % json.dumps(title))["frame"]
+
+    def focus(self, title):
+        self.rig.eval("rig.focus(%s)" % json.dumps(title))
+        wait_for(lambda: self.rig.eval("rig.window(%s).focused" % json.dumps(title)), 20, "focus")
+
+    def chooses_gnome_and_connects(self):
+        wait_for(lambda: "backend GNOME Shell" in self.trace(), 60, "the GNOME backend")
+        wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 60, "the top-bar menu")
+        items = self.rig.eval(
+            "Main.panel.statusArea.paneforge.menu._getMenuItems()"
+            ".filter(i => !(i instanceof imports.ui.popupMenu.PopupSeparatorMenuItem))"
+            ".map(i => [i.label.text, i.reactive])")
+        self.check(len(items) == 23 and items[1] == ["Left Half", True],
+                   "twenty-three items, placements on once the extension answered: %s" % items)
+
+    def placements_by_shortcut(self):
+        self.rig.spawn("wayland", "gtk3-demo")
+        self.rig.spawn("x11", "xlogo")
+        for title in ("Application Class", "xlogo"):
+            self.rig.wait_for_window(title)
+        for title in ("Application Class", "xlogo"):
+            self.focus(title)
+            for target in REGIONS:
+                if target in KEYS:
+                    how = "Ctrl+Alt+" + KEYS[target]
+                    self.rig.eval('rig.keys("Control_L", "Alt_L", %s)' % json.dumps(KEYS[target]))
+                else:
+                    how = "the menu"
+                    self.rig.eval('rig.activateMenuItem("paneforge", %s)' % json.dumps(MENU[target]))
+                try:
+                    wait_for(lambda: self.frame(title) == REGIONS[target], 30, target)
+                except AssertionError:
+                    self.check(False, "%s %s by %s: %s" % (title, target, how, self.frame(title)))
+        # The keys GNOME holds too are named in the trace, and the shortcut check counts them
+        # as taken by GNOME's own bindings (the notice with the alternatives comes from it).
+        for name in ("top", "bottom", "left", "right"):
+            self.check("the keys of paneforge-%s are also GNOME's" % name in self.trace(),
+                       "conflict of %s traced" % name)
+        listing = subprocess.run([self.binary, "--shortcuts"], env=self.rig.env,
+                                 capture_output=True, text=True, timeout=60)
+        rows = {line.split("\t")[0]: line.split("\t")[1:] for line in listing.stdout.splitlines()}
+        for name, arrow in (("top", "Up"), ("bottom", "Down"), ("left", "Left"), ("right", "Right")):
+            self.check(rows.get(name, [None, None, None])[1:] ==
+                       ["taken", "GNOME: switch-to-workspace-" + arrow.lower()],
+                       "--shortcuts lists %s as GNOME's: %s" % (name, rows.get(name)))
+        self.check(rows.get("center", [None, None])[1] == "active",
+                   "--shortcuts lists center as active: %s" % rows.get("center"))
+
+    def tile_all(self):
+        self.rig.eval('rig.keys("Control_L", "Alt_L", "x")')
+        # The grid covers the whole monitor, as on every desktop (its top row reaches under the
+        # top bar); the shell lets the windows there.
+        expected = [[0, 0, 960, 1080], [960, 0, 960, 1080]]
+        try:
+            wait_for(lambda: sorted(w["frame"] for w in self.rig.eval("rig.windows()")) == expected,
+                     30, "tile-all")
+        except AssertionError:
+            self.check(False, "tile-all: %s" % [w["frame"] for w in self.rig.eval("rig.windows()")])
+
+    def top_bar_menu_places(self):
+        self.focus("xlogo")
+        self.rig.eval('rig.activateMenuItem("paneforge", "Bottom Half")')
+        try:
+            wait_for(lambda: self.frame("xlogo") == REGIONS["bottom"], 30, "the menu's placement")
+        except AssertionError:
+            self.check(False, "menu Bottom Half: %s" % self.frame("xlogo"))
+
+    def drag_snaps_with_the_preview(self):
+        self.focus("xlogo")
+        self.rig.eval('rig.activateMenuItem("paneforge", "Center")')
+        wait_for(lambda: self.frame("xlogo") == REGIONS["center"], 30, "xlogo in the centre")
+        # The top-bar menu that placed it has closed (no menu grab left to take the press).
+        wait_for(lambda: not self.rig.eval("Main.panel.statusArea.paneforge.menu.isOpen"), 10,
+                 "the menu closed")
+
+        def pointer_to(x, y):
+            self.rig.eval("rig.pointerTo(%d, %d)" % (x, y))
+            wait_for(lambda: self.rig.eval("global.get_pointer().slice(0, 2)") == [x, y], 10,
+                     "the pointer at %d, %d" % (x, y))
+
+        # The title bar: the top 37 px of the frame are the shell's decoration. Well left of the
+        # native window's edge at x 960, whose resize borders reach out beyond its frame.
+        # Xwayland learns of the pointer over its surface by its own events, after the shell:
+        # the press waits a moment, or it may reach no window at all.
+        def pause():
+            settled = time.monotonic()
+            wait_for(lambda: time.monotonic() - settled > 0.3)
+
+        pointer_to(700, 310)
+        pointer_to(701, 311)
+        pause()
+        self.rig.eval("rig.button(true)")
+        pause()
+        pointer_to(690, 320)
+        pause()
+        for x, y in ((600, 540), (300, 540), (100, 540), (10, 540), (0, 540)):
+            pointer_to(x, y)
+        shown = "Main.uiGroup.get_children().filter(a => a.visible && a.style && " \
+                "a.style.includes('133, 196, 255')).map(a => [a.x, a.y, a.width, a.height])"
+        try:
+            # It may show the centre's first, as the pointer crosses the middle zone.
+            wait_for(lambda: self.rig.eval(shown) == [REGIONS["left"]], 20, "the preview")
+        except AssertionError:
+            self.check(False, "the preview on the left half: %s" % self.rig.eval(shown))
+        finally:
+            self.rig.eval("rig.button(false)")
+        try:
+            wait_for(lambda: self.frame("xlogo") == REGIONS["left"], 30, "the snap")
+        except AssertionError:
+            self.check(False, "dropped on the left edge: %s" % self.frame("xlogo"))
+        wait_for(lambda: not self.rig.eval(shown), 20, "the preview hidden")
+        # Paneforge's snap, not mutter's edge tiling (which the extension turns off meanwhile).
+        self.check(not self.rig.eval('rig.window("xlogo")')["maximized"], "not tiled by mutter")
+
+    def shell_restarts(self):
+        self.rig.restart_shell()
+        wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 90,
+                 "the menu from Paneforge in the new shell")
+        self.check(self.paneforge.poll() is None, "Paneforge runs on")
+        self.rig.spawn("x11", "xlogo", "-title", "after", "-name", "after")
+        self.rig.wait_for_window("after")
+        self.focus("after")
+        self.rig.eval('rig.activateMenuItem("paneforge", "Right Half")')
+        try:
+            wait_for(lambda: self.frame("after") == REGIONS["right"], 30, "a placement after the restart")
+        except AssertionError:
+            self.check(False, "after the restart: %s" % self.frame("after"))
+
+    def run(self):
+        cases = [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
+                 self.top_bar_menu_places, self.drag_snaps_with_the_preview, self.shell_restarts]
+        passed = 0
+        for case in cases:
+            before = len(self.failures)
+            started = time.monotonic()
+            try:
+                case()
+            except Exception:
+                self.failures.append(case.__name__ + ": " + traceback.format_exc())
+                print(self.failures[-1], flush=True)
+            ok = len(self.failures) == before
+            passed += ok
+            print("%s %s (%.1f s)" % ("ok  " if ok else "FAIL", case.__name__, time.monotonic() - started),
+                  flush=True)
+        print("%d passed, %d failed" % (passed, len(cases) - passed))
+        return not self.failures
+
+    def stop(self):
+        if self.paneforge.poll() is None:
+            self.paneforge.terminate()
+            try:
+                self.paneforge.wait(20)
+            except subprocess.TimeoutExpired:
+                self.paneforge.kill()
+        if self.failures:
+            print(self.trace()[-12000:])
+        self.rig.stop()
+
+
+def main():
+    test = PaneforgeOnGnome(sys.argv[1], sys.argv[2])
+    try:
+        ok = test.run()
+    finally:
+        test.stop()
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
