@@ -24,6 +24,7 @@
 #include "logic/app/StatusMenuController.h"
 #include "logic/app/Translations.h"
 #include "logic/app/WindowControlCheck.h"
+#include "logic/placement/WindowAction.h"
 #include "logic/placement/WindowManager.h"
 #include "logic/placement/WindowTargetPosition.h"
 #include "logic/ports/InputGrabProbe.h"
@@ -656,6 +657,17 @@ int runOnX11(QApplication& app, X11Connection& connection, const QString& socket
         });
 }
 
+// The name a compositor's shortcut settings show for one of Paneforge's shortcut keys: a
+// placement's or an action's title in the user's language.
+std::string agentShortcutTitle(const Localizer& localizer, const std::string& key) {
+    std::optional<std::string> textKey;
+    if (const auto target = TargetPositions::fromRawValue(key))
+        textKey = TargetPositions::localizationKey(*target);
+    else if (const auto action = WindowActions::fromRawValue(key))
+        textKey = std::string(WindowActions::titleKey(*action));
+    return "Paneforge: " + (textKey ? localizer.text(*textKey) : key);
+}
+
 bool kwinOnSessionBus() {
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     if (!bus)
@@ -692,12 +704,7 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
             KGlobalAccelKeys keys(bus, trace);
             AgentShortcutBinder shortcutBinder(AgentShortcutBinder::Dependencies{
                 settings, bridge, windowSystem, &keys,
-                [&localizer](const std::string& key) {
-                    const auto target = TargetPositions::fromRawValue(key);
-                    const auto textKey =
-                        target ? TargetPositions::localizationKey(*target) : std::nullopt;
-                    return "Paneforge: " + (textKey ? localizer.text(*textKey) : key);
-                },
+                [&localizer](const std::string& key) { return agentShortcutTitle(localizer, key); },
                 trace});
             UsKeyboardLayout keyboardLayout;
             NoGrabProbe grabProbe;
@@ -790,12 +797,7 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
             // No shortcut service to assign keys: the extension keeps them in its own schema.
             AgentShortcutBinder agentBinder(AgentShortcutBinder::Dependencies{
                 settings, bridge, windowSystem, nullptr,
-                [&localizer](const std::string& key) {
-                    const auto target = TargetPositions::fromRawValue(key);
-                    const auto textKey =
-                        target ? TargetPositions::localizationKey(*target) : std::nullopt;
-                    return "Paneforge: " + (textKey ? localizer.text(*textKey) : key);
-                },
+                [&localizer](const std::string& key) { return agentShortcutTitle(localizer, key); },
                 trace});
             // GNOME binds some of the same keys itself (Ctrl+Alt+arrows switch workspaces) and
             // its own binding wins: what its keybinding settings hold counts as taken.
