@@ -109,7 +109,11 @@ protected:
         std::string state;
         std::string holder;
     };
+    // The fourteen placements' lines (the actions that follow have no default shortcut).
     std::map<std::string, Listed> listing() {
+        std::set<std::string> wanted;
+        for (const Placement& placement : placements())
+            wanted.insert(placement.target);
         std::map<std::string, Listed> result;
         std::istringstream lines(rig.capture({PANEFORGE_BINARY, "--shortcuts"}));
         for (std::string line; std::getline(lines, line);) {
@@ -120,7 +124,8 @@ protected:
             std::getline(fields, combination, '\t');
             std::getline(fields, listed.state, '\t');
             std::getline(fields, listed.holder, '\t');
-            result[target] = listed;
+            if (wanted.contains(target))
+                result[target] = listed;
         }
         return result;
     }
