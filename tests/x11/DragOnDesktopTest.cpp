@@ -44,6 +44,12 @@ constexpr const char* kKWinTiles =
     "KWin's own quick tiling (Windows/ElectricBorderTiling, on by default) tiles the window "
     "again on release, on its own idea of the screen (the RandR output: one 3840-px screen on "
     "the rig), after Paneforge's drop; the preferences say so";
+constexpr const char* kMuffinTiles =
+    "muffin's own edge tiling (org.cinnamon.muffin edge-tiling, on by default) tiles the window "
+    "itself at the drop, on its own idea of the screen (one 3840-px screen on the rig), and "
+    "animates it; Paneforge restores the window and places it again, but the two race and now "
+    "and then the drop ends where muffin left it. The preferences say so; muffin-notiling runs "
+    "these drags with muffin's tiling off";
 constexpr const char* kXfwm4SeesOneMonitor =
     "xfwm4 knows only monitors that have a RandR output (through GDK); the rig's second monitor "
     "is an xrandr --setmonitor monitor without one, so xfwm4 keeps the last 29 px (its title "
@@ -56,6 +62,12 @@ const ManagerLimit kManagerLimits[] = {
     {"kwin", "PreviewShowsWhereTheWindowLands", kKWinTiles},
     {"kwin", "ResizeByTheWindowEdgeNeverSnaps",
      "Breeze draws no bottom border: the resize handle lies outside the visible frame"},
+    {"muffin", "LeftEdgePreviewsTheLeftHalf", kMuffinTiles},
+    {"muffin", "ALeftHandedMouseDrops", kMuffinTiles},
+    {"muffin", "AMonitorAboveThePrimary", kMuffinTiles},
+    {"muffin", "PreviewOffStillSnaps", kMuffinTiles},
+    {"muffin", "PreviewShowsWhereTheWindowLands/TopEdge", kMuffinTiles},
+    {"muffin", "PreviewShowsWhereTheWindowLands/TopLeftCorner", kMuffinTiles},
     {"xfwm4", "AMonitorAboveThePrimary", kXfwm4SeesOneMonitor},
     {"xfwm4-nocompositor", "AMonitorAboveThePrimary", kXfwm4SeesOneMonitor},
     {"xfwm4", "PreviewShowsWhereTheWindowLands/TopEdgeOfTheSecondMonitor", kXfwm4SeesOneMonitor},
@@ -191,7 +203,9 @@ protected:
                 << "the window manager never took the press as a drag; the window stays at "
                 << before.value_or(RootRect{}) << ", pressed at " << fromX << "," << fromY;
             release();
-            pumpFor(300ms);
+            // Longer than a double click (400 ms on the desktops): a second press sooner on the
+            // title bar would toggle maximization.
+            pumpFor(600ms);
         }
         std::vector<std::string> command = {"xdotool"};
         for (int step = 3; step <= kSteps; ++step) {
