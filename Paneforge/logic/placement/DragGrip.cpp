@@ -18,14 +18,10 @@ Rect DragGrip::reach(Point estimate) {
     return Rect{estimate.x - kHoldBack, estimate.y - kHoldBack, 2 * kHoldBack, 2 * kHoldBack};
 }
 
-bool DragGrip::mayBeHeldBack(const Rect& frame, const std::vector<Rect>& areas) {
+bool DragGrip::mayBeHeldBack(const Rect& frame, const Rect& area) {
     const auto near = [](double edge, double low, double high) {
         return std::abs(edge - low) < kHoldBack || std::abs(edge - high) < kHoldBack;
     };
-    for (const Rect& area : areas) {
-        if (near(frame.x, area.x, area.maxX()) || near(frame.maxX(), area.x, area.maxX()) ||
-            near(frame.y, area.y, area.maxY()) || near(frame.maxY(), area.y, area.maxY()))
-            return true;
-    }
-    return false;
+    return near(frame.x, area.x, area.maxX()) || near(frame.maxX(), area.x, area.maxX()) ||
+           near(frame.y, area.y, area.maxY()) || near(frame.maxY(), area.y, area.maxY());
 }

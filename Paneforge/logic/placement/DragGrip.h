@@ -8,7 +8,6 @@
 #include "logic/placement/Rect.h"
 
 #include <optional>
-#include <vector>
 
 class DragGrip {
 public:
@@ -27,10 +26,10 @@ public:
     std::optional<Point> pointerOn(const Rect& frame) const;
     // Every place the pointer may really be when the grip puts it at `estimate`.
     static Rect reach(Point estimate);
-    // Whether a window manager may be holding `frame` back: one of its edges is near an edge of
-    // one of `areas` (monitors and their visible frames) on the same axis. A move that grips the
-    // window anywhere (Alt and drag) leaves the pointer far from the frame's edge it holds.
-    static bool mayBeHeldBack(const Rect& frame, const std::vector<Rect>& areas);
+    // Whether a window manager may be holding `frame` back at `area` (a monitor or its visible
+    // frame): one of the frame's edges is near one of the area's on the same axis. A move that
+    // grips the window anywhere (Alt and drag) leaves the pointer far from the edge it holds.
+    static bool mayBeHeldBack(const Rect& frame, const Rect& area);
 
 private:
     // The pointer's offset from the frame's origin.

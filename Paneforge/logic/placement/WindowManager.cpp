@@ -562,9 +562,9 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
     startMouseMonitor();
 }
 
-WindowManager::PointTarget WindowManager::targetAt(Point p) const {
+WindowManager::PointTarget WindowManager::targetAt(Point p, const std::vector<ScreenPtr>& screens) {
     PointTarget result;
-    for (const ScreenPtr& screen : m_deps.windowSystem.screens()) {
+    for (const ScreenPtr& screen : screens) {
         const Rect f = screen->frame();
         if (!f.containsHalfOpen(p) && p.y != f.maxY())
             continue;
@@ -578,7 +578,8 @@ WindowManager::PointTarget WindowManager::targetAt(Point p) const {
 }
 
 WindowTargetPosition WindowManager::targetUnderPointer() {
-    const PointTarget found = targetAt(m_deps.pointer.pointerLocation());
+    const PointTarget found =
+        targetAt(m_deps.pointer.pointerLocation(), m_deps.windowSystem.screens());
     if (found.screen)
         m_currentScreen = found.screen;
     return found.target;
@@ -588,32 +589,34 @@ WindowTargetPosition WindowManager::targetUnderPointer() {
 // hundreds a second in a fast drag; away from every zone's border and from where the window
 // manager may hold the frame back, the grip gives the same answer without it.
 WindowTargetPosition WindowManager::targetOfDraggedFrame(const Rect& frame) {
-    const Rect onScreen{frame.x, frame.y - windowSpaceOffset(), frame.width, frame.height};
-    if (const std::optional<PointTarget> certain = certainTargetOfGrip(onScreen)) {
-        m_currentScreen = certain->screen;
-        return certain->target;
+    const std::vector<ScreenPtr> screens = m_deps.windowSystem.screens();
+    if (auto offset = TargetGeometry::windowSpaceOffset(framesOf(screens)))
+        m_baseY = *offset;
+    const Rect onScreen{frame.x, frame.y - m_baseY, frame.width, frame.height};
+    PointTarget found;
+    if (const std::optional<PointTarget> certain = certainTargetOfGrip(onScreen, screens)) {
+        found = *certain;
+    } else {
+        const Point pointer = m_deps.pointer.pointerLocation();
+        m_grip.read(pointer, onScreen);
+        found = targetAt(pointer, screens);
     }
-    const Point pointer = m_deps.pointer.pointerLocation();
-    m_grip.read(pointer, onScreen);
-    const PointTarget found = targetAt(pointer);
     if (found.screen)
         m_currentScreen = found.screen;
     return found.target;
 }
 
 std::optional<WindowManager::PointTarget>
-WindowManager::certainTargetOfGrip(const Rect& frame) const {
+WindowManager::certainTargetOfGrip(const Rect& frame, const std::vector<ScreenPtr>& screens) const {
     const std::optional<Point> estimate = m_grip.pointerOn(frame);
     if (!estimate)
         return std::nullopt;
-    std::vector<Rect> areas;
-    for (const ScreenPtr& screen : m_deps.windowSystem.screens()) {
-        areas.push_back(screen->frame());
-        areas.push_back(screen->visibleFrame());
+    for (const ScreenPtr& screen : screens) {
+        if (DragGrip::mayBeHeldBack(frame, screen->frame()) ||
+            DragGrip::mayBeHeldBack(frame, screen->visibleFrame()))
+            return std::nullopt;
     }
-    if (DragGrip::mayBeHeldBack(frame, areas))
-        return std::nullopt;
-    const PointTarget found = targetAt(*estimate);
+    const PointTarget found = targetAt(*estimate, screens);
     if (!found.screen)
         return std::nullopt;
     // Every zone is a rectangle: one target at the reach's corners is one target inside it.
@@ -624,7 +627,7 @@ WindowManager::certainTargetOfGrip(const Rect& frame) const {
         return std::nullopt;
     for (const Point corner : {Point{reach.x, reach.y}, Point{reach.maxX(), reach.y},
                                Point{reach.x, reach.maxY()}, Point{reach.maxX(), reach.maxY()}}) {
-        const PointTarget there = targetAt(corner);
+        const PointTarget there = targetAt(corner, screens);
         if (there.target != found.target || there.screen != found.screen)
             return std::nullopt;
     }

@@ -118,12 +118,13 @@ private:
         WindowTargetPosition target = WindowTargetPosition::unknown;
         ScreenPtr screen;
     };
-    PointTarget targetAt(Point p) const;
+    static PointTarget targetAt(Point p, const std::vector<ScreenPtr>& screens);
     // The target under the pointer while the window manager moves `frame` (window space).
     WindowTargetPosition targetOfDraggedFrame(const Rect& frame);
     // The target at the pointer the grip puts on `frame` (screen space), when the window manager
     // cannot be holding the frame back and no point the pointer may really be at gives another.
-    std::optional<PointTarget> certainTargetOfGrip(const Rect& frame) const;
+    std::optional<PointTarget> certainTargetOfGrip(const Rect& frame,
+                                                   const std::vector<ScreenPtr>& screens) const;
     void onWindowCreated(const WindowCreatedEvent& event);
     void onWindowDestroyed(const WindowDestroyedEvent& event);
     void onWindowFrameChanged(const WindowFrameChangedEvent& event);
