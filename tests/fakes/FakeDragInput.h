@@ -10,15 +10,10 @@
 
 class FakePointer : public PointerLocator {
 public:
-    Point pointerLocation() const override {
-        ++locationReads;
-        return location;
-    }
+    Point pointerLocation() const override { return location; }
     bool isLeftButtonDown() const override { return leftButtonDown; }
     Point location;
     bool leftButtonDown = true;
-    // Each read is a round trip to the display in the program.
-    mutable int locationReads = 0;
 };
 
 class FakeMouseUpMonitor : public MouseUpMonitor {

@@ -528,7 +528,6 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
         // target stays the one computed before, also at the release.
         if (m_mouseMonitor && event.window == m_currentWindow)
             m_dragResized = true;
-        m_grip.forget();
         return;
     }
     if (!event.external)
@@ -546,9 +545,7 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
         m_dragFromPlacement =
             event.window && m_memory.placementAt(*event.window, event.oldFrame).has_value();
     }
-    if (dragStarts)
-        m_grip.forget();
-    const WindowTargetPosition target = targetOfDraggedFrame(event.newFrame);
+    const WindowTargetPosition target = targetUnderPointer();
     const std::optional<WindowTargetPosition> previous = m_currentWindowTargetPosition;
     m_currentWindowTargetPosition = target;
     // The target of the last drop stays stored, but the preview of that drop is long gone: a new
@@ -562,76 +559,19 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
     startMouseMonitor();
 }
 
-WindowManager::PointTarget WindowManager::targetAt(Point p, const std::vector<ScreenPtr>& screens) {
-    PointTarget result;
-    for (const ScreenPtr& screen : screens) {
+WindowTargetPosition WindowManager::targetUnderPointer() {
+    const Point p = m_deps.pointer.pointerLocation();
+    for (const ScreenPtr& screen : m_deps.windowSystem.screens()) {
         const Rect f = screen->frame();
         if (!f.containsHalfOpen(p) && p.y != f.maxY())
             continue;
-        result.screen = screen;
+        m_currentScreen = screen;
         const Point percent{(p.x - f.x) / f.width * 100, (p.y - f.y) / f.height * 100};
-        result.target = DropZones::targetAt(percent);
-        if (result.target != WindowTargetPosition::unknown)
-            break;
+        const WindowTargetPosition target = DropZones::targetAt(percent);
+        if (target != WindowTargetPosition::unknown)
+            return target;
     }
-    return result;
-}
-
-WindowTargetPosition WindowManager::targetUnderPointer() {
-    const PointTarget found =
-        targetAt(m_deps.pointer.pointerLocation(), m_deps.windowSystem.screens());
-    if (found.screen)
-        m_currentScreen = found.screen;
-    return found.target;
-}
-
-// Reading the pointer is a round trip to the display for every frame the window manager sends,
-// hundreds a second in a fast drag; away from every zone's border and from where the window
-// manager may hold the frame back, the grip gives the same answer without it.
-WindowTargetPosition WindowManager::targetOfDraggedFrame(const Rect& frame) {
-    const std::vector<ScreenPtr> screens = m_deps.windowSystem.screens();
-    if (auto offset = TargetGeometry::windowSpaceOffset(framesOf(screens)))
-        m_baseY = *offset;
-    const Rect onScreen{frame.x, frame.y - m_baseY, frame.width, frame.height};
-    PointTarget found;
-    if (const std::optional<PointTarget> certain = certainTargetOfGrip(onScreen, screens)) {
-        found = *certain;
-    } else {
-        const Point pointer = m_deps.pointer.pointerLocation();
-        m_grip.read(pointer, onScreen);
-        found = targetAt(pointer, screens);
-    }
-    if (found.screen)
-        m_currentScreen = found.screen;
-    return found.target;
-}
-
-std::optional<WindowManager::PointTarget>
-WindowManager::certainTargetOfGrip(const Rect& frame, const std::vector<ScreenPtr>& screens) const {
-    const std::optional<Point> estimate = m_grip.pointerOn(frame);
-    if (!estimate)
-        return std::nullopt;
-    for (const ScreenPtr& screen : screens) {
-        if (DragGrip::mayBeHeldBack(frame, screen->frame()) ||
-            DragGrip::mayBeHeldBack(frame, screen->visibleFrame()))
-            return std::nullopt;
-    }
-    const PointTarget found = targetAt(*estimate, screens);
-    if (!found.screen)
-        return std::nullopt;
-    // Every zone is a rectangle: one target at the reach's corners is one target inside it.
-    const Rect reach = DragGrip::reach(*estimate);
-    const Rect visible = found.screen->visibleFrame();
-    if (reach.x < visible.x || reach.y < visible.y || reach.maxX() > visible.maxX() ||
-        reach.maxY() > visible.maxY())
-        return std::nullopt;
-    for (const Point corner : {Point{reach.x, reach.y}, Point{reach.maxX(), reach.y},
-                               Point{reach.x, reach.maxY()}, Point{reach.maxX(), reach.maxY()}}) {
-        const PointTarget there = targetAt(corner, screens);
-        if (there.target != found.target || there.screen != found.screen)
-            return std::nullopt;
-    }
-    return found;
+    return WindowTargetPosition::unknown;
 }
 
 void WindowManager::updateOverlay() {

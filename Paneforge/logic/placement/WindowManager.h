@@ -2,7 +2,6 @@
 // snaps dragged windows. Talks to the desktop only through the platform interfaces it is given.
 #pragma once
 
-#include "logic/placement/DragGrip.h"
 #include "logic/placement/PlacementMemory.h"
 #include "logic/placement/Rect.h"
 #include "logic/placement/WindowAction.h"
@@ -113,18 +112,6 @@ private:
     void restoreWindow(const WindowPtr& window, PlacementDone done);
     void moveToNeighbourScreen(const WindowPtr& window, int step, PlacementDone done);
     bool restoreAtDrop();
-    // The target, and the screen it is on, at a screen-space point.
-    struct PointTarget {
-        WindowTargetPosition target = WindowTargetPosition::unknown;
-        ScreenPtr screen;
-    };
-    static PointTarget targetAt(Point p, const std::vector<ScreenPtr>& screens);
-    // The target under the pointer while the window manager moves `frame` (window space).
-    WindowTargetPosition targetOfDraggedFrame(const Rect& frame);
-    // The target at the pointer the grip puts on `frame` (screen space), when the window manager
-    // cannot be holding the frame back and no point the pointer may really be at gives another.
-    std::optional<PointTarget> certainTargetOfGrip(const Rect& frame,
-                                                   const std::vector<ScreenPtr>& screens) const;
     void onWindowCreated(const WindowCreatedEvent& event);
     void onWindowDestroyed(const WindowDestroyedEvent& event);
     void onWindowFrameChanged(const WindowFrameChangedEvent& event);
@@ -144,7 +131,6 @@ private:
     bool m_isManipulating = false;
     // The dragged window changed size since the drag's last target was computed.
     bool m_dragResized = false;
-    DragGrip m_grip;
     std::unique_ptr<MouseUpMonitorHandle> m_mouseMonitor;
     double m_baseY = 0;
     PlacementMemory m_memory;

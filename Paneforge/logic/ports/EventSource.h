@@ -15,12 +15,8 @@ public:
     virtual int fileDescriptor() const = 0;
     // The earliest time dispatch() must run even if nothing arrives; none when no timer waits.
     virtual std::optional<Clock::time_point> nextDeadline() const = 0;
-    // Reads what the descriptor holds and handles it with everything read before, timers
-    // included; never blocks.
+    // Handles everything that is ready, timers included; never blocks.
     virtual void dispatch() = 0;
-    // Handles what was read before (events that came in with a reply) and the timers that are
-    // due, without reading the descriptor: for the moment before the loop sleeps on it.
-    virtual void dispatchRead() = 0;
     // True once the source is broken for good; nothing will be delivered any more.
     virtual bool hasError() const = 0;
 };

@@ -17,22 +17,12 @@ QtX11EventPump::QtX11EventPump(EventSource& connection, QObject* parent)
     // Replies read outside dispatch() leave their events in xcb's queue, where the socket
     // notifier cannot see them; drain before every sleep.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &QtX11EventPump::drainRead);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &QtX11EventPump::pump);
     QMetaObject::invokeMethod(this, &QtX11EventPump::pump, Qt::QueuedConnection);
 }
 
 void QtX11EventPump::pump() {
     m_connection.dispatch();
-    afterDispatch();
-}
-
-void QtX11EventPump::drainRead() {
-    m_connection.dispatchRead();
-    afterDispatch();
-}
-
-void QtX11EventPump::afterDispatch() {
     if (m_connection.hasError()) {
         m_notifier.setEnabled(false);
         m_timer.stop();

@@ -15,12 +15,7 @@ public:
     explicit QtX11EventPump(EventSource& connection, QObject* parent = nullptr);
 
 private:
-    // The socket is readable or a timer is due.
     void pump();
-    // The loop is about to sleep: events read with replies wait in xcb's queue, unseen by the
-    // socket notifier.
-    void drainRead();
-    void afterDispatch();
     void rearmTimer();
 
     EventSource& m_connection;

@@ -223,25 +223,11 @@ void X11Connection::reportLost() {
 }
 
 void X11Connection::dispatch() {
-    dispatchEvents(true);
-}
-
-void X11Connection::dispatchRead() {
-    dispatchEvents(false);
-}
-
-void X11Connection::dispatchEvents(bool readSocket) {
-    const auto next = [&] {
-        if (!readSocket)
-            return pollQueuedXcbEvent(m_connection);
-        readSocket = false;
-        return pollXcbEvent(m_connection);
-    };
     // Bounded, so a flood of events cannot starve the timers; the next call takes the rest.
     for (int round = 0; round < 64; ++round) {
         xcb_flush(m_connection);
         bool delivered = false;
-        while (XcbEventPtr event = next()) {
+        while (XcbEventPtr event = pollXcbEvent(m_connection)) {
             delivered = true;
             const std::uint8_t type = event->response_type & 0x7f;
             switch (type) {

@@ -82,21 +82,15 @@ public:
     // The earliest pending deadline; the main loop calls dispatch() no later than this.
     std::optional<Clock::time_point> nextDeadline() const override;
 
-    // Flushes, reads the socket once, then hands every event xcb holds (also those it queued
-    // while waiting for a reply) to its listeners, and runs the timers that are due. Listeners
-    // may make requests and wait for replies; the events that brings are drained in the same
-    // call. Whatever the one read left on the socket keeps it readable for the next call.
+    // Flushes, then hands every event xcb holds (also those it queued while waiting for a
+    // reply) to its listeners, and runs the timers that are due. Listeners may make requests
+    // and wait for replies; the events that brings are drained in the same call.
     void dispatch() override;
-    // The same without reading the socket.
-    void dispatchRead() override;
     // Sends buffered requests without waiting.
     void flush();
 
 private:
     X11Connection(xcb_connection_t* connection, int screenNumber, const TraceLog& trace);
-    // One read of the socket is enough per wake-up: a read that finds nothing costs a system
-    // call, and a fast drag brings hundreds of wake-ups a second.
-    void dispatchEvents(bool readSocket);
 
     enum class Channel { Core, Randr, XInput, Lost, Timer };
     struct Entry {

@@ -4,7 +4,6 @@
 #include "FakeWindowSystem.h"
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
-#include "logic/placement/DropZones.h"
 #include "logic/placement/WindowManager.h"
 #include "logic/settings/SettingsStore.h"
 #include "logic/support/TraceLog.h"
@@ -224,95 +223,6 @@ TEST_F(DragSnapping, TheReleaseCountsWhereThePointerIsThen) {
         EXPECT_EQ(std::count(frames.begin(), frames.end(), kLeftHalf), c.snapsLeft ? 1 : 0);
         while (!ws.requests.empty())
             ws.completeNext();
-    }
-}
-
-// A window manager's drag as it happens: the frame moves and the pointer keeps its place on it,
-// unless the manager holds the frame back.
-class DragSnappingWithAGrip : public DragSnapping {
-protected:
-    static constexpr Point kGrip{200, 290}; // on the title bar, from the frame's origin
-
-    void moveFrameTo(double x, double y) { moveFrameTo(x, y, {x + kGrip.x, y + kGrip.y}); }
-    void moveFrameTo(double x, double y, Point pointerAt) {
-        pointer.location = pointerAt;
-        const Rect old = window->frameRect;
-        window->frameRect.x = x;
-        window->frameRect.y = y;
-        ws.frameChanged({true, window, old, window->frameRect});
-    }
-    // The target the pointer is on, as the zones define it.
-    static T targetOn(Point p) {
-        return DropZones::targetAt({p.x / kScreen.width * 100, p.y / kScreen.height * 100});
-    }
-};
-
-TEST_F(DragSnappingWithAGrip, AFastDragReadsThePointerOnlyWhereTheFrameCannotTellTheTarget) {
-    // Across the centre zone's left and right borders, and down through its lower one.
-    int moves = 0;
-    for (double x = 40; x <= 1400; x += 8, ++moves) {
-        moveFrameTo(x, 400);
-        ASSERT_EQ(manager.currentWindowTargetPosition(), targetOn(pointer.location)) << x;
-    }
-    for (double y = 400; y >= 100; y -= 8, ++moves) {
-        moveFrameTo(900, y);
-        ASSERT_EQ(manager.currentWindowTargetPosition(), targetOn(pointer.location)) << y;
-    }
-    EXPECT_LT(pointer.locationReads, moves / 3)
-        << "a read for each of " << moves << " moves is a round trip each";
-    EXPECT_GT(overlay.shown.size(), 1u) << "the preview came and went with the centre zone";
-}
-
-TEST_F(DragSnappingWithAGrip, WhereTheWindowManagerMayHoldTheFrameBackThePointerIsRead) {
-    struct Case {
-        const char* what;
-        Point grip;      // where the user holds the window, from its frame's origin
-        Point heldFrame; // where the window manager keeps the frame's origin
-        Point pointer;   // where the pointer went on to
-        T target;
-    };
-    const Case cases[] = {
-        {"title bar kept on the screen, pointer on the top edge",
-         kGrip,
-         {800, 780},
-         {1000, 1080},
-         T::fullScreen},
-        // Alt and drag grips the window anywhere: the pointer is far from the held edge.
-        {"gripped in the middle, top kept on the screen",
-         {200, 150},
-         {800, 780},
-         {1000, 1079},
-         T::fullScreen},
-        {"resisting at the left edge", kGrip, {0, 400}, {0, 690}, T::left},
-        {"kept above the bottom panel", kGrip, {400, 40}, {100, 1}, T::left1_3},
-        // Snapped to another window's edge a few pixels short of the centre zone's border.
-        {"snapped near the centre zone's border", kGrip, {300, 400}, {470, 690}, T::unknown},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        window->frameRect = {600, 400, 400, 300};
-        moveFrameTo(700, 400, {700 + c.grip.x, 400 + c.grip.y}); // the grip is learnt
-        moveFrameTo(c.heldFrame.x, c.heldFrame.y, c.pointer);
-        EXPECT_EQ(manager.currentWindowTargetPosition(), c.target);
-        moveFrameTo(c.heldFrame.x + 3, c.heldFrame.y, c.pointer);
-        EXPECT_EQ(manager.currentWindowTargetPosition(), c.target) << "the hold goes on";
-        monitor.release();
-        while (!ws.requests.empty())
-            ws.completeNext();
-    }
-}
-
-TEST_F(DragSnappingWithAGrip, AFrameOfAnotherSizeMidDragIsGrippedAnew) {
-    // The window manager restores a tiled window as the drag starts: the same pointer now holds
-    // the frame at another point.
-    moveFrameTo(700, 400);
-    const Rect old = window->frameRect;
-    window->frameRect = {900, 300, 200, 150};
-    ws.frameChanged({true, window, old, window->frameRect});
-    const Point newGrip{100, 140};
-    for (double x = 900; x >= 300; x -= 20) {
-        moveFrameTo(x, 300, {x + newGrip.x, 300 + newGrip.y});
-        ASSERT_EQ(manager.currentWindowTargetPosition(), targetOn(pointer.location)) << x;
     }
 }
 
