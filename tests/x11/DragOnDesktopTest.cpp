@@ -43,13 +43,16 @@ struct ManagerLimit {
 constexpr const char* kKWinTiles =
     "KWin's own quick tiling (Windows/ElectricBorderTiling, on by default) tiles the window "
     "again on release, on its own idea of the screen (the RandR output: one 3840-px screen on "
-    "the rig), after Paneforge's drop; the preferences say so";
+    "the rig), after Paneforge's drop; the preferences say so; kwin-notiling runs these drags with "
+    "KWin's tiling off";
 constexpr const char* kMuffinTiles =
     "muffin's own edge tiling (org.cinnamon.muffin edge-tiling, on by default) tiles the window "
     "itself at the drop, on its own idea of the screen (one 3840-px screen on the rig), and "
     "animates it; Paneforge restores the window and places it again, but the two race and now "
     "and then the drop ends where muffin left it. The preferences say so; muffin-notiling runs "
     "these drags with muffin's tiling off";
+constexpr const char* kBreezeDrawsNoBottomBorder =
+    "Breeze draws no bottom border: the resize handle lies outside the visible frame";
 constexpr const char* kXfwm4SeesOneMonitor =
     "xfwm4 knows only monitors that have a RandR output (through GDK); the rig's second monitor "
     "is an xrandr --setmonitor monitor without one, so xfwm4 keeps the last 29 px (its title "
@@ -60,8 +63,8 @@ const ManagerLimit kManagerLimits[] = {
     {"kwin", "AMonitorAboveThePrimary", kKWinTiles},
     {"kwin", "PreviewOffStillSnaps", kKWinTiles},
     {"kwin", "PreviewShowsWhereTheWindowLands", kKWinTiles},
-    {"kwin", "ResizeByTheWindowEdgeNeverSnaps",
-     "Breeze draws no bottom border: the resize handle lies outside the visible frame"},
+    {"kwin", "ResizeByTheWindowEdgeNeverSnaps", kBreezeDrawsNoBottomBorder},
+    {"kwin-notiling", "ResizeByTheWindowEdgeNeverSnaps", kBreezeDrawsNoBottomBorder},
     {"muffin", "LeftEdgePreviewsTheLeftHalf", kMuffinTiles},
     {"muffin", "ALeftHandedMouseDrops", kMuffinTiles},
     {"muffin", "AMonitorAboveThePrimary", kMuffinTiles},
