@@ -145,8 +145,17 @@ void dragWith(benchmark::State& state, bool withWindowManager) {
     for (auto _ : state) {
         state.PauseTiming();
         d.rig.run({"wmctrl", "-i", "-r", std::to_string(d.logo), "-e", "0,700,400,400,300"});
-        runLoopUntil([&] { return d.rig.outerFrame(d.logo)->x == 700; },
-                     std::chrono::milliseconds(5));
+        // openbox moves the frame first and resizes it after: the press must wait for the size,
+        // or it lands beyond the shrunk title bar and no drag starts.
+        runLoopUntil(
+            [&] {
+                const auto frame = d.rig.outerFrame(d.logo);
+                return frame && frame->x == 700 && frame->y == 400 && frame->width < 500;
+            },
+            std::chrono::milliseconds(5));
+        // Paneforge takes in the same move on its own connection before the press.
+        runLoopUntil([] { return false; }, std::chrono::milliseconds(5),
+                     std::chrono::milliseconds(50));
         const std::vector<std::string> command = dragCommand(*d.rig.outerFrame(d.logo));
         state.ResumeTiming();
 
