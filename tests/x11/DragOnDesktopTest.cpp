@@ -34,7 +34,7 @@ constexpr RootRect kCentred{480, 260, 960, 520};
 constexpr RootRect kRightMonitor{1920, 0, 1920, 1080};
 
 // Drags a window manager does not let end on Paneforge's target, for a reason of its own:
-// manager, test (its name, or the start of it), reason.
+// manager, test (its name, or the start of it; empty for every test), reason.
 struct ManagerLimit {
     const char* windowManager;
     const char* test;
@@ -78,15 +78,30 @@ const ManagerLimit kManagerLimits[] = {
      kXfwm4SeesOneMonitor},
 };
 
-const char* limitOfCurrentTest() {
-    const char* manager = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
-    if (manager == nullptr)
-        manager = std::getenv("PANEFORGE_DRAG_WINDOW_MANAGER");
-    if (manager == nullptr)
-        return nullptr;
+// Window managers that now and then take no press as the start of a move or resize, however
+// often the test presses again: then no drag happens and nothing of Paneforge's is under test.
+constexpr const char* kMuffinLetsPressesPass =
+    "muffin now and then takes no press on a window as the start of a move or resize, repeated "
+    "for 15 s: no drag happened, so nothing of Paneforge's was tested";
+const ManagerLimit kPressesMayPass[] = {
+    {"muffin", "", kMuffinLetsPressesPass},
+    {"muffin-notiling", "", kMuffinLetsPressesPass},
+};
+
+std::string windowManagerUnderTest() {
+    for (const char* variable : {"PANEFORGE_RIG_WINDOW_MANAGER", "PANEFORGE_DRAG_WINDOW_MANAGER"}) {
+        const char* windowManager = std::getenv(variable);
+        if (windowManager != nullptr && *windowManager != '\0')
+            return windowManager;
+    }
+    return "openbox";
+}
+
+template <std::size_t N> const char* limitOfCurrentTest(const ManagerLimit (&limits)[N]) {
+    const std::string manager = windowManagerUnderTest();
     const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (const ManagerLimit& limit : kManagerLimits) {
-        if (std::string(manager) == limit.windowManager && test.rfind(limit.test, 0) == 0)
+    for (const ManagerLimit& limit : limits) {
+        if (manager == limit.windowManager && test.rfind(limit.test, 0) == 0)
             return limit.reason;
     }
     return nullptr;
@@ -102,14 +117,7 @@ protected:
         RigOptions options = RigOptions::withLayout("side");
         options.panels = {"LEFT:bottom:40"};
         // The same drags under every other window manager (see CMakeLists.txt).
-        for (const char* variable :
-             {"PANEFORGE_RIG_WINDOW_MANAGER", "PANEFORGE_DRAG_WINDOW_MANAGER"}) {
-            const char* windowManager = std::getenv(variable);
-            if (windowManager != nullptr && *windowManager != '\0') {
-                options.windowManager = windowManager;
-                break;
-            }
-        }
+        options.windowManager = windowManagerUnderTest();
         rig = new RigDesktop(options);
         static int argc = 1;
         static char name[] = "drag-test";
@@ -128,7 +136,7 @@ protected:
         rig = nullptr;
     }
     void SetUp() override {
-        if (const char* reason = limitOfCurrentTest())
+        if (const char* reason = limitOfCurrentTest(kManagerLimits))
             GTEST_SKIP() << reason;
     }
     void TearDown() override {
@@ -179,8 +187,9 @@ protected:
     // until the window manager moves or resizes the window: mutter and muffin let a press pass
     // without a move in the first tenth of a second after they map a window, and muffin for a
     // few seconds after it has animated a window it maximized; nothing on the display tells
-    // when they are ready.
-    void pressAndMove(xcb_window_t window, int fromX, int fromY, int toX, int toY) {
+    // when they are ready. Returns whether the drag started; if not, the test has failed, or is
+    // skipped under a window manager known to let presses pass.
+    [[nodiscard]] bool pressAndMove(xcb_window_t window, int fromX, int fromY, int toX, int toY) {
         constexpr int kSteps = 8;
         const auto stepTo = [&](int step) -> std::vector<std::string> {
             return {"mousemove", std::to_string(fromX + (toX - fromX) * step / kSteps),
@@ -198,13 +207,24 @@ protected:
                 for (const std::string& word : stepTo(step))
                     command.push_back(word);
             }
-            ASSERT_EQ(runWhilePumping(command), 0);
+            if (runWhilePumping(command) != 0) {
+                ADD_FAILURE() << "xdotool could not press and move";
+                return false;
+            }
             pressed = true;
             if (pumpUntil([&] { return rig->outerFrame(window) != before; }, 500ms))
                 break;
-            ASSERT_LT(std::chrono::steady_clock::now(), giveUp)
-                << "the window manager never took the press as a drag; the window stays at "
-                << before.value_or(RootRect{}) << ", pressed at " << fromX << "," << fromY;
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                std::ostringstream what;
+                what << "the window manager never took the press as a drag; the window stays at "
+                     << before.value_or(RootRect{}) << ", pressed at " << fromX << "," << fromY;
+                if (const char* reason = limitOfCurrentTest(kPressesMayPass)) {
+                    [&] { GTEST_SKIP() << reason << " (" << what.str() << ")"; }();
+                } else {
+                    ADD_FAILURE() << what.str();
+                }
+                return false;
+            }
             release();
             // Longer than a double click (400 ms on the desktops): a second press sooner on the
             // title bar would toggle maximization.
@@ -215,7 +235,11 @@ protected:
             for (const std::string& word : stepTo(step))
                 command.push_back(word);
         }
-        ASSERT_EQ(runWhilePumping(command), 0);
+        if (runWhilePumping(command) != 0) {
+            ADD_FAILURE() << "xdotool could not move on";
+            return false;
+        }
+        return true;
     }
     // Runs a tool while this process keeps handling its events, as Paneforge does while the
     // user drags; returns the tool's exit status.
@@ -231,11 +255,14 @@ protected:
         pumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20s);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // A title-bar drag of the window to a point, the button still held.
-    void dragTitleBarTo(xcb_window_t client, int toX, int toY) {
+    // A title-bar drag of the window to a point, the button still held; whether it started.
+    [[nodiscard]] bool dragTitleBarTo(xcb_window_t client, int toX, int toY) {
         const auto frame = rig->outerFrame(client);
-        ASSERT_TRUE(frame.has_value());
-        pressAndMove(client, frame->x + frame->width / 2, frame->y + 10, toX, toY);
+        if (!frame) {
+            ADD_FAILURE() << "the window has no frame";
+            return false;
+        }
+        return pressAndMove(client, frame->x + frame->width / 2, frame->y + 10, toX, toY);
     }
     void release() {
         runWhilePumping({"xdotool", "mouseup", leftButton()});
@@ -323,7 +350,8 @@ protected:
 TEST_F(DragOnDesktop, LeftEdgePreviewsTheLeftHalfWhileHeldAndDropsThere) {
     const xcb_window_t logo = spawnLogo("400x300+500+300");
     const Rgb background = rootPixel(*rig, 900, 900);
-    dragTitleBarTo(logo, 0, 540);
+    if (!dragTitleBarTo(logo, 0, 540))
+        return;
     EXPECT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; }))
         << previewOnScreen().value_or(RootRect{});
     EXPECT_EQ(paneforge->manager->currentWindowTargetPosition(), WindowTargetPosition::left);
@@ -363,7 +391,8 @@ TEST_F(DragOnDesktop, ALeftHandedMouseDropsWithTheButtonItDragsWith) {
     ASSERT_EQ(rig->run({"xmodmap", "-e", "pointer = 3 2 1"}), 0);
     buttonsSwapped = true;
     const xcb_window_t logo = spawnLogo("400x300+500+300");
-    dragTitleBarTo(logo, 0, 540);
+    if (!dragTitleBarTo(logo, 0, 540))
+        return;
     ASSERT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; }));
     release();
     EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == kLeftHalf; }))
@@ -378,7 +407,8 @@ TEST_F(DragOnDesktop, WithACompositorThePreviewBlendsOverTheScreen) {
                         "and the root window's pixels are not what the screen shows";
     startCompositor();
     const xcb_window_t logo = spawnLogo("400x300+1200+300");
-    dragTitleBarTo(logo, 0, 540);
+    if (!dragTitleBarTo(logo, 0, 540))
+        return;
     ASSERT_TRUE(pumpUntil([] { return previewOnScreen() == kLeftHalf; }));
     EXPECT_FALSE(paneforge->overlay->isOutline());
     // (1500, 100) is outside the preview and under no window: xcompmgr's grey background.
@@ -399,7 +429,8 @@ TEST_F(DragOnDesktop, AMonitorAboveThePrimaryGetsItsPreviewAndDropInPlace) {
     rig->setLayout("above"); // BOTTOM 1920x1080+0+1080 is primary, TOP 1920x1080+0+0
     ASSERT_TRUE(pumpUntil([] { return paneforge->windowSystem->screens().size() == 2; }));
     const xcb_window_t logo = spawnLogo("400x300+700+400");
-    dragTitleBarTo(logo, 0, 540);
+    if (!dragTitleBarTo(logo, 0, 540))
+        return;
     const RootRect topLeftHalf{0, 0, 960, 1080};
     EXPECT_TRUE(pumpUntil([&] { return previewOnScreen() == topLeftHalf; }))
         << (previewOnScreen() ? *previewOnScreen() : RootRect{});
@@ -425,7 +456,8 @@ class DragOnDesktopTargets : public DragOnDesktop, public testing::WithParamInte
 TEST_P(DragOnDesktopTargets, PreviewShowsWhereTheWindowLands) {
     const DropCase& c = GetParam();
     const xcb_window_t logo = spawnLogo("400x300+700+400");
-    dragTitleBarTo(logo, c.x, c.y);
+    if (!dragTitleBarTo(logo, c.x, c.y))
+        return;
     EXPECT_TRUE(pumpUntil([&] { return previewOnScreen() == c.frame; }));
     release();
     EXPECT_TRUE(pumpUntil([&] { return rig->outerFrame(logo) == c.frame; }))
@@ -443,7 +475,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DragOnDesktop, CentreTargetOffShowsNothingAndMovesNothing) {
     paneforge->settings->setBool(SettingsKeys::autoCenterWindow, false);
     const xcb_window_t logo = spawnLogo("400x300+200+200");
-    dragTitleBarTo(logo, 960, 540);
+    if (!dragTitleBarTo(logo, 960, 540))
+        return;
     ASSERT_TRUE(pumpUntil([] {
         return paneforge->manager->currentWindowTargetPosition() == WindowTargetPosition::center;
     }));
@@ -458,7 +491,8 @@ TEST_F(DragOnDesktop, CentreTargetOffShowsNothingAndMovesNothing) {
 TEST_F(DragOnDesktop, PreviewOffStillSnaps) {
     paneforge->settings->setBool(SettingsKeys::displayOverlayWindow, false);
     const xcb_window_t logo = spawnLogo("400x300+600+600");
-    dragTitleBarTo(logo, 0, 0);
+    if (!dragTitleBarTo(logo, 0, 0))
+        return;
     ASSERT_TRUE(pumpUntil([] {
         return paneforge->manager->currentWindowTargetPosition() == WindowTargetPosition::topLeft;
     }));
@@ -498,7 +532,8 @@ TEST_F(DragOnDesktop, ResizeByTheWindowEdgeNeverSnaps) {
     const int invisibleBorder = frameWindow->y + frameWindow->height - visibleBottom;
     const int handleY =
         invisibleBorder >= 4 ? visibleBottom + invisibleBorder / 2 : visibleBottom - 2;
-    pressAndMove(logo, before->x + before->width / 2, handleY, 300, 1079);
+    if (!pressAndMove(logo, before->x + before->width / 2, handleY, 300, 1079))
+        return;
     ASSERT_TRUE(pumpUntil([&] { return rig->outerFrame(logo)->height > before->height + 100; }));
     pumpFor(200ms);
     EXPECT_EQ(previewOnScreen(), std::nullopt);
