@@ -10,6 +10,7 @@
 #include "gnome/GnomeTopBarMenu.h"
 #include "gnome/GsettingsCommand.h"
 #include "kwin/KGlobalAccelKeys.h"
+#include "kwin/KWinQuickTiling.h"
 #include "kwin/KWinScriptLoader.h"
 #include "logic/app/AppDelegate.h"
 #include "logic/app/ApplicationState.h"
@@ -76,6 +77,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QStandardPaths>
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
 #include <QFileInfo>
@@ -692,7 +694,7 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
         app, trace, socketPath,
         [&](SettingsStore& settings, const Localizer& localizer, const ContinueWith& proceed) {
             BridgeService bridge(bus, QString::fromLatin1(KWinScriptLoader::kKWinService), trace);
-            AgentWindowSystem windowSystem(bridge, "KWin script", trace);
+            AgentWindowSystem windowSystem(bridge, "KWin script", "kwin", trace);
             bridge.setListener(
                 {[&](const QJsonObject&) { windowSystem.agentArrived(); },
                  [&](const QJsonObject& event) { windowSystem.handleEvent(event); }});
@@ -726,9 +728,30 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
             // Without an agent nothing would ever answer: fail at once, with the fatal line.
             if (!agentLoaded)
                 windowSystem.setStartTimeout(0);
+            // Paneforge snaps drags from now on: KWin's own quick tiling would snap them first.
+            KWinQuickTiling quickTiling(
+                {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QStringLiteral("/kwinrc"),
+                 QString::fromStdString(
+                     (SettingsStore::defaultFile().parent_path() / "kwin-quick-tiling.json")
+                         .string())},
+                [&bus] {
+                    bus.asyncCall(QDBusMessage::createMethodCall(
+                        QString::fromLatin1(KWinScriptLoader::kKWinService),
+                        QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
+                        QStringLiteral("reconfigure")));
+                },
+                trace);
+            if (agentLoaded)
+                if (Expected<Done> off = quickTiling.turnOff(); !off)
+                    trace.write("start-up: KWin's quick tiling stays on: " +
+                                off.error().description);
             QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
                 bridge.endSession();
                 loader.unload();
+                if (Expected<Done> restored = quickTiling.restore(); !restored)
+                    trace.write("quit: KWin's quick tiling not restored: " +
+                                restored.error().description);
             });
             return proceed(DesktopParts{windowSystem,
                                         pointer,
@@ -785,7 +808,7 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
         app, trace, socketPath,
         [&](SettingsStore& settings, const Localizer& localizer, const ContinueWith& proceed) {
             BridgeService bridge(bus, shellName, trace);
-            AgentWindowSystem windowSystem(bridge, "GNOME Shell extension", trace);
+            AgentWindowSystem windowSystem(bridge, "GNOME Shell extension", "gnome", trace);
             // The extension may answer only after the next log-in: start-up waits for it
             // instead of failing.
             windowSystem.setStartTimeout(std::numeric_limits<int>::max());

@@ -48,9 +48,10 @@ constexpr int kRequestTimeoutMs = 3000;
 } // namespace
 
 AgentWindowSystem::AgentWindowSystem(BridgeService& bridge, std::string layerName,
-                                     const TraceLog& trace)
+                                     std::string traceTag, const TraceLog& trace)
     : m_bridge(bridge)
     , m_layerName(std::move(layerName))
+    , m_traceTag(std::move(traceTag))
     , m_trace(trace) {}
 
 AgentWindowSystem::~AgentWindowSystem() = default;
@@ -377,7 +378,7 @@ void AgentWindowSystem::failRequest(long request, const std::string& error) {
     m_pending.erase(it);
     if (pending.window->pendingRequests > 0)
         --pending.window->pendingRequests;
-    m_trace.write("kwin: frame request " + std::to_string(request) + " failed: " + error);
+    m_trace.write(m_traceTag + ": frame request " + std::to_string(request) + " failed: " + error);
     if (pending.completion)
         pending.completion(Error{error});
 }
@@ -414,7 +415,7 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
         setActive(optionalId(event.value(QStringLiteral("active"))));
         if (!m_started && !m_screens.empty()) {
             m_started = true;
-            m_trace.write("kwin: agent ready with " + std::to_string(m_screens.size()) +
+            m_trace.write(m_traceTag + ": agent ready with " + std::to_string(m_screens.size()) +
                           " screens and " + std::to_string(m_windows.size()) + " windows");
             if (auto completion = std::move(m_startCompletion)) {
                 m_startCompletion = nullptr;
@@ -465,6 +466,6 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
         if (m_shortcutsRegistered)
             m_shortcutsRegistered();
     } else {
-        m_trace.write("kwin: ignored agent event " + name.toStdString());
+        m_trace.write(m_traceTag + ": ignored agent event " + name.toStdString());
     }
 }

@@ -31,8 +31,10 @@ class AgentWindowSystem final : public QObject, public WindowSystem {
     Q_OBJECT
 
 public:
-    // layerName: what the fatal start-up line names ("KWin script").
-    AgentWindowSystem(BridgeService& bridge, std::string layerName, const TraceLog& trace);
+    // layerName: what the fatal start-up line names ("KWin script"); traceTag: what its trace
+    // lines start with ("kwin", "gnome").
+    AgentWindowSystem(BridgeService& bridge, std::string layerName, std::string traceTag,
+                      const TraceLog& trace);
     ~AgentWindowSystem() override;
 
     std::string layerName() const override { return m_layerName; }
@@ -102,6 +104,7 @@ private:
 
     BridgeService& m_bridge;
     std::string m_layerName;
+    std::string m_traceTag;
     const TraceLog& m_trace;
 
     std::vector<AgentScreen> m_screens;

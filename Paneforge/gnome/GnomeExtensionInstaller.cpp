@@ -5,10 +5,15 @@
 
 #include "gnome/GnomeStringList.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <system_error>
 #include <unistd.h>
@@ -90,6 +95,32 @@ std::optional<int> GnomeExtensionInstaller::installedShellVersion() {
     return parseShellVersion(process.readAllStandardOutput().toStdString());
 }
 
+std::optional<int> GnomeExtensionInstaller::newestDeclaredVersion(const std::string& metadataText) {
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(metadataText));
+    std::optional<int> newest;
+    for (const QJsonValue& value : document.object().value(QStringLiteral("shell-version")).toArray()) {
+        bool isNumber = false;
+        // "46" or, for a development release, "46.beta": the major version counts.
+        const int major = value.toString().section(QLatin1Char('.'), 0, 0).toInt(&isNumber);
+        if (isNumber && (!newest || major > *newest))
+            newest = major;
+    }
+    return newest;
+}
+
+std::optional<std::string> GnomeExtensionInstaller::refusalFor(int shellMajorVersion,
+                                                              const std::string& metadataText) {
+    const std::optional<int> newest = newestDeclaredVersion(metadataText);
+    if (!newest || shellMajorVersion <= *newest)
+        return std::nullopt;
+    return "GNOME Shell " + std::to_string(shellMajorVersion) +
+           " is newer than this Paneforge's extension is made for (up to GNOME " +
+           std::to_string(*newest) +
+           "), and GNOME would not load it: install a newer Paneforge, or until then use it in a "
+           "KDE Plasma or X11 session.";
+}
+
 GnomeExtensionInstaller::GnomeExtensionInstaller(Folders folders, const GsettingsCommand& settings)
     : m_folders(std::move(folders))
     , m_settings(settings) {}
@@ -103,6 +134,10 @@ Expected<std::string> GnomeExtensionInstaller::install(int shellMajorVersion) co
     std::error_code error;
     if (!fs::is_regular_file(source / "metadata.json", error))
         return Error{"Paneforge's GNOME Shell extension is missing from " + source.string()};
+    std::ifstream metadata(source / "metadata.json");
+    const std::string metadataText{std::istreambuf_iterator<char>(metadata), {}};
+    if (std::optional<std::string> refusal = refusalFor(shellMajorVersion, metadataText))
+        return Error{*refusal};
     if (Expected<Done> copied = copyExtension(source); !copied)
         return copied.error();
     Expected<std::string> enabled = enable();

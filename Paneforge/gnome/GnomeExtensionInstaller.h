@@ -30,6 +30,14 @@ public:
     // The major version from `gnome-shell --version` ("GNOME Shell 43.9" gives 43).
     static std::optional<int> parseShellVersion(const std::string& versionText);
     static std::optional<int> installedShellVersion();
+    // The newest GNOME Shell version a form's metadata.json declares; none when it declares none
+    // or cannot be read.
+    static std::optional<int> newestDeclaredVersion(const std::string& metadataText);
+    // Why the extension of that metadata would not run on this shell, in one sentence for the
+    // user; none when it would. GNOME refuses, without a word, an extension that does not
+    // declare the running version.
+    static std::optional<std::string> refusalFor(int shellMajorVersion,
+                                                 const std::string& metadataText);
 
     GnomeExtensionInstaller(Folders folders, const GsettingsCommand& settings);
 

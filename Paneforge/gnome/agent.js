@@ -136,14 +136,17 @@ function createPaneforgeAgent(shell) {
         [Meta.WindowType.NORMAL, Meta.WindowType.DIALOG, Meta.WindowType.MODAL_DIALOG]
             .includes(window.get_window_type());
     const idOf = window => String(window.get_id());
-    const isMaximized = window => typeof window.is_maximized === 'function'
-        ? window.is_maximized() : window.get_maximized() !== 0;
-    // Later shells dropped get_maximized and the flags of unmaximize.
+    // Maximized in either direction counts: mutter's own edge tiling maximizes vertically, and
+    // such a window keeps its height against any frame asked for. Shells from 49 on replaced
+    // get_maximized() by get_maximize_flags() (their is_maximized() means both directions only).
+    const isMaximized = window => (typeof window.get_maximize_flags === 'function'
+        ? window.get_maximize_flags() : window.get_maximized()) !== 0;
+    // From 49 on, unmaximize() takes no flags; the directions go to set_unmaximize_flags().
     const unmaximize = window => {
-        if (typeof window.get_maximized === 'function')
-            window.unmaximize(Meta.MaximizeFlags.BOTH);
+        if (typeof window.set_unmaximize_flags === 'function')
+            window.set_unmaximize_flags(Meta.MaximizeFlags.BOTH);
         else
-            window.unmaximize();
+            window.unmaximize(Meta.MaximizeFlags.BOTH);
     };
     const appOf = window => {
         const app = shell.Shell ? shell.Shell.WindowTracker.get_default().get_window_app(window) : null;
@@ -244,7 +247,9 @@ function createPaneforgeAgent(shell) {
     };
 
     const snapshot = () => {
-        const windows = normalWindows();
+        // A native window the client has not sized yet is left to `announce`, as on creation:
+        // Paneforge would take its 0x0 frame as a real one.
+        const windows = normalWindows().filter(window => window.get_frame_rect().width > 0);
         for (const window of windows)
             announced.add(window);
         report('snapshot', { screens: screens(), windows: windows.map(describe), active: activeId() });
@@ -495,10 +500,19 @@ function createPaneforgeAgent(shell) {
         }
     };
 
+    // Mutter adds a flag bit to moves that may leave the work area (a drag with the window-action
+    // modifier, the keyboard's move); the move is the same. Shells before 44 have no such bit.
+    const UNCONSTRAINED = Meta.GrabOp.WINDOW_FLAG_UNCONSTRAINED || 0;
     const MOVE_OPS = [Meta.GrabOp.MOVING, Meta.GrabOp.KEYBOARD_MOVING, Meta.GrabOp.MOVING_UNCONSTRAINED]
         .filter(op => op !== undefined);
-    const drag = { window: null, cells: [], cell: -1, poll: 0, signal: 0 };
+    const drag = { window: null, sprite: null, cells: [], cell: -1, poll: 0, signal: 0 };
+    // During a drag, the point that drives it: a finger on a touch screen moves no pointer. Shells
+    // from 51 on name it in grab-op-begin; before, the pointer is all there is.
     const pointer = () => {
+        if (drag.sprite) {
+            const at = drag.sprite.get_coords();
+            return { x: Math.round(at.x), y: Math.round(at.y) };
+        }
         const [x, y] = global.get_pointer();
         return { x, y };
     };
@@ -517,13 +531,14 @@ function createPaneforgeAgent(shell) {
             GLib.source_remove(drag.poll);
         if (drag.signal)
             drag.window.disconnect(drag.signal);
-        Object.assign(drag, { window: null, cells: [], cell: -1, poll: 0, signal: 0 });
+        Object.assign(drag, { window: null, sprite: null, cells: [], cell: -1, poll: 0, signal: 0 });
     };
-    const onGrabBegin = (display, window, op) => {
-        if (!session || !window || !isNormal(window) || !MOVE_OPS.includes(op))
+    const onGrabBegin = (display, window, op, sprite) => {
+        if (!session || !window || !isNormal(window) || !MOVE_OPS.includes(op & ~UNCONSTRAINED))
             return;
         cancelDrag();
         drag.window = window;
+        drag.sprite = sprite && typeof sprite.get_coords === 'function' ? sprite : null;
         // The pointer can move while the window stays (held at the top edge): poll the pointer
         // as well as following the window.
         drag.signal = window.connect('position-changed', checkCell);
@@ -537,8 +552,9 @@ function createPaneforgeAgent(shell) {
         if (!drag.window || (window && window !== drag.window))
             return;
         const moved = drag.window;
+        const at = pointer();
         cancelDrag();
-        report('moveFinished', { id: idOf(moved), frame: rectOf(moved.get_frame_rect()), pointer: pointer() });
+        report('moveFinished', { id: idOf(moved), frame: rectOf(moved.get_frame_rect()), pointer: at });
     };
 
     // ---- shortcuts --------------------------------------------------------------------------

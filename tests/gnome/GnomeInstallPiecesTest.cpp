@@ -3,8 +3,15 @@
 // the extension from the shell's version.
 #include "gnome/GnomeExtensionInstaller.h"
 #include "gnome/GnomeStringList.h"
+#include "logic/placement/WindowAction.h"
+#include "logic/placement/WindowTargetPosition.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -50,6 +57,46 @@ TEST(GnomeExtensionInstaller, ChoosesTheFormByTheShellVersion) {
     EXPECT_EQ(GnomeExtensionInstaller::formFor(44), "legacy");
     EXPECT_EQ(GnomeExtensionInstaller::formFor(45), "modules");
     EXPECT_EQ(GnomeExtensionInstaller::formFor(48), "modules");
+}
+
+TEST(GnomeExtensionInstaller, RefusesAShellNewerThanTheExtensionDeclares) {
+    const std::string declared = R"({"uuid": "paneforge@brightfen.com",
+                                     "shell-version": ["45", "46", "51", "47.beta"]})";
+    EXPECT_EQ(GnomeExtensionInstaller::newestDeclaredVersion(declared), 51);
+    EXPECT_EQ(GnomeExtensionInstaller::refusalFor(45, declared), std::nullopt);
+    EXPECT_EQ(GnomeExtensionInstaller::refusalFor(51, declared), std::nullopt);
+    const std::optional<std::string> refusal = GnomeExtensionInstaller::refusalFor(52, declared);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("GNOME Shell 52 is newer"), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find("up to GNOME 51"), std::string::npos) << *refusal;
+    // Nothing declared or unreadable: nothing to hold against the shell.
+    for (const char* text : {"", "{", R"({"shell-version": []})", R"({"shell-version": ["x"]})"})
+        EXPECT_EQ(GnomeExtensionInstaller::refusalFor(60, text), std::nullopt) << text;
+}
+
+// The shell binds a shortcut only through a key of the extension's schema: a shortcut Paneforge
+// sends without one is logged by the shell and never bound. The agent turns "paneforge-left1_3"
+// into the key "paneforge-left1-3".
+TEST(GnomeExtensionSchema, HoldsAKeyForEveryShortcutPaneforgeBinds) {
+    std::ifstream file(PANEFORGE_GNOME_SCHEMA_FILE);
+    ASSERT_TRUE(file) << PANEFORGE_GNOME_SCHEMA_FILE;
+    const std::string schema{std::istreambuf_iterator<char>(file), {}};
+    const auto keyOf = [](std::string_view name) {
+        std::string key = "paneforge-" + std::string(name);
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) {
+            return c == '_' ? '-' : static_cast<char>(std::tolower(c));
+        });
+        return key;
+    };
+    std::vector<std::string_view> names;
+    for (WindowTargetPosition target : TargetPositions::all())
+        if (target != WindowTargetPosition::unknown)
+            names.push_back(TargetPositions::rawValue(target));
+    for (const WindowActions::Entry& entry : WindowActions::kAll)
+        names.push_back(entry.rawValue);
+    for (std::string_view name : names)
+        EXPECT_NE(schema.find("<key name=\"" + keyOf(name) + "\" type=\"as\">"), std::string::npos)
+            << "no schema key for the shortcut " << name;
 }
 
 } // namespace

@@ -8,6 +8,7 @@ the focused native Wayland window exactly on the left half of the work area.
 
   install_test.py PANEFORGE_BINARY
 """
+import json
 import os
 import subprocess
 import sys
@@ -49,8 +50,12 @@ def main():
         # gsettings prints a string holding a quote in double quotes.
         check(disabled in ("['other@it\\'s.org']", '["other@it\'s.org"]'),
               "the user's switched-off list kept: %s" % disabled)
+        shell = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout
+        major = shell.split()[2].split(".")[0]
         with open(os.path.join(folder, "metadata.json")) as metadata:
-            check('"43"' in metadata.read(), "the form for GNOME Shell 43 (legacy)")
+            declared = json.load(metadata)["shell-version"]
+        check(major in declared, "the form declares the running %s: %s" % (shell.strip(), declared))
+        check(os.path.exists(os.path.join(folder, "agent.js")), "the agent beside the entry point")
         check(os.path.exists(os.path.join(folder, "schemas", "gschemas.compiled")), "compiled schema")
         check(not [n for n in os.listdir(os.path.dirname(folder)) if n.startswith(".")],
               "no half-copied folder left")

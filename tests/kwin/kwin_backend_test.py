@@ -39,6 +39,26 @@ TARGET_FRACTIONS = {
 }
 
 
+# KWin's scripting API under its names of KWin 6 and of 5.27, for the test's own probes.
+KWIN_COMPAT = """
+    function windowList() {
+        return workspace.windowList ? workspace.windowList() : workspace.clientList();
+    }
+    function activeWindow() {
+        return workspace.windowList ? workspace.activeWindow : workspace.activeClient;
+    }
+    function activate(window) {
+        if (workspace.windowList) workspace.activeWindow = window; else workspace.activeClient = window;
+    }
+    function screens() {
+        if (workspace.screens) return workspace.screens;
+        var list = [];
+        for (var s = 0; s < workspace.numScreens; s++) list.push(s);
+        return list;
+    }
+"""
+
+
 def expected_frame(target, work_area):
     """The target's frame on a work area (x, y, w, h), edges rounded as Paneforge rounds them."""
     fx, fy, fw, fh = TARGET_FRACTIONS[target]
@@ -77,6 +97,7 @@ class Session:
         self.probes = itertools.count(1)
         self.paneforge = None
         self.paneforge_log = None
+        self.input = None
 
     def refresh_env(self):
         out = subprocess.run([ARGS.rig, "env", self.dir], check=True, capture_output=True,
@@ -97,8 +118,30 @@ class Session:
         return subprocess.run(list(command), env=self.env, check=check, capture_output=True,
                               text=True)
 
-    def qdbus(self, *args, check=True):
-        return self.run("qdbus", *args, check=check).stdout.strip()
+    def bus(self):
+        if getattr(self, "_bus_address", None) != self.env["DBUS_SESSION_BUS_ADDRESS"]:
+            self._bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+            self._bus_address = self.env["DBUS_SESSION_BUS_ADDRESS"]
+        return self._bus
+
+    def call(self, service, path, interface, method, *args):
+        proxy = self.bus().get_object(service, path, introspect=False)
+        return proxy.get_dbus_method(method, interface)(*args, timeout=20)
+
+    def scripting(self, method, *args):
+        return self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", method, *args)
+
+    def run_script(self, path, name):
+        """Loads and runs a KWin script: its object is /Scripting/Script<id> since KWin 6,
+        /<id> before."""
+        script_id = int(self.scripting("loadScript", path, name))
+        for object_path in ("/Scripting/Script%d" % script_id, "/%d" % script_id):
+            try:
+                self.call("org.kde.KWin", object_path, "org.kde.kwin.Script", "run")
+                return
+            except dbus.DBusException as error:
+                last = error
+        raise last
 
     def spawn(self, command, ready_line=None):
         process = subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE,
@@ -117,9 +160,7 @@ class Session:
         with open(path, "w") as f:
             f.write("print(%s + JSON.stringify((function () { %s })()));\n"
                     % (json.dumps(token + " "), script_body))
-        script_id = self.qdbus("org.kde.KWin", "/Scripting",
-                               "org.kde.kwin.Scripting.loadScript", path, token)
-        self.qdbus("org.kde.KWin", "/" + script_id, "org.kde.kwin.Script.run")
+        self.run_script(path, token)
         log = os.path.join(self.dir, "kwin.log")
 
         def found():
@@ -129,7 +170,7 @@ class Session:
                         return line.split(token + " ", 1)[1]
             return None
         value = wait_for(found, timeout=5, what="KWin probe output")
-        self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", token)
+        self.scripting("unloadScript", token)
         return json.loads(value)
 
     def kwin_async(self, script_body):
@@ -139,9 +180,7 @@ class Session:
         with open(path, "w") as f:
             f.write("function done(text) { print(%s + text); }\n%s\n"
                     % (json.dumps(token + " "), script_body))
-        script_id = self.qdbus("org.kde.KWin", "/Scripting",
-                               "org.kde.kwin.Scripting.loadScript", path, token)
-        self.qdbus("org.kde.KWin", "/" + script_id, "org.kde.kwin.Script.run")
+        self.run_script(path, token)
 
         def found():
             for line in self.kwin_log().splitlines():
@@ -149,24 +188,24 @@ class Session:
                     return line.split(token + " ", 1)[1]
             return None
         value = wait_for(found, timeout=5, what="KWin script's answer")
-        self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", token)
+        self.scripting("unloadScript", token)
         return json.loads(value)
 
     def windows(self):
-        return self.kwin("""
-            var list = workspace.clientList(), out = [];
+        return self.kwin(KWIN_COMPAT + """
+            var list = windowList(), out = [];
             for (var i = 0; i < list.length; i++) {
                 var c = list[i], g = c.frameGeometry;
                 out.push({caption: String(c.caption), id: String(c.internalId), normal: c.normalWindow,
-                          active: c === workspace.activeClient, frame: [g.x, g.y, g.width, g.height]});
+                          active: c === activeWindow(), frame: [g.x, g.y, g.width, g.height]});
             }
             return out;""")
 
     def work_areas(self):
-        return [tuple(a) for a in self.kwin("""
-            var out = [];
-            for (var s = 0; s < workspace.numScreens; s++) {
-                var a = workspace.clientArea(KWin.MaximizeArea, s, workspace.currentDesktop);
+        return [tuple(a) for a in self.kwin(KWIN_COMPAT + """
+            var out = [], list = screens();
+            for (var s = 0; s < list.length; s++) {
+                var a = workspace.clientArea(KWin.MaximizeArea, list[s], workspace.currentDesktop);
                 out.push([a.x, a.y, a.width, a.height]);
             }
             return out;""")]
@@ -184,22 +223,31 @@ class Session:
     def set_frame(self, caption, frame):
         """The test's own move, as setup (not Paneforge's)."""
         x, y, w, h = frame
-        self.kwin("""
-            var list = workspace.clientList();
+        self.kwin(KWIN_COMPAT + """
+            var list = windowList();
             for (var i = 0; i < list.length; i++)
                 if (list[i].caption == %s) list[i].frameGeometry = {x: %d, y: %d, width: %d, height: %d};
             return true;""" % (json.dumps(caption), x, y, w, h))
 
     def activate(self, caption):
-        self.kwin("""
-            var list = workspace.clientList();
+        self.kwin(KWIN_COMPAT + """
+            var list = windowList();
             for (var i = 0; i < list.length; i++)
-                if (list[i].caption == %s) workspace.activeClient = list[i];
+                if (list[i].caption == %s) activate(list[i]);
             return true;""" % json.dumps(caption))
         wait_for(lambda: (self.window(caption) or {}).get("active"), what=caption + " active")
 
     def fake_input(self, *steps):
-        self.run(ARGS.fake_input, *[str(s) for s in steps])
+        """Sends input steps from one connection that stays open: KWin 6 releases the buttons
+        of a fake-input client that disconnects, which would drop a drag between two calls."""
+        if not self.input or self.input.poll() is not None:
+            self.input = subprocess.Popen([ARGS.fake_input, "-"], env=self.env, text=True,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            self.processes.append(self.input)
+        self.input.stdin.write(" ".join(str(step) for step in steps) + "\n")
+        self.input.stdin.flush()
+        answer = self.input.stdout.readline().strip()
+        assert answer == "ok", "fake input refused %r: %r" % (steps, answer)
 
     def kwin_log(self):
         with open(os.path.join(self.dir, "kwin.log"), errors="replace") as f:
@@ -215,12 +263,26 @@ class Session:
         return shown
 
     def agent_loaded(self):
-        return self.qdbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded",
-                          "paneforge-agent") == "true"
+        return bool(self.scripting("isScriptLoaded", "paneforge-agent"))
 
     def invoke(self, shortcut):
-        self.qdbus("org.kde.kglobalaccel", "/component/kwin",
-                   "org.kde.kglobalaccel.Component.invokeShortcut", shortcut)
+        self.call("org.kde.kglobalaccel", "/component/kwin", "org.kde.kglobalaccel.Component",
+                  "invokeShortcut", shortcut)
+
+    def kwinrc(self, key):
+        """A key of kwinrc's [Windows] group as the file has it; None when absent."""
+        value, group = None, None
+        try:
+            with open(os.path.join(self.env["XDG_CONFIG_HOME"], "kwinrc")) as f:
+                for line in f:
+                    line = line.strip()
+                    if line.startswith("["):
+                        group = line
+                    elif group == "[Windows]" and line.split("=", 1)[0] == key:
+                        value = line.split("=", 1)[1]
+        except FileNotFoundError:
+            pass
+        return value
 
     # --- Paneforge ---------------------------------------------------------------------------
     def start_paneforge(self, platform="wayland"):
@@ -234,10 +296,14 @@ class Session:
                    PANEFORGE_API_BASE_ADDRESS="http://127.0.0.1:9",
                    PANEFORGE_REPORT_BASE_ADDRESS="http://127.0.0.1:9",
                    PANEFORGE_USAGE_COLLECTOR_ADDRESS="")
+        if self.paneforge_log:
+            self.paneforge_log.close()
         self.paneforge_log = open(os.path.join(self.dir, "paneforge.log"), "a+")
+        # The log is kept across runs: only what this run wrote counts.
+        earlier = len(self.paneforge_output())
         self.paneforge = subprocess.Popen([ARGS.paneforge], env=env, stdout=self.paneforge_log,
                                           stderr=subprocess.STDOUT)
-        wait_for(lambda: "shortcut \"left\": registered" in self.paneforge_output(),
+        wait_for(lambda: "shortcut \"left\": registered" in self.paneforge_output()[earlier:],
                  timeout=20, what="Paneforge's shortcuts registered with KWin")
 
     def paneforge_output(self):
@@ -372,8 +438,9 @@ class PlacementOnOneOutput(unittest.TestCase):
                  what="left half from the tray menu")
 
     def test_shortcuts_show_in_kdes_shortcut_service(self):
-        names = self.session.qdbus("org.kde.kglobalaccel", "/component/kwin",
-                                   "org.kde.kglobalaccel.Component.shortcutNames").split()
+        names = [str(name) for name in self.session.call(
+            "org.kde.kglobalaccel", "/component/kwin", "org.kde.kglobalaccel.Component",
+            "shortcutNames")]
         for target in DECLARED_TARGETS + ["tileAll"]:
             self.assertIn("paneforge-" + target, names)
 
@@ -483,6 +550,32 @@ class Lifecycle(unittest.TestCase):
         self.assertTrue(self.session.agent_loaded())
         self.session.stop_paneforge()
         self.assertFalse(self.session.agent_loaded())
+
+    def test_kwins_quick_tiling_is_off_while_paneforge_runs_and_back_after(self):
+        keys = ("ElectricBorderTiling", "ElectricBorderMaximize")
+        with open(os.path.join(self.session.env["XDG_CONFIG_HOME"], "kwinrc"), "a") as f:
+            f.write("[Windows]\nElectricBorderMaximize=true\n")
+        self.session.start_paneforge()
+        wait_for(lambda: tuple(map(self.session.kwinrc, keys)) == ("false", "false"),
+                 what="quick tiling off in kwinrc")
+        # KWin read it: a drop at the left edge ends on Paneforge's frame and stays there.
+        xlogo(self.session, "pf-drop")
+        self.session.activate("pf-drop")
+        self.session.set_frame("pf-drop", (600, 300, 400, 300))
+        wait_for(lambda: self.session.frame("pf-drop") == (600, 300, 400, 300))
+        self.session.fake_input("move", 800, 310, "sleep", 50, "down", "sleep", 50,
+                                "move", 700, 400, "sleep", 50, "move", 300, 540, "sleep", 50,
+                                "move", 0, 540, "sleep", 300, "up")
+        wait_for(lambda: self.session.frame("pf-drop") == (0, 0, 960, 1080), what="left half")
+        time.sleep(1)
+        self.assertEqual(self.session.frame("pf-drop"), (0, 0, 960, 1080))
+        # A crash leaves them off; the next run keeps the user's values, not its own.
+        self.session.paneforge.kill()
+        self.session.paneforge.wait()
+        self.assertEqual(tuple(map(self.session.kwinrc, keys)), ("false", "false"))
+        self.session.start_paneforge()
+        self.session.stop_paneforge()
+        self.assertEqual(tuple(map(self.session.kwinrc, keys)), (None, "true"))
 
     def test_only_kwin_with_the_current_protocol_and_session_is_heard(self):
         self.session.start_paneforge()

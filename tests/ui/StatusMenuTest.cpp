@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 class StatusMenuTest : public WindowManagerFixture {

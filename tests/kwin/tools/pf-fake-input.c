@@ -7,6 +7,10 @@
  *     key CODE down|up|tap
  *                     a Linux evdev key code (KEY_LEFTCTRL 29, KEY_LEFTALT 56, KEY_LEFT 105)
  *     sleep MS        wait, flushing what was sent first
+ *   pf-fake-input -   the steps from standard input, a line at a time, "ok" printed after each
+ *                     line; the connection stays open until the input ends. KWin 6 lets go of
+ *                     what a disconnecting client holds, so a drag that is pressed in one step
+ *                     and released in a later one must come from one connection.
  *
  * Each step is sent and flushed with a round trip, so KWin has handled it when the next step
  * starts. */
@@ -41,21 +45,9 @@ static void pause(long ms) {
     nanosleep(&t, NULL);
 }
 
-int main(int argc, char** argv) {
-    struct wl_display* display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "pf-fake-input: no Wayland display\n");
-        return 1;
-    }
-    struct wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registryListener, NULL);
-    wl_display_roundtrip(display);
-    if (!fakeInput) {
-        fprintf(stderr, "pf-fake-input: the compositor offers no fake input (version 4)\n");
-        return 1;
-    }
-    org_kde_kwin_fake_input_authenticate(fakeInput, "Paneforge tests", "drives the rig's input");
-    for (int i = 1; i < argc; ++i) {
+/* Sends the steps; 0 when every step was understood, 2 at the first that was not. */
+static int runSteps(struct wl_display* display, int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
         const char* step = argv[i];
         if (strcmp(step, "move") == 0 && i + 2 < argc) {
             org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput,
@@ -87,8 +79,40 @@ int main(int argc, char** argv) {
         }
         wl_display_roundtrip(display);
     }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    struct wl_display* display = wl_display_connect(NULL);
+    if (!display) {
+        fprintf(stderr, "pf-fake-input: no Wayland display\n");
+        return 1;
+    }
+    struct wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registryListener, NULL);
+    wl_display_roundtrip(display);
+    if (!fakeInput) {
+        fprintf(stderr, "pf-fake-input: the compositor offers no fake input (version 4)\n");
+        return 1;
+    }
+    org_kde_kwin_fake_input_authenticate(fakeInput, "Paneforge tests", "drives the rig's input");
+    int status = 0;
+    if (argc == 2 && strcmp(argv[1], "-") == 0) {
+        char line[4096];
+        while (status == 0 && fgets(line, sizeof line, stdin)) {
+            char* words[512];
+            int count = 0;
+            for (char* word = strtok(line, " \t\n"); word && count < 512; word = strtok(NULL, " \t\n"))
+                words[count++] = word;
+            status = runSteps(display, count, words);
+            printf(status == 0 ? "ok\n" : "error\n");
+            fflush(stdout);
+        }
+    } else {
+        status = runSteps(display, argc - 1, argv + 1);
+    }
     org_kde_kwin_fake_input_destroy(fakeInput);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    return 0;
+    return status;
 }
