@@ -146,10 +146,13 @@ class AgentTest:
             dict(name="paneforge-left1_3", text="Left Third", keys="Ctrl+Alt+A"),
             dict(name="paneforge-tileAll", text="Tile All", keys="Ctrl+Alt+X"),
             dict(name="paneforge-center", text="Centre", keys=""),
+            # The actions have no default key; one the user recorded is bound like the rest.
+            dict(name="paneforge-restore", text="Restore", keys="Ctrl+Alt+Backspace"),
         ])
         registered = self.peer.wait_event("shortcutsRegistered", after=after)
         self.check(sorted(registered["names"]) == sorted(
-            ["paneforge-left", "paneforge-left1_3", "paneforge-tileAll", "paneforge-center"]),
+            ["paneforge-left", "paneforge-left1_3", "paneforge-tileAll", "paneforge-center",
+             "paneforge-restore"]),
             "registered: %s" % registered)
         # GNOME's own Ctrl+Alt+Left switches workspaces: reported so Paneforge can say so.
         self.check(registered["taken"] == {
@@ -169,7 +172,8 @@ class AgentTest:
         settled = time.monotonic()
         wait_for(lambda: time.monotonic() - settled > 1.0)
         for keys, name in ((("Control_L", "Alt_L", "a"), "paneforge-left1_3"),
-                           (("Control_L", "Alt_L", "x"), "paneforge-tileAll")):
+                           (("Control_L", "Alt_L", "x"), "paneforge-tileAll"),
+                           (("Control_L", "Alt_L", "BackSpace"), "paneforge-restore")):
             after = len(self.peer.events)
             self.rig.eval("rig.keys(%s)" % ", ".join(json.dumps(k) for k in keys))
             pressed = self.peer.wait_event("shortcut", after=after)
@@ -247,7 +251,7 @@ class AgentTest:
         self.peer.send("menu", items=items, title="Paneforge")
         # Each item: its label, the other texts it shows (the key), whether it can be chosen.
         menu_now = ("Main.panel.statusArea.paneforge ? Main.panel.statusArea.paneforge.menu._getMenuItems()"
-                    ".map(i => [i instanceof imports.ui.popupMenu.PopupSeparatorMenuItem ? '-' : i.label.text,"
+                    ".map(i => [i.constructor.name === 'PopupSeparatorMenuItem' ? '-' : i.label.text,"
                     " i.get_children().filter(c => c instanceof St.Label && c !== i.label && c.text)"
                     ".map(c => c.text).join('|'), i.reactive]) : null")
         shown = wait_for(lambda: self.rig.eval(menu_now), 20, "the top-bar menu")

@@ -68,7 +68,8 @@ class PaneforgeOnGnome:
         wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 60, "the top-bar menu")
         items = self.rig.eval(
             "Main.panel.statusArea.paneforge.menu._getMenuItems()"
-            ".filter(i => !(i instanceof imports.ui.popupMenu.PopupSeparatorMenuItem))"
+            # GNOME 45 and later have no imports.ui: the class is known by its name.
+            ".filter(i => i.constructor.name !== 'PopupSeparatorMenuItem')"
             ".map(i => [i.label.text, i.reactive])")
         self.check(len(items) == 23 and items[1] == ["Left Half", True],
                    "twenty-three items, placements on once the extension answered: %s" % items)
