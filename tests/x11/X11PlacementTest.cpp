@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -155,5 +156,74 @@ INSTANTIATE_TEST_SUITE_P(Layouts, X11Placement, testing::ValuesIn(layoutCases())
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// Managers that answer a conversion of their selection (WM_S0), which they do only after the
+// requests sent before it: a request completes on that answer. The others get a fixed time.
+const char* const kAnswersItsSelection[] = {"mutter", "muffin", "marco", "kwin"};
+
+// Stops the window manager for as long as it lives, as a busy machine does for a moment.
+class FrozenProcess {
+public:
+    explicit FrozenProcess(pid_t pid)
+        : m_pid(pid) {
+        kill(m_pid, SIGSTOP);
+    }
+    ~FrozenProcess() { kill(m_pid, SIGCONT); }
+    FrozenProcess(const FrozenProcess&) = delete;
+    FrozenProcess& operator=(const FrozenProcess&) = delete;
+
+private:
+    pid_t m_pid;
+};
+
+// A manager that handles the request only after every fixed wait has passed: the completion
+// reports where the manager put the window, not where it stood before.
+TEST(X11PlacementOnABusyManager, ARequestCompletesWithTheFrameTheManagerGaveIt) {
+    const char* name = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
+    const std::string windowManager = name != nullptr && *name != '\0' ? name : "openbox";
+    if (std::find(std::begin(kAnswersItsSelection), std::end(kAnswersItsSelection),
+                  windowManager) == std::end(kAnswersItsSelection))
+        GTEST_SKIP() << windowManager
+                     << " answers no conversion of its selection: a request it handles late "
+                        "completes after a fixed time, with the frame as it then stands";
+    rig.reset();
+    RigOptions options = RigOptions::withLayout("single");
+    options.windowManager = windowManager;
+    rig = std::make_unique<RigDesktop>(options);
+    const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
+    LiveWindowSystem live(*rig);
+    WindowPtr window = live.window(logo);
+    ASSERT_TRUE(window);
+    const std::optional<pid_t> manager = rig->recordedPid("wm");
+    ASSERT_TRUE(manager);
+
+    // Window space is root space upside down on the one 1080-px monitor.
+    struct Move {
+        const char* what;
+        Rect request;
+    };
+    const Move moves[] = {
+        {"moved and resized", {100, 100, 600, 400}},
+        {"moved only", {800, 100, 600, 400}},
+        {"resized only", {800, 100, 500, 300}},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what);
+        const Rect& r = move.request;
+        const RootRect expected{int(r.x), int(1080 - r.y - r.height), int(r.width),
+                                int(r.height)};
+        std::optional<Expected<Rect>> result;
+        {
+            FrozenProcess frozen(*manager);
+            window->setFrame(r, [&](Expected<Rect> done) { result.emplace(std::move(done)); });
+            live.pumpUntil([&] { return result.has_value(); }, std::chrono::milliseconds(1500));
+        }
+        ASSERT_TRUE(live.pumpUntil([&] { return result.has_value(); }));
+        ASSERT_TRUE(*result) << result->error().description;
+        EXPECT_EQ(result->value(), r);
+        EXPECT_EQ(rig->outerFrame(logo), expected);
+        EXPECT_EQ(window->frame(), r);
+    }
+}
 
 } // namespace

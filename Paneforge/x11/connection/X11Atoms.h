@@ -46,7 +46,10 @@
     X(_NET_WM_WINDOW_TYPE_NOTIFICATION)                                                            \
     X(_NET_WM_WINDOW_TYPE_COMBO)                                                                   \
     X(_NET_WM_WINDOW_TYPE_DND)                                                                     \
-    X(_NET_WM_CM_S0)
+    X(_NET_WM_CM_S0)                                                                              \
+    X(WM_S0)                                                                                       \
+    X(TARGETS)                                                                                     \
+    X(_PANEFORGE_ANSWER)
 
 struct X11Atoms {
 #define PANEFORGE_ATOM_FIELD(name) xcb_atom_t name = XCB_ATOM_NONE;

@@ -96,6 +96,10 @@ X11WindowSystem::~X11WindowSystem() {
     m_self.reset();
     for (auto& [id, tracked] : m_windows)
         tracked.state->valid = false;
+    if (m_connection != nullptr && m_questioner != XCB_WINDOW_NONE) {
+        xcb_destroy_window(m_connection->raw(), m_questioner);
+        m_connection->flush();
+    }
 }
 
 void X11WindowSystem::trace(const std::string& line) const {
@@ -122,7 +126,12 @@ void X11WindowSystem::start(std::function<void(Expected<Done>)> completion) {
 void X11WindowSystem::initialize() {
     selectRootEvents();
     subscribe();
+    m_questioner = xcb_generate_id(m_connection->raw());
+    xcb_create_window(m_connection->raw(), XCB_COPY_FROM_PARENT, m_questioner,
+                      m_connection->root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
     readWindowManager();
+    probeWindowManager();
     readCurrentDesktop();
     readMonitors(false);
     readClientList(false);
@@ -168,6 +177,8 @@ void X11WindowSystem::subscribe() {
     m_subscriptions.push_back(
         c.listen(XCB_FOCUS_OUT, [this](const xcb_generic_event_t& e) { onFrameFocus(e); }));
     m_subscriptions.push_back(c.listen(0, [this](const xcb_generic_event_t& e) { onError(e); }));
+    m_subscriptions.push_back(c.listen(
+        XCB_SELECTION_NOTIFY, [this](const xcb_generic_event_t& e) { onSelectionNotify(e); }));
     m_subscriptions.push_back(c.listenRandr([this](const xcb_generic_event_t&) {
         readMonitors(true);
         readStruts();
@@ -730,6 +741,7 @@ void X11WindowSystem::onProperty(const xcb_generic_event_t& generic) {
             readActiveWindow(true);
         } else if (event.atom == atoms._NET_SUPPORTING_WM_CHECK) {
             readWindowManager();
+            probeWindowManager();
             readCurrentDesktop();
             readClientList(true);
             readActiveWindow(true);
@@ -1135,7 +1147,8 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
     pending.decorationsUsed = decorations;
     pending.shadowUsed = state.clientSideShadow;
     pending.timer = m_connection->runAfter(
-        m_timing.requestTimeout, [this, client] { completePending(client, std::nullopt); });
+        m_windowManagerAnswers == Answers::no ? m_timing.requestTimeout : m_timing.answerWait,
+        [this, client] { completePending(client, std::nullopt); });
     const X11Atoms& atoms = m_connection->atoms();
     if (hasWindowManager() && m_supported.count(atoms._NET_MOVERESIZE_WINDOW) != 0) {
         xcb_client_message_event_t message{};
@@ -1166,9 +1179,14 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
                                  XCB_CONFIG_WINDOW_HEIGHT,
                              values);
     }
+    // The manager handles the request before the question behind it, so its answer comes after
+    // every change the request made: a busy manager may take seconds, and a change seen before
+    // it (a configure the manager sent for an earlier request) is no answer to this one.
+    pending.question = askWindowManager();
+    pending.answered = false;
     m_connection->flush();
     // Already there: nothing will change, so nothing will be reported.
-    if (state.outerBox() == pending.target)
+    if (m_windowManagerAnswers == Answers::no && state.outerBox() == pending.target)
         pending.settleTimer = m_connection->runAfter(
             settleTime(), [this, client] { completePending(client, std::nullopt); });
 }
@@ -1188,10 +1206,64 @@ void X11WindowSystem::checkPending(xcb_window_t client) {
         completePending(client, std::nullopt);
         return;
     }
+    if (m_windowManagerAnswers != Answers::no && !it->second.answered)
+        return;
     // The window manager adjusted the request (size increments, minimum size): complete once
     // the window has been quiet for a moment.
     it->second.settleTimer = m_connection->runAfter(
         settleTime(), [this, client] { completePending(client, std::nullopt); });
+}
+
+std::uint32_t X11WindowSystem::askWindowManager() {
+    // ICCCM 2.8: the manager owns WM_S0 and answers conversions of it; the answer (or the
+    // server's, when nobody owns it) carries the request's time back, which numbers the
+    // question. Never 0, which is CurrentTime.
+    if (++m_lastQuestion == 0)
+        m_lastQuestion = 1;
+    const X11Atoms& atoms = m_connection->atoms();
+    xcb_convert_selection(m_connection->raw(), m_questioner, atoms.WM_S0, atoms.TARGETS,
+                          atoms._PANEFORGE_ANSWER, m_lastQuestion);
+    return m_lastQuestion;
+}
+
+void X11WindowSystem::probeWindowManager() {
+    m_windowManagerAnswers = Answers::unknown;
+    askWindowManager();
+    m_connection->flush();
+    m_probeWait = m_connection->runAfter(m_timing.answerWait, [this] {
+        if (m_windowManagerAnswers != Answers::unknown)
+            return;
+        // openbox, icewm and xfwm4 answer nothing: their requests complete after fixed waits.
+        m_windowManagerAnswers = Answers::no;
+        trace("the window manager answers no questions: requests complete after fixed waits");
+        std::vector<xcb_window_t> waiting;
+        for (const auto& [client, pending] : m_pending)
+            waiting.push_back(client);
+        for (xcb_window_t client : waiting)
+            checkPending(client);
+    });
+}
+
+void X11WindowSystem::onSelectionNotify(const xcb_generic_event_t& generic) {
+    const auto& event = reinterpret_cast<const xcb_selection_notify_event_t&>(generic);
+    if (event.requestor != m_questioner || event.selection != m_connection->atoms().WM_S0)
+        return;
+    if (event.property != XCB_ATOM_NONE)
+        xcb_delete_property(m_connection->raw(), m_questioner, event.property);
+    if (m_windowManagerAnswers != Answers::yes)
+        trace("the window manager answers questions: requests complete on its answer");
+    m_windowManagerAnswers = Answers::yes;
+    m_probeWait.reset();
+    std::vector<xcb_window_t> answered;
+    for (auto& [client, pending] : m_pending) {
+        if (pending.sent && pending.question == event.time && !pending.answered) {
+            pending.answered = true;
+            answered.push_back(client);
+        }
+    }
+    // Every change the request made has been read by now: what the window shows is the answer.
+    for (xcb_window_t client : answered)
+        checkPending(client);
 }
 
 void X11WindowSystem::completePending(xcb_window_t client, std::optional<std::string> error) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,6 +34,9 @@ public:
         // The longest a request waits for the window manager to end its own move or resize of
         // the window (it holds the keyboard on the frame until it has handled the release).
         std::chrono::milliseconds releaseWait{500};
+        // The longest a request waits for a window manager that answers questions to its
+        // selection: only a hung one takes that long, a busy one answers later but does answer.
+        std::chrono::milliseconds answerWait{5000};
     };
 
     // connection may be null (no display); start() then fails with unavailableReason.
@@ -94,6 +98,10 @@ private:
         std::array<long, 4> decorationsUsed{};
         std::array<long, 4> shadowUsed{};
         int resends = 0;
+        // The question sent behind the last request (0: none), and whether the window manager
+        // has answered it, which it does only after it has handled the request.
+        std::uint32_t question = 0;
+        bool answered = false;
         X11Connection::Subscription timer;
         X11Connection::Subscription settleTimer;
     };
@@ -113,6 +121,7 @@ private:
     void onRootChildMapping(const xcb_generic_event_t& event);
     void onFrameFocus(const xcb_generic_event_t& event);
     void onError(const xcb_generic_event_t& event);
+    void onSelectionNotify(const xcb_generic_event_t& event);
 
     void readWindowManager();
     void readMonitors(bool report);
@@ -149,6 +158,11 @@ private:
     // The visible frame of the monitor a root box lies on (most of it), in root coordinates.
     RootBox visibleBoxAround(const RootBox& box) const;
     void checkPending(xcb_window_t client);
+    // Asks the window manager's selection (WM_S0) for its targets; returns the question's number.
+    std::uint32_t askWindowManager();
+    // Learns whether a new window manager answers: until it has, or the wait is over, requests
+    // wait for answers as if it did.
+    void probeWindowManager();
     // The quiet time before an inexact request completes: the timing's, or longer where the
     // window manager needs it.
     std::chrono::milliseconds settleTime() const;
@@ -192,6 +206,13 @@ private:
     AppPtr m_frontmostApp;
 
     std::map<xcb_window_t, Pending> m_pending;
+    // Where answers to questions to the window manager arrive (an unmapped window of our own),
+    // the last question's number, and whether the running manager answers at all.
+    xcb_window_t m_questioner = XCB_WINDOW_NONE;
+    std::uint32_t m_lastQuestion = 0;
+    enum class Answers { unknown, yes, no };
+    Answers m_windowManagerAnswers = Answers::unknown;
+    X11Connection::Subscription m_probeWait;
 
     Handler<WindowCreatedEvent> m_created;
     Handler<WindowDestroyedEvent> m_destroyed;
