@@ -210,8 +210,7 @@ TEST(X11PlacementOnABusyManager, ARequestCompletesWithTheFrameTheManagerGaveIt) 
     for (const Move& move : moves) {
         SCOPED_TRACE(move.what);
         const Rect& r = move.request;
-        const RootRect expected{int(r.x), int(1080 - r.y - r.height), int(r.width),
-                                int(r.height)};
+        const RootRect expected{int(r.x), int(1080 - r.y - r.height), int(r.width), int(r.height)};
         std::optional<Expected<Rect>> result;
         {
             FrozenProcess frozen(*manager);

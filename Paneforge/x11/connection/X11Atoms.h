@@ -46,7 +46,7 @@
     X(_NET_WM_WINDOW_TYPE_NOTIFICATION)                                                            \
     X(_NET_WM_WINDOW_TYPE_COMBO)                                                                   \
     X(_NET_WM_WINDOW_TYPE_DND)                                                                     \
-    X(_NET_WM_CM_S0)                                                                              \
+    X(_NET_WM_CM_S0)                                                                               \
     X(WM_S0)                                                                                       \
     X(TARGETS)                                                                                     \
     X(_PANEFORGE_ANSWER)

@@ -127,9 +127,9 @@ void X11WindowSystem::initialize() {
     selectRootEvents();
     subscribe();
     m_questioner = xcb_generate_id(m_connection->raw());
-    xcb_create_window(m_connection->raw(), XCB_COPY_FROM_PARENT, m_questioner,
-                      m_connection->root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(m_connection->raw(), XCB_COPY_FROM_PARENT, m_questioner, m_connection->root(),
+                      -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                      nullptr);
     readWindowManager();
     probeWindowManager();
     readCurrentDesktop();
