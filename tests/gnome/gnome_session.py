@@ -98,6 +98,22 @@ class Rig:
                         "window %s" % title)
 
 
+class ShellBeganNoMove(Exception):
+    """The shell began no move from the rig's virtual pointer: the drag cannot be tested here.
+    GNOME Shell 50 takes the virtual pointer's press (its stage sees it) yet neither an X11
+    frame nor a native client's header bar begins a move from it, while 43 and 48 do."""
+
+
+def skip_unless_the_shell_began_a_move(rig, seconds=5):
+    """After a press and a motion on a title bar: raises ShellBeganNoMove (with the button let
+    go) when the shell began no move, as counted since rig.watchGrabs()."""
+    try:
+        wait_for(lambda: rig.eval("rig.grabs") > 0, seconds, "a move begun by the shell")
+    except AssertionError:
+        rig.eval("rig.button(false)")
+        raise ShellBeganNoMove("the shell began no move from the rig's virtual pointer")
+
+
 def wait_for(condition, seconds=30, what="condition", context=None):
     """Runs the GLib main context (so a bridge peer keeps answering) until condition() gives a
     true value, which is returned. Waits on the context, not on a sleep: a reply is seen the

@@ -139,8 +139,21 @@ function createRigHelper(shell) {
             return rig._devices.get(type);
         },
         pointerTo(x, y) {
-            rig._device(Clutter.InputDeviceType.POINTER_DEVICE)
-                .notify_absolute_motion(GLib.get_monotonic_time(), x, y);
+            const device = rig._device(Clutter.InputDeviceType.POINTER_DEVICE);
+            // GNOME 50 applies one axis only of a new virtual pointer's first absolute motion
+            // (the pointer went to (500, 0) for (500, 500)): the first one is sent twice.
+            const times = rig._pointerMoved ? 1 : 2;
+            rig._pointerMoved = true;
+            for (let i = 0; i < times; i++)
+                device.notify_absolute_motion(GLib.get_monotonic_time(), x, y);
+            return true;
+        },
+        // Counts the moves and resizes the shell begins from now on (rig.grabs), whoever asks
+        // for them: a test tells a drag the shell never began from one the agent missed.
+        watchGrabs() {
+            if (!rig._grabWatch)
+                rig._grabWatch = global.display.connect('grab-op-begin', () => rig.grabs++);
+            rig.grabs = 0;
             return true;
         },
         button(pressed) {
@@ -235,6 +248,9 @@ function createRigHelper(shell) {
             if (exported)
                 exported.unexport();
             exported = null;
+            if (rig._grabWatch)
+                global.display.disconnect(rig._grabWatch);
+            rig._grabWatch = 0;
             delete globalThis.rig;
         },
     };
