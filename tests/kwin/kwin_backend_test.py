@@ -59,6 +59,21 @@ KWIN_COMPAT = """
 """
 
 
+def kwin_version():
+    out = subprocess.run(["kwin_wayland", "--version"], capture_output=True, text=True).stdout
+    return tuple(int(part) for part in out.split()[-1].split(".")[:2])
+
+
+def reserved(area, edge, size):
+    """A work area with SIZE px along EDGE taken by the rig's Xwayland panel, where KWin counts
+    the panel's strut: KWin 6.7 reserves nothing for an X11 dock (only Wayland panels count
+    there), so the area stays whole."""
+    if kwin_version() >= (6, 7):
+        return area
+    x, y, w, h = area
+    return {"top": (x, y + size, w, h - size), "bottom": (x, y, w, h - size)}[edge]
+
+
 def expected_frame(target, work_area):
     """The target's frame on a work area (x, y, w, h), edges rounded as Paneforge rounds them."""
     fx, fy, fw, fh = TARGET_FRACTIONS[target]
@@ -355,6 +370,7 @@ class PlacementOnOneOutput(unittest.TestCase):
             ["/usr/bin/python3", os.path.join(HERE, "status_notifier_host.py")],
             ready_line="ready")
         cls.session.start_paneforge()
+        cls.work = reserved((0, 0, 1920, 1080), "bottom", 40)
         xlogo(cls.session, "pf-x-one")
         native(cls.session, "pf-wl-one")
 
@@ -364,7 +380,7 @@ class PlacementOnOneOutput(unittest.TestCase):
 
     def test_every_target_through_kdes_shortcut_service(self):
         work = self.session.work_areas()[0]
-        self.assertEqual(work, (0, 0, 1920, 1040), "the panel reserves its 40 px")
+        self.assertEqual(work, self.work, "the panel reserves its 40 px")
         for caption in ("pf-x-one", "pf-wl-one"):
             self.session.activate(caption)
             for target in DECLARED_TARGETS:
@@ -378,11 +394,11 @@ class PlacementOnOneOutput(unittest.TestCase):
             with self.subTest(window=caption):
                 self.session.activate(caption)
                 self.session.invoke("paneforge-fullScreen")
-                wait_for(lambda: self.session.frame(caption) == (0, 0, 1920, 1040))
+                wait_for(lambda: self.session.frame(caption) == expected_frame("fullScreen", self.work))
                 self.session.fake_input("key", EVDEV["ctrl"], "down", "key", EVDEV["alt"], "down",
                                         "key", EVDEV["left"], "tap", "key", EVDEV["alt"], "up",
                                         "key", EVDEV["ctrl"], "up")
-                wait_for(lambda: self.session.frame(caption) == (0, 0, 960, 1040),
+                wait_for(lambda: self.session.frame(caption) == expected_frame("left", self.work),
                          what="left half by key")
 
     def test_command_line_places_the_active_window(self):
@@ -391,12 +407,12 @@ class PlacementOnOneOutput(unittest.TestCase):
             with self.subTest(window=caption):
                 self.session.activate(caption)
                 self.session.invoke("paneforge-fullScreen")
-                wait_for(lambda: self.session.frame(caption) == (0, 0, 1920, 1040))
+                wait_for(lambda: self.session.frame(caption) == expected_frame("fullScreen", self.work))
                 placed = subprocess.run([ARGS.paneforge, "--place", "left"], env=env,
                                         capture_output=True, text=True, timeout=20)
                 self.assertEqual(placed.returncode, 0, placed.stderr)
                 # Done when the command returns.
-                self.assertEqual(self.session.frame(caption), (0, 0, 960, 1040))
+                self.assertEqual(self.session.frame(caption), expected_frame("left", self.work))
         listed = subprocess.run([ARGS.paneforge, "--shortcuts"], env=env, capture_output=True,
                                 text=True, timeout=20)
         self.assertEqual(listed.returncode, 0, listed.stderr)
@@ -432,9 +448,9 @@ class PlacementOnOneOutput(unittest.TestCase):
         caption = "pf-wl-one"
         self.session.activate(caption)
         self.session.invoke("paneforge-fullScreen")
-        wait_for(lambda: self.session.frame(caption) == (0, 0, 1920, 1040))
+        wait_for(lambda: self.session.frame(caption) == expected_frame("fullScreen", self.work))
         menu.Event(identifier, "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
-        wait_for(lambda: self.session.frame(caption) == (0, 0, 960, 1040),
+        wait_for(lambda: self.session.frame(caption) == expected_frame("left", self.work),
                  what="left half from the tray menu")
 
     def test_shortcuts_show_in_kdes_shortcut_service(self):
@@ -464,11 +480,11 @@ class PlacementOnOneOutput(unittest.TestCase):
                                 "move", 700, 300, "sleep", 50, "move", 300, 200, "sleep", 50,
                                 "move", 0, 150, "sleep", 300)
         # The preview is KWin's outline, drawn by the agent inside KWin where Paneforge said.
-        wait_for(lambda: (0, 0, 1920, 520) in self.session.previews()[before:],
+        wait_for(lambda: expected_frame("top", self.work) in self.session.previews()[before:],
                  what="the preview of the top half")
         self.assertEqual(self.session.frame(caption)[2:], (400, 300), "nothing moved before the drop")
         self.session.fake_input("up")
-        wait_for(lambda: self.session.frame(caption) == (0, 0, 1920, 520),
+        wait_for(lambda: self.session.frame(caption) == expected_frame("top", self.work),
                  what="the top half after the drop")
 
     def test_drop_in_the_middle_centres(self):
@@ -478,7 +494,7 @@ class PlacementOnOneOutput(unittest.TestCase):
         wait_for(lambda: self.session.frame(caption) == (100, 100, 400, 300))
         self.session.fake_input("move", 300, 110, "sleep", 50, "down", "sleep", 50,
                                 "move", 500, 300, "sleep", 50, "move", 960, 540, "sleep", 200, "up")
-        wait_for(lambda: self.session.frame(caption) == expected_frame("center", (0, 0, 1920, 1040)),
+        wait_for(lambda: self.session.frame(caption) == expected_frame("center", self.work),
                  what="centred after the drop")
 
 
@@ -498,7 +514,7 @@ class PlacementOnTwoOutputs(unittest.TestCase):
 
     def test_every_target_on_the_second_output(self):
         areas = self.session.work_areas()
-        self.assertEqual(areas, [(0, 0, 1920, 1080), (1920, 40, 1920, 1040)])
+        self.assertEqual(areas, [(0, 0, 1920, 1080), reserved((1920, 0, 1920, 1080), "top", 40)])
         for caption in ("pf-x-two", "pf-wl-two"):
             self.session.set_frame(caption, (2500, 300, 400, 300))
             wait_for(lambda: self.session.frame(caption) == (2500, 300, 400, 300))
