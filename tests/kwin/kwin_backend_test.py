@@ -60,8 +60,12 @@ KWIN_COMPAT = """
 
 
 def kwin_version():
-    out = subprocess.run(["kwin_wayland", "--version"], capture_output=True, text=True).stdout
-    return tuple(int(part) for part in out.split()[-1].split(".")[:2])
+    # From the package: the installed kwin_wayland carries a file capability that a root
+    # without it may not run (the rig runs a copy).
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "kwin-wayland"],
+                         capture_output=True, text=True).stdout
+    upstream = out.split(":")[-1].split("-")[0]
+    return tuple(int(part) for part in upstream.split(".")[:2])
 
 
 def reserved(area, edge, size):
