@@ -77,7 +77,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QStandardPaths>
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
 #include <QFileInfo>
@@ -86,6 +85,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMetaObject>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
 #include <QTimer>

@@ -96,10 +96,10 @@ std::optional<int> GnomeExtensionInstaller::installedShellVersion() {
 }
 
 std::optional<int> GnomeExtensionInstaller::newestDeclaredVersion(const std::string& metadataText) {
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromStdString(metadataText));
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(metadataText));
     std::optional<int> newest;
-    for (const QJsonValue& value : document.object().value(QStringLiteral("shell-version")).toArray()) {
+    for (const QJsonValue& value :
+         document.object().value(QStringLiteral("shell-version")).toArray()) {
         bool isNumber = false;
         // "46" or, for a development release, "46.beta": the major version counts.
         const int major = value.toString().section(QLatin1Char('.'), 0, 0).toInt(&isNumber);
@@ -110,7 +110,7 @@ std::optional<int> GnomeExtensionInstaller::newestDeclaredVersion(const std::str
 }
 
 std::optional<std::string> GnomeExtensionInstaller::refusalFor(int shellMajorVersion,
-                                                              const std::string& metadataText) {
+                                                               const std::string& metadataText) {
     const std::optional<int> newest = newestDeclaredVersion(metadataText);
     if (!newest || shellMajorVersion <= *newest)
         return std::nullopt;

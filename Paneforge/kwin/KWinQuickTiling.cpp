@@ -4,9 +4,9 @@
 
 #include "logic/support/TraceLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -48,7 +48,8 @@ Expected<Done> writeText(const QString& path, const QByteArray& bytes) {
     const QString target = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Error{"cannot write " + target.toStdString() + ": " + file.errorString().toStdString()};
+        return Error{"cannot write " + target.toStdString() + ": " +
+                     file.errorString().toStdString()};
     return Done{};
 }
 
@@ -180,8 +181,9 @@ Expected<Done> KWinQuickTiling::restore() {
     QString edited = text.value();
     for (const QString& key : kKeys) {
         const QJsonValue kept = document.object().value(key);
-        edited = withValue(edited, kGroup, key,
-                           kept.isString() ? std::optional<QString>(kept.toString()) : std::nullopt);
+        edited =
+            withValue(edited, kGroup, key,
+                      kept.isString() ? std::optional<QString>(kept.toString()) : std::nullopt);
     }
     if (edited != text.value()) {
         if (Expected<Done> written = writeText(m_files.kwinrc, edited.toUtf8()); !written)

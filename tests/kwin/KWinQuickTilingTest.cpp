@@ -33,24 +33,27 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EmptyFile", "", "false", "[Windows]\nElectricBorderTiling=false\n"},
         EditCase{"NoSuchGroup", "[Desktops]\nNumber=4\n", "false",
                  "[Desktops]\nNumber=4\n\n[Windows]\nElectricBorderTiling=false\n"},
-        EditCase{"KeyInGroup", "[Windows]\nBorderSnapZone=10\nElectricBorderTiling=true\n\n[Xwayland]\nScale=1\n",
-                 "false",
-                 "[Windows]\nBorderSnapZone=10\nElectricBorderTiling=false\n\n[Xwayland]\nScale=1\n"},
-        EditCase{"AddedBeforeTheBlankLineOfTheNextGroup",
-                 "[Windows]\nBorderSnapZone=10\n\n[Xwayland]\nScale=1\n", "false",
-                 "[Windows]\nBorderSnapZone=10\nElectricBorderTiling=false\n\n[Xwayland]\nScale=1\n"},
+        EditCase{
+            "KeyInGroup",
+            "[Windows]\nBorderSnapZone=10\nElectricBorderTiling=true\n\n[Xwayland]\nScale=1\n",
+            "false",
+            "[Windows]\nBorderSnapZone=10\nElectricBorderTiling=false\n\n[Xwayland]\nScale=1\n"},
+        EditCase{
+            "AddedBeforeTheBlankLineOfTheNextGroup",
+            "[Windows]\nBorderSnapZone=10\n\n[Xwayland]\nScale=1\n", "false",
+            "[Windows]\nBorderSnapZone=10\nElectricBorderTiling=false\n\n[Xwayland]\nScale=1\n"},
         EditCase{"SameKeyInAnotherGroupUntouched",
                  "[Other]\nElectricBorderTiling=true\n[Windows]\nElectricBorderTiling=true",
-                 "false", "[Other]\nElectricBorderTiling=true\n[Windows]\nElectricBorderTiling=false"},
+                 "false",
+                 "[Other]\nElectricBorderTiling=true\n[Windows]\nElectricBorderTiling=false"},
         EditCase{"RemovedWhenItWasAbsent",
                  "[Windows]\nElectricBorderTiling=false\nBorderSnapZone=10\n", std::nullopt,
                  "[Windows]\nBorderSnapZone=10\n"},
         EditCase{"DuplicatesAndFlaggedFormsBecomeOne",
-                 "[Windows]\nElectricBorderTiling=true\nElectricBorderTiling[$i]=true\n",
-                 "false", "[Windows]\nElectricBorderTiling=false\n"},
-        EditCase{"APrefixOfAnotherKeyIsNotTheKey",
-                 "[Windows]\nElectricBorderTilingDelay=5\n", std::nullopt,
-                 "[Windows]\nElectricBorderTilingDelay=5\n"}),
+                 "[Windows]\nElectricBorderTiling=true\nElectricBorderTiling[$i]=true\n", "false",
+                 "[Windows]\nElectricBorderTiling=false\n"},
+        EditCase{"APrefixOfAnotherKeyIsNotTheKey", "[Windows]\nElectricBorderTilingDelay=5\n",
+                 std::nullopt, "[Windows]\nElectricBorderTilingDelay=5\n"}),
     [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
 class KWinQuickTilingFiles : public testing::Test {
@@ -68,8 +71,8 @@ protected:
         file.write(text.toUtf8());
     }
     KWinQuickTiling make() {
-        return KWinQuickTiling({path("kwinrc"), path("record.json")}, [this] { ++reconfigured; },
-                               trace);
+        return KWinQuickTiling(
+            {path("kwinrc"), path("record.json")}, [this] { ++reconfigured; }, trace);
     }
     std::optional<QString> value(const char* key) const {
         return KWinQuickTiling::valueOf(read("kwinrc"), "Windows", key);
@@ -89,7 +92,8 @@ TEST_F(KWinQuickTilingFiles, OffWhileRunningAndTheUsersValuesBackAtQuit) {
     EXPECT_EQ(reconfigured, 1);
     ASSERT_TRUE(tiling.restore());
     // Tiling was absent (KWin's default) and stays absent; maximize was set and is set again.
-    EXPECT_EQ(read("kwinrc"), "[Windows]\nElectricBorderMaximize=true\n\n[Plugins]\nblurEnabled=false\n");
+    EXPECT_EQ(read("kwinrc"),
+              "[Windows]\nElectricBorderMaximize=true\n\n[Plugins]\nblurEnabled=false\n");
     EXPECT_EQ(reconfigured, 2);
     EXPECT_FALSE(QFile::exists(path("record.json")));
 }
@@ -123,7 +127,8 @@ TEST_F(KWinQuickTilingFiles, ADamagedRecordGivesKWinsDefaultsBack) {
 }
 
 TEST_F(KWinQuickTilingFiles, AnUnwritableConfigIsAnErrorNotASilentSuccess) {
-    KWinQuickTiling tiling({path("missing-folder-file/kwinrc"), path("record.json")}, [] {}, trace);
+    KWinQuickTiling tiling(
+        {path("missing-folder-file/kwinrc"), path("record.json")}, [] {}, trace);
     write("missing-folder-file", "a file where a folder should be");
     EXPECT_FALSE(tiling.turnOff());
 }

@@ -196,6 +196,8 @@ TEST(X11PlacementOnABusyManager, ARequestCompletesWithTheFrameTheManagerGaveIt) 
     ASSERT_TRUE(window);
     const std::optional<pid_t> manager = rig->recordedPid("wm");
     ASSERT_TRUE(manager);
+    // Requests wait for answers once the manager has answered the question asked at start.
+    ASSERT_TRUE(live.pumpUntil([&] { return live.system->windowManagerAnswers(); }));
 
     // Window space is root space upside down on the one 1080-px monitor.
     struct Move {

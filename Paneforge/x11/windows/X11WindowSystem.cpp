@@ -1147,7 +1147,7 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
     pending.decorationsUsed = decorations;
     pending.shadowUsed = state.clientSideShadow;
     pending.timer = m_connection->runAfter(
-        m_windowManagerAnswers == Answers::no ? m_timing.requestTimeout : m_timing.answerWait,
+        m_windowManagerAnswers == Answers::yes ? m_timing.answerWait : m_timing.requestTimeout,
         [this, client] { completePending(client, std::nullopt); });
     const X11Atoms& atoms = m_connection->atoms();
     if (hasWindowManager() && m_supported.count(atoms._NET_MOVERESIZE_WINDOW) != 0) {
@@ -1182,11 +1182,14 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
     // The manager handles the request before the question behind it, so its answer comes after
     // every change the request made: a busy manager may take seconds, and a change seen before
     // it (a configure the manager sent for an earlier request) is no answer to this one.
-    pending.question = askWindowManager();
-    pending.answered = false;
+    // Only a manager known to answer is asked: one that answers nothing (openbox, icewm, xfwm4)
+    // or has not answered yet keeps the fixed waits and costs no second request.
+    pending.answered = m_windowManagerAnswers != Answers::yes;
+    if (!pending.answered)
+        pending.question = askWindowManager();
     m_connection->flush();
     // Already there: nothing will change, so nothing will be reported.
-    if (m_windowManagerAnswers == Answers::no && state.outerBox() == pending.target)
+    if (pending.answered && state.outerBox() == pending.target)
         pending.settleTimer = m_connection->runAfter(
             settleTime(), [this, client] { completePending(client, std::nullopt); });
 }
@@ -1206,7 +1209,7 @@ void X11WindowSystem::checkPending(xcb_window_t client) {
         completePending(client, std::nullopt);
         return;
     }
-    if (m_windowManagerAnswers != Answers::no && !it->second.answered)
+    if (!it->second.answered)
         return;
     // The window manager adjusted the request (size increments, minimum size): complete once
     // the window has been quiet for a moment.
@@ -1236,11 +1239,6 @@ void X11WindowSystem::probeWindowManager() {
         // openbox, icewm and xfwm4 answer nothing: their requests complete after fixed waits.
         m_windowManagerAnswers = Answers::no;
         trace("the window manager answers no questions: requests complete after fixed waits");
-        std::vector<xcb_window_t> waiting;
-        for (const auto& [client, pending] : m_pending)
-            waiting.push_back(client);
-        for (xcb_window_t client : waiting)
-            checkPending(client);
     });
 }
 

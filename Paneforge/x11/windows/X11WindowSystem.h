@@ -160,8 +160,15 @@ private:
     void checkPending(xcb_window_t client);
     // Asks the window manager's selection (WM_S0) for its targets; returns the question's number.
     std::uint32_t askWindowManager();
-    // Learns whether a new window manager answers: until it has, or the wait is over, requests
-    // wait for answers as if it did.
+
+public:
+    // Whether the running window manager has answered a question to its selection, so that
+    // requests complete on its answers.
+    bool windowManagerAnswers() const { return m_windowManagerAnswers == Answers::yes; }
+
+private:
+    // Learns whether a new window manager answers. Requests wait for its answer only once it
+    // has answered; until then, and for one that never does, they keep the fixed waits.
     void probeWindowManager();
     // The quiet time before an inexact request completes: the timing's, or longer where the
     // window manager needs it.
