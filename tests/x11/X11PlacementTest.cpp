@@ -197,7 +197,8 @@ TEST(X11PlacementOnABusyManager, ARequestCompletesWithTheFrameTheManagerGaveIt) 
     const std::optional<pid_t> manager = rig->recordedPid("wm");
     ASSERT_TRUE(manager);
     // Requests wait for answers once the manager has answered the question asked at start.
-    ASSERT_TRUE(live.pumpUntil([&] { return live.system->windowManagerAnswers(); }));
+    ASSERT_TRUE(
+        live.pumpUntil([&] { return live.system->windowManagerAnswers() == std::optional(true); }));
 
     // Window space is root space upside down on the one 1080-px monitor.
     struct Move {

@@ -178,6 +178,9 @@ TEST_F(X11WindowManager, APlacementCostsOneRequestAndNoRoundTrip) {
     const xcb_window_t logo = rig->spawnLogo("300x200+100+100");
     ASSERT_TRUE(currentIs(logo));
     settle();
+    // openbox answers no questions to its selection: once that is known, nothing is asked.
+    ASSERT_TRUE(live->pumpUntil([&] { return live->system->windowManagerAnswers().has_value(); }));
+    ASSERT_EQ(live->system->windowManagerAnswers(), std::optional(false));
     // Sequence numbers count the requests sent between two no-ops on the adapter's connection.
     xcb_connection_t* c = live->connection->raw();
     const unsigned int before = xcb_no_operation(c).sequence;

@@ -1147,7 +1147,7 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
     pending.decorationsUsed = decorations;
     pending.shadowUsed = state.clientSideShadow;
     pending.timer = m_connection->runAfter(
-        m_windowManagerAnswers == Answers::yes ? m_timing.answerWait : m_timing.requestTimeout,
+        m_windowManagerAnswers == Answers::no ? m_timing.requestTimeout : m_timing.answerWait,
         [this, client] { completePending(client, std::nullopt); });
     const X11Atoms& atoms = m_connection->atoms();
     if (hasWindowManager() && m_supported.count(atoms._NET_MOVERESIZE_WINDOW) != 0) {
@@ -1182,9 +1182,9 @@ void X11WindowSystem::sendMoveResize(Pending& pending) {
     // The manager handles the request before the question behind it, so its answer comes after
     // every change the request made: a busy manager may take seconds, and a change seen before
     // it (a configure the manager sent for an earlier request) is no answer to this one.
-    // Only a manager known to answer is asked: one that answers nothing (openbox, icewm, xfwm4)
-    // or has not answered yet keeps the fixed waits and costs no second request.
-    pending.answered = m_windowManagerAnswers != Answers::yes;
+    // A manager known to answer nothing (openbox, icewm, xfwm4) is not asked: its requests cost
+    // one request and keep the fixed waits.
+    pending.answered = m_windowManagerAnswers == Answers::no;
     if (!pending.answered)
         pending.question = askWindowManager();
     m_connection->flush();
@@ -1233,12 +1233,20 @@ void X11WindowSystem::probeWindowManager() {
     m_windowManagerAnswers = Answers::unknown;
     askWindowManager();
     m_connection->flush();
-    m_probeWait = m_connection->runAfter(m_timing.answerWait, [this] {
+    m_probeWait = m_connection->runAfter(m_timing.probeWait, [this] {
         if (m_windowManagerAnswers != Answers::unknown)
             return;
-        // openbox, icewm and xfwm4 answer nothing: their requests complete after fixed waits.
+        // openbox, icewm and xfwm4 answer nothing: their requests complete after fixed waits,
+        // those asked meanwhile too.
         m_windowManagerAnswers = Answers::no;
         trace("the window manager answers no questions: requests complete after fixed waits");
+        std::vector<xcb_window_t> waiting;
+        for (auto& [client, pending] : m_pending) {
+            pending.answered = true;
+            waiting.push_back(client);
+        }
+        for (xcb_window_t client : waiting)
+            checkPending(client);
     });
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ public:
         // The longest a request waits for a window manager that answers questions to its
         // selection: only a hung one takes that long, a busy one answers later but does answer.
         std::chrono::milliseconds answerWait{5000};
+        // How long a new window manager has to answer the question asked at its start before
+        // it counts as one that answers nothing; an answer that comes later still counts.
+        std::chrono::milliseconds probeWait{1000};
     };
 
     // connection may be null (no display); start() then fails with unavailableReason.
@@ -162,13 +166,17 @@ private:
     std::uint32_t askWindowManager();
 
 public:
-    // Whether the running window manager has answered a question to its selection, so that
-    // requests complete on its answers.
-    bool windowManagerAnswers() const { return m_windowManagerAnswers == Answers::yes; }
+    // Whether the running window manager answers questions to its selection (requests then
+    // complete on its answers); none while that is not known yet.
+    std::optional<bool> windowManagerAnswers() const {
+        if (m_windowManagerAnswers == Answers::unknown)
+            return std::nullopt;
+        return m_windowManagerAnswers == Answers::yes;
+    }
 
 private:
-    // Learns whether a new window manager answers. Requests wait for its answer only once it
-    // has answered; until then, and for one that never does, they keep the fixed waits.
+    // Learns whether a new window manager answers: until it is known, requests wait for answers
+    // as if it did; one that never answers keeps the fixed waits.
     void probeWindowManager();
     // The quiet time before an inexact request completes: the timing's, or longer where the
     // window manager needs it.
