@@ -2,6 +2,7 @@
 // that knows every concrete class; decides nothing the classes it wires could decide.
 #include "bridge/AgentMouseUpMonitor.h"
 #include "bridge/AgentOverlayView.h"
+#include "bridge/AgentPlacementPlan.h"
 #include "bridge/AgentPointerLocator.h"
 #include "bridge/AgentShortcutBinder.h"
 #include "bridge/AgentWindowSystem.h"
@@ -356,6 +357,9 @@ struct DesktopParts {
     std::function<void(StatusMenuController&)> connectMenu;
     // For the guide on GNOME: installs Paneforge's Shell extension.
     std::function<Expected<std::string>()> installGnomeExtension;
+    // Runs once the window manager exists; what it returns is kept until just before the window
+    // manager ends. May be empty.
+    std::function<std::shared_ptr<void>(WindowManager&)> attachToWindowManager;
 };
 
 using ContinueWith = std::function<int(DesktopParts)>;
@@ -419,6 +423,8 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
                     &app, [&app] { app.exit(1); }, Qt::QueuedConnection);
             }});
         windowManager.start();
+        const std::shared_ptr<void> attached =
+            desktop.attachToWindowManager ? desktop.attachToWindowManager(windowManager) : nullptr;
 
         ShortcutManager shortcutManager(settings);
         const std::string executablePath = QCoreApplication::applicationFilePath().toStdString();
@@ -655,6 +661,7 @@ int runOnX11(QApplication& app, X11Connection& connection, const QString& socket
                 },
                 nullptr,
                 {},
+                {},
                 {}});
         });
 }
@@ -696,7 +703,7 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
             BridgeService bridge(bus, QString::fromLatin1(KWinScriptLoader::kKWinService), trace);
             AgentWindowSystem windowSystem(bridge, "KWin script", "kwin", trace);
             bridge.setListener(
-                {[&](const QJsonObject&) { windowSystem.agentArrived(); },
+                {[&](const QJsonObject& hello) { windowSystem.agentArrived(hello); },
                  [&](const QJsonObject& event) { windowSystem.handleEvent(event); }});
             AgentPointerLocator pointer(windowSystem);
             AgentMouseUpMonitor mouseUpMonitor(windowSystem);
@@ -753,27 +760,32 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
                     trace.write("quit: KWin's quick tiling not restored: " +
                                 restored.error().description);
             });
-            return proceed(DesktopParts{windowSystem,
-                                        pointer,
-                                        mouseUpMonitor,
-                                        overlayFactory,
-                                        shortcutBinder,
-                                        keyboardLayout,
-                                        [&agentLoaded] { return agentLoaded; },
-                                        {},
-                                        // KWin's own quick tiling snaps a dropped window too,
-                                        // unless the user turned it off.
-                                        [] {
-                                            return WindowManagerQuirksTable::doubleSnappingDesktop(
-                                                "KWin", QtDesktopSettings::readFlag);
-                                        },
-                                        {},
-                                        grabProbe,
-                                        shortcutConflicts,
-                                        {},
-                                        nullptr,
-                                        {},
-                                        {}});
+            return proceed(DesktopParts{
+                windowSystem,
+                pointer,
+                mouseUpMonitor,
+                overlayFactory,
+                shortcutBinder,
+                keyboardLayout,
+                [&agentLoaded] { return agentLoaded; },
+                {},
+                // KWin's own quick tiling snaps a dropped window too,
+                // unless the user turned it off.
+                [] {
+                    return WindowManagerQuirksTable::doubleSnappingDesktop(
+                        "KWin", QtDesktopSettings::readFlag);
+                },
+                {},
+                grabProbe,
+                shortcutConflicts,
+                {},
+                nullptr,
+                {},
+                {},
+                [&](WindowManager& windowManager) {
+                    return std::make_shared<AgentPlacementPlan>(AgentPlacementPlan::Dependencies{
+                        windowSystem, bridge, windowManager, settings, trace});
+                }});
         });
 }
 
@@ -860,8 +872,8 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
             std::function<void()> controlMayHaveChanged;
             std::function<void()> keysMayBeTaken;
             bridge.setListener(
-                {[&](const QJsonObject&) {
-                     windowSystem.agentArrived();
+                {[&](const QJsonObject& hello) {
+                     windowSystem.agentArrived(hello);
                      topBarMenu.republish();
                      // A new shell may come with other key bindings of its own.
                      if (keysMayBeTaken)
@@ -919,7 +931,8 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
                 [&](std::function<void()> changed) { keysMayBeTaken = std::move(changed); },
                 &topBarMenu,
                 [&](StatusMenuController& controller) { menu = &controller; },
-                installGnomeExtensionForUser});
+                installGnomeExtensionForUser,
+                {}});
         });
 }
 

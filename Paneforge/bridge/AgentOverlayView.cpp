@@ -2,6 +2,7 @@
 #include "bridge/AgentOverlayView.h"
 
 #include "bridge/AgentWindowSystem.h"
+#include "bridge/BridgeJson.h"
 #include "bridge/BridgeService.h"
 
 #include <QJsonObject>
@@ -12,13 +13,8 @@ void AgentOverlayView::showAt(const Rect& screenRect) {
     const RootBox box =
         geometry.rootFromWindowSpace({screenRect.x, screenRect.y + geometry.windowSpaceOffset(),
                                       screenRect.width, screenRect.height});
-    m_bridge.send(
-        QJsonObject{{QStringLiteral("command"), QStringLiteral("showPreview")},
-                    {QStringLiteral("frame"),
-                     QJsonObject{{QStringLiteral("x"), static_cast<qint64>(box.x)},
-                                 {QStringLiteral("y"), static_cast<qint64>(box.y)},
-                                 {QStringLiteral("width"), static_cast<qint64>(box.width)},
-                                 {QStringLiteral("height"), static_cast<qint64>(box.height)}}}});
+    m_bridge.send(QJsonObject{{QStringLiteral("command"), QStringLiteral("showPreview")},
+                              {QStringLiteral("frame"), BridgeJson::jsonFrom(box)}});
     m_shown = true;
 }
 

@@ -5,6 +5,7 @@
 #include "bridge/AgentAppRef.h"
 #include "bridge/AgentScreenRef.h"
 #include "bridge/AgentWindowRef.h"
+#include "bridge/BridgeJson.h"
 #include "bridge/BridgeService.h"
 #include "logic/placement/DropZoneCells.h"
 #include "logic/support/TraceLog.h"
@@ -17,19 +18,8 @@
 
 namespace {
 
-RootBox boxFrom(const QJsonObject& rect) {
-    return RootBox{rect.value(QStringLiteral("x")).toInteger(),
-                   rect.value(QStringLiteral("y")).toInteger(),
-                   rect.value(QStringLiteral("width")).toInteger(),
-                   rect.value(QStringLiteral("height")).toInteger()};
-}
-
-QJsonObject jsonFrom(const RootBox& box) {
-    return QJsonObject{{QStringLiteral("x"), static_cast<qint64>(box.x)},
-                       {QStringLiteral("y"), static_cast<qint64>(box.y)},
-                       {QStringLiteral("width"), static_cast<qint64>(box.width)},
-                       {QStringLiteral("height"), static_cast<qint64>(box.height)}};
-}
+using BridgeJson::boxFrom;
+using BridgeJson::jsonFrom;
 
 std::string text(const QJsonObject& object, const char* key) {
     return object.value(QLatin1String(key)).toString().toStdString();
@@ -146,9 +136,12 @@ WindowPtr AgentWindowSystem::mainWindowOf(const std::string& appKey) const {
     return nullptr;
 }
 
-void AgentWindowSystem::agentArrived() {
+void AgentWindowSystem::agentArrived(const QJsonObject& hello) {
     // Whatever a previous agent said is void: its windows' ids mean nothing to the new one.
     agentLost();
+    m_agentMovesEarly = hello.value(QStringLiteral("capabilities"))
+                            .toArray()
+                            .contains(QJsonValue(QStringLiteral("plan")));
     if (m_agentReady)
         m_agentReady();
 }
@@ -158,6 +151,8 @@ void AgentWindowSystem::agentLost() {
         if (pending.completion)
             pending.completion(Error{"the agent went away"});
     m_pending.clear();
+    m_earlyMove.reset();
+    m_earlyRequests.clear();
     const auto windows = std::move(m_windows);
     m_windows.clear();
     m_activation.clear();
@@ -195,6 +190,11 @@ void AgentWindowSystem::setScreens(const QJsonArray& screens) {
         bottom = std::max(bottom, screen.frame.y + screen.frame.height);
     }
     m_geometry = RootGeometry(std::move(monitors), right, bottom);
+    if (!std::equal(previous.begin(), previous.end(), m_screens.begin(), m_screens.end(),
+                    [](const AgentScreen& a, const AgentScreen& b) {
+                        return a.name == b.name && a.frame == b.frame && a.workArea == b.workArea;
+                    }))
+        planNeeded();
 
     if (!m_started || !m_screenLayoutChanged)
         return;
@@ -339,8 +339,30 @@ void AgentWindowSystem::requestFrame(const std::shared_ptr<AgentWindowState>& wi
         });
         return;
     }
-    const long request = m_nextRequest++;
     const RootBox box = m_geometry.rootFromWindowSpace(frame);
+    if (m_earlyMove && !m_earlyMove->claimed && m_earlyMove->id == window->id) {
+        m_earlyMove->claimed = true;
+        if (box == m_earlyMove->frame) {
+            // The agent is moving it there already: its completion completes this request.
+            const long request = m_nextRequest++;
+            ++window->pendingRequests;
+            m_pending.emplace(request, PendingRequest{window, std::move(completion)});
+            m_earlyRequests[window->id].push_back(request);
+            QTimer::singleShot(kRequestTimeoutMs, this, [this, request] {
+                failRequest(request, "the agent did not answer");
+            });
+            return;
+        }
+        m_trace.write(m_traceTag + ": the agent's early move of " + window->id +
+                      " is not Paneforge's frame (its plan was out of date): placing it again");
+    }
+    sendFrameRequest(window, box, std::move(completion));
+}
+
+void AgentWindowSystem::sendFrameRequest(const std::shared_ptr<AgentWindowState>& window,
+                                         const RootBox& box,
+                                         std::function<void(Expected<Rect>)> completion) {
+    const long request = m_nextRequest++;
     ++window->pendingRequests;
     m_pending.emplace(request, PendingRequest{window, std::move(completion)});
     m_bridge.send(QJsonObject{{QStringLiteral("command"), QStringLiteral("setFrame")},
@@ -349,6 +371,58 @@ void AgentWindowSystem::requestFrame(const std::shared_ptr<AgentWindowState>& wi
                               {QStringLiteral("frame"), jsonFrom(box)}});
     QTimer::singleShot(kRequestTimeoutMs, this,
                        [this, request] { failRequest(request, "the agent did not answer"); });
+}
+
+void AgentWindowSystem::shortcutPressed(const QJsonObject& event) {
+    setScreens(event.value(QStringLiteral("screens")).toArray());
+    setActive(optionalId(event.value(QStringLiteral("active"))));
+    const QJsonObject moved = event.value(QStringLiteral("moved")).toObject();
+    if (!moved.isEmpty() && m_active)
+        m_earlyMove = EarlyMove{*m_active, boxFrom(moved.value(QStringLiteral("frame")).toObject()),
+                                boxFrom(moved.value(QStringLiteral("from")).toObject())};
+    if (m_shortcut)
+        m_shortcut(text(event, "name"));
+    const std::optional<EarlyMove> early = std::move(m_earlyMove);
+    m_earlyMove.reset();
+    if (!early || early->claimed)
+        return;
+    // Paneforge placed nothing there (the window is left alone, or the press meant another
+    // window): the window goes back where it was.
+    const auto window = windowWithId(early->id);
+    if (!window || !window->valid)
+        return;
+    m_trace.write(m_traceTag + ": the agent moved " + early->id +
+                  " early, but Paneforge places it nowhere: moving it back");
+    sendFrameRequest(window, early->before, [this, id = early->id](Expected<Rect> result) {
+        if (!result)
+            m_trace.write(m_traceTag + ": " + id +
+                          " could not be moved back: " + result.error().description);
+    });
+}
+
+void AgentWindowSystem::earlyMoveFinished(const std::string& id, const QJsonObject& event) {
+    auto it = m_earlyRequests.find(id);
+    // A move Paneforge did not claim, or placed again itself: only news of a frame, which the
+    // frame-changed events carry.
+    if (it == m_earlyRequests.end() || it->second.empty())
+        return;
+    const long request = it->second.front();
+    it->second.pop_front();
+    if (it->second.empty())
+        m_earlyRequests.erase(it);
+    finishRequest(request, event);
+}
+
+std::shared_ptr<AgentWindowState> AgentWindowSystem::windowWithId(const std::string& id) const {
+    for (const auto& window : m_windows)
+        if (window->id == id)
+            return window;
+    return nullptr;
+}
+
+void AgentWindowSystem::planNeeded() {
+    if (m_planNeeded && m_agentMovesEarly && m_bridge.hasSession())
+        m_planNeeded();
 }
 
 void AgentWindowSystem::finishRequest(long request, const QJsonObject& event) {
@@ -378,6 +452,8 @@ void AgentWindowSystem::failRequest(long request, const std::string& error) {
     m_pending.erase(it);
     if (pending.window->pendingRequests > 0)
         --pending.window->pendingRequests;
+    if (auto early = m_earlyRequests.find(pending.window->id); early != m_earlyRequests.end())
+        std::erase(early->second, request);
     m_trace.write(m_traceTag + ": frame request " + std::to_string(request) + " failed: " + error);
     if (pending.completion)
         pending.completion(Error{error});
@@ -422,10 +498,14 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
                 completion(Done{});
             }
         }
+        // A new agent has no plan yet, whether or not anything changed.
+        planNeeded();
     } else if (name == QLatin1String("screensChanged")) {
         setScreens(event.value(QStringLiteral("screens")).toArray());
     } else if (name == QLatin1String("windowAdded")) {
         addWindow(event.value(QStringLiteral("window")).toObject(), true);
+        // Its application may be one placements leave alone.
+        planNeeded();
     } else if (name == QLatin1String("windowRemoved")) {
         removeWindow(text(event, "id"));
     } else if (name == QLatin1String("windowChanged")) {
@@ -439,7 +519,11 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
     } else if (name == QLatin1String("frameChanged")) {
         frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), false);
     } else if (name == QLatin1String("frameSet")) {
-        finishRequest(static_cast<long>(event.value(QStringLiteral("request")).toInteger()), event);
+        if (event.value(QStringLiteral("early")).toBool())
+            earlyMoveFinished(text(event, "id"), event);
+        else
+            finishRequest(static_cast<long>(event.value(QStringLiteral("request")).toInteger()),
+                          event);
     } else if (name == QLatin1String("moveStarted")) {
         setScreens(event.value(QStringLiteral("screens")).toArray());
         readPointer(event);
@@ -458,10 +542,7 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
         if (m_moveFinished)
             m_moveFinished();
     } else if (name == QLatin1String("shortcut")) {
-        setScreens(event.value(QStringLiteral("screens")).toArray());
-        setActive(optionalId(event.value(QStringLiteral("active"))));
-        if (m_shortcut)
-            m_shortcut(text(event, "name"));
+        shortcutPressed(event);
     } else if (name == QLatin1String("shortcutsRegistered")) {
         if (m_shortcutsRegistered)
             m_shortcutsRegistered();

@@ -52,7 +52,7 @@ public:
     void onScreenLayoutChanged(Handler<ScreenLayoutChangedEvent> handler) override;
 
     // The bridge's listener calls these.
-    void agentArrived();
+    void agentArrived(const QJsonObject& hello);
     void handleEvent(const QJsonObject& event);
     // The agent's compositor went away (it restarts or quits): every window is gone.
     void agentLost();
@@ -78,6 +78,11 @@ public:
     }
     // The agent said hello: it needs its shortcuts (again).
     void onAgentReady(std::function<void()> handler) { m_agentReady = std::move(handler); }
+    // Whether the agent moves the active window at a shortcut's press, from the plan of frames
+    // Paneforge sent it, before Paneforge has answered (it said "plan" in its hello).
+    bool agentMovesEarly() const { return m_agentMovesEarly; }
+    // Runs when what that plan depends on may have changed: the screens, the windows, the agent.
+    void onPlanNeeded(std::function<void()> handler) { m_planNeeded = std::move(handler); }
 
     // How long start() waits for the agent.
     void setStartTimeout(int milliseconds) { m_startTimeoutMs = milliseconds; }
@@ -97,6 +102,12 @@ private:
     void finishRequest(long request, const QJsonObject& event);
     void failRequest(long request, const std::string& error);
     void sendZones();
+    void sendFrameRequest(const std::shared_ptr<AgentWindowState>& window, const RootBox& box,
+                          std::function<void(Expected<Rect>)> completion);
+    void shortcutPressed(const QJsonObject& event);
+    void earlyMoveFinished(const std::string& id, const QJsonObject& event);
+    std::shared_ptr<AgentWindowState> windowWithId(const std::string& id) const;
+    void planNeeded();
     void readPointer(const QJsonObject& event);
     WindowPtr refFor(const std::shared_ptr<AgentWindowState>& state);
     AppPtr appFor(const std::shared_ptr<AgentWindowState>& state) const;
@@ -118,6 +129,19 @@ private:
     std::map<long, PendingRequest> m_pending;
     long m_nextRequest = 1;
 
+    // The agent moved the active window at the press being handled: to frame, from before.
+    // Paneforge's placement of that window to the same frame claims it instead of asking again.
+    struct EarlyMove {
+        std::string id;
+        RootBox frame;
+        RootBox before;
+        bool claimed = false;
+    };
+    std::optional<EarlyMove> m_earlyMove;
+    // Per window, the requests that the agent's early moves complete, oldest first.
+    std::map<std::string, std::deque<long>> m_earlyRequests;
+    bool m_agentMovesEarly = false;
+
     long m_pointerX = 0;
     long m_pointerY = 0;
     bool m_moving = false;
@@ -136,4 +160,5 @@ private:
     std::function<void(const std::string&)> m_shortcut;
     std::function<void()> m_shortcutsRegistered;
     std::function<void()> m_agentReady;
+    std::function<void()> m_planNeeded;
 };

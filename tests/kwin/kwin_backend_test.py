@@ -457,6 +457,72 @@ class PlacementOnOneOutput(unittest.TestCase):
         wait_for(lambda: self.session.frame(caption) == expected_frame("left", self.work),
                  what="left half from the tray menu")
 
+    def edit_settings(self, **values):
+        """Changes Paneforge's settings file as a hand edit would, and waits until the agent has
+        the plan made from the new values."""
+        path = os.path.join(self.session.env["XDG_CONFIG_HOME"], "com.brightfen.Paneforge",
+                            "settings.json")
+        plans = self.session.paneforge_output().count("plan: frames of")
+        with open(path) as f:
+            settings = json.load(f)
+        settings.update(values)
+        with open(path, "w") as f:
+            json.dump(settings, f)
+        wait_for(lambda: self.session.paneforge_output().count("plan: frames of") > plans,
+                 what="a new plan sent to the agent")
+
+    def test_a_press_moves_the_window_before_paneforge_answers(self):
+        for caption in ("pf-x-one", "pf-wl-one"):
+            with self.subTest(window=caption):
+                self.session.activate(caption)
+                self.session.invoke("paneforge-fullScreen")
+                wait_for(lambda: self.session.frame(caption) == expected_frame("fullScreen", self.work))
+                id = self.session.window(caption)["id"]
+                self.session.invoke("paneforge-topRight")
+                wait_for(lambda: self.session.frame(caption) == expected_frame("topRight", self.work))
+                wait_for(lambda: "paneforge-topRight moved %s at the press" % id in self.session.kwin_log(),
+                         what="the agent's move at the press")
+
+    def test_paneforge_decides_repeated_presses_and_windows_left_alone(self):
+        """Where a press means more than the plan's frame, the agent waits for Paneforge."""
+        self.edit_settings(PFCycleSizesOnRepeat=True)
+        try:
+            self.session.activate("pf-wl-one")
+            self.session.invoke("paneforge-fullScreen")
+            wait_for(lambda: self.session.frame("pf-wl-one") == expected_frame("fullScreen", self.work))
+            x, y, w, h = self.work
+            # A half, then two thirds, then a third of the width: the cycle's sizes.
+            for width in (w / 2, w * 2 / 3, w / 3):
+                self.session.invoke("paneforge-left")
+                want = (x, y, round(x + width) - x, h)
+                wait_for(lambda: self.session.frame("pf-wl-one") == want, what="left at %d" % width)
+        finally:
+            self.edit_settings(PFCycleSizesOnRepeat=False)
+
+        app = self.session.kwin(KWIN_COMPAT + """
+            var list = windowList();
+            for (var i = 0; i < list.length; i++)
+                if (String(list[i].caption) === "pf-x-one")
+                    return String(list[i].desktopFileName || list[i].resourceClass);
+            return "";""")
+        self.assertTrue(app)
+        self.edit_settings(PFExcludedApplications=app)
+        try:
+            self.session.activate("pf-x-one")
+            before = self.session.frame("pf-x-one")
+            kwin_log, paneforge_log = (len(self.session.kwin_log()),
+                                       len(self.session.paneforge_output()))
+            self.session.invoke("paneforge-bottomLeft")
+            wait_for(lambda: "left alone: pf-x-one" in self.session.paneforge_output()[paneforge_log:],
+                     what="Paneforge leaving the window alone")
+            self.assertEqual(self.session.frame("pf-x-one"), before)
+            # Not even for a moment: the agent knew to leave it alone.
+            self.assertFalse("moved" in self.session.kwin_log()[kwin_log:], "the agent moved it")
+            self.assertFalse("moving it back" in self.session.paneforge_output()[paneforge_log:],
+                             "Paneforge moved it back")
+        finally:
+            self.edit_settings(PFExcludedApplications="")
+
     def test_shortcuts_show_in_kdes_shortcut_service(self):
         names = [str(name) for name in self.session.call(
             "org.kde.kglobalaccel", "/component/kwin", "org.kde.kglobalaccel.Component",

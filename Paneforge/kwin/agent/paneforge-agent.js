@@ -222,7 +222,11 @@ function sameRect(a, b) {
 
 function finishRequest(w, entry, ok, error) {
     entry.timer.stop();
-    var fields = { request: entry.request, id: String(w ? w.internalId : entry.id), ok: ok };
+    var fields = { id: String(w ? w.internalId : entry.id), ok: ok };
+    if (entry.early)
+        fields.early = true;
+    else
+        fields.request = entry.request;
     if (w)
         fields.frame = rect(w.frameGeometry);
     if (error)
@@ -251,29 +255,102 @@ function setFrame(command) {
         report("frameSet", { request: command.request, id: command.id, ok: false, error: "no such window" });
         return;
     }
+    moveTo(w, command.id, command.frame, { request: command.request });
+}
+
+// Sets the outer frame and reports frameSet for entry ({request} of a command, or {early}).
+function moveTo(w, id, frame, entry) {
     // A maximized or full-screen window keeps its size against a plain frame change.
     if (w.fullScreen)
         w.fullScreen = false;
     if (typeof w.setMaximize === "function")
         w.setMaximize(false, false);
-    var frame = command.frame;
     var timer = new QTimer();
     timer.singleShot = true;
     timer.interval = FRAME_SET_TIMEOUT_MS;
-    var entry = { request: command.request, id: command.id, frame: frame, timer: timer };
+    entry.id = id;
+    entry.frame = frame;
+    entry.timer = timer;
     timer.timeout.connect(function () {
-        var list = pending[command.id] || [];
+        var list = pending[id] || [];
         var index = list.indexOf(entry);
         if (index < 0)
             return;
         list.splice(index, 1);
         finishRequest(w.deleted ? null : w, entry, !w.deleted, w.deleted ? "window closed" : null);
     });
-    (pending[command.id] = pending[command.id] || []).push(entry);
+    (pending[id] = pending[id] || []).push(entry);
     timer.start();
     w.frameGeometry = { x: frame.x, y: frame.y, width: frame.width, height: frame.height };
     // Nothing changes when the window already has that frame: no signal will come.
     settlePending(w);
+}
+
+// --- moving at the press ----------------------------------------------------------------------
+// Paneforge's plan: for each shortcut, per screen, the frame a press gives a window on that
+// screen, and the frames where a press means something else (Paneforge must answer first).
+var plan = { shortcuts: {}, leaveAlone: {} };
+
+function setPlan(command) {
+    plan = { shortcuts: command.shortcuts || {}, leaveAlone: {} };
+    var ids = command.leaveAlone || [];
+    for (var i = 0; i < ids.length; i++)
+        plan.leaveAlone[ids[i]] = true;
+}
+
+function sameBox(a, b) {
+    return a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
+}
+
+// The planned frame for window w at a press of name, or null when Paneforge must decide first:
+// no plan for it, a window left alone or being moved, its centre on no screen, a screen whose
+// work area changed since the plan, or a window already at one of the frames the press cycles.
+function plannedFrame(name, w) {
+    var entries = plan.shortcuts[name];
+    if (!entries || plan.leaveAlone[String(w.internalId)] || move)
+        return null;
+    var frame = rect(w.frameGeometry);
+    var cx = frame.x + frame.width / 2, cy = frame.y + frame.height / 2;
+    var screens = api.screens();
+    for (var s = 0; s < screens.length; s++) {
+        var f = rect(screens[s].frame);
+        if (cx < f.x || cx >= f.x + f.width || cy < f.y || cy >= f.y + f.height)
+            continue;
+        for (var e = 0; e < entries.length; e++) {
+            var entry = entries[e];
+            if (entry.screen !== screens[s].name || !sameBox(entry.workArea, rect(screens[s].workArea)))
+                continue;
+            if (sameBox(entry.frame, frame))
+                return null;
+            for (var k = 0; k < entry.wait.length; k++)
+                if (sameBox(entry.wait[k], frame))
+                    return null;
+            return entry.frame;
+        }
+        return null;
+    }
+    return null;
+}
+
+function shortcutPressed(name) {
+    var active = api.active();
+    var screens = api.screens();
+    if (!isReported(active)) {
+        report("shortcut", { name: name, active: null, screens: screens });
+        return;
+    }
+    var id = String(active.internalId);
+    var target = plannedFrame(name, active);
+    var fields = { name: name, active: id, screens: screens };
+    if (target)
+        fields.moved = { frame: target, from: rect(active.frameGeometry) };
+    // The press first: Paneforge learns of the move before the frame changes it causes.
+    report("shortcut", fields);
+    if (!target)
+        return;
+    moveTo(active, id, target, { early: true });
+    // One line per press, for KWin's log.
+    print("paneforge-agent: " + name + " moved " + id + " at the press");
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -307,13 +384,13 @@ function perform(command) {
                 continue;
             registeredShortcuts[s.name] = true;
             (function (name) {
-                registerShortcut(name, s.text, s.keys, function () {
-                    var active = api.active();
-                    report("shortcut", { name: name, active: isReported(active) ? String(active.internalId) : null, screens: api.screens() });
-                });
+                registerShortcut(name, s.text, s.keys, function () { shortcutPressed(name); });
             })(s.name);
         }
         report("shortcutsRegistered", { names: Object.keys(registeredShortcuts) });
+        break;
+    case "plan":
+        setPlan(command);
         break;
     case "activate":
         var w = windowsById[command.id];
@@ -359,7 +436,7 @@ api.onWindowActivated(function (w) {
 });
 api.onScreensChanged(function () { report("screensChanged", { screens: api.screens() }); });
 
-call("Hello", { agent: "kwin", agentVersion: api.version, capabilities: ["shortcuts", "preview", "move"] }, function (reply) {
+call("Hello", { agent: "kwin", agentVersion: api.version, capabilities: ["shortcuts", "preview", "move", "plan"] }, function (reply) {
     session = reply.session;
     snapshot();
     pull();

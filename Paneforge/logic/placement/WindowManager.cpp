@@ -358,6 +358,40 @@ Rect WindowManager::placedFrame(WindowTargetPosition target, const Rect& visible
     return TargetGeometry::withGap(r, visible, windowGap());
 }
 
+std::vector<WindowManager::PlannedPlacement> WindowManager::plannedPlacements() {
+    std::vector<PlannedPlacement> plan;
+    const double offset = windowSpaceOffset();
+    const auto toWindowSpace = [offset](const Rect& r) {
+        return Rect{r.x, r.y + offset, r.width, r.height};
+    };
+    const bool cycles = cycleSizesOnRepeat();
+    for (const ScreenPtr& screen : m_deps.windowSystem.screens()) {
+        const Rect visible = screen->visibleFrame();
+        for (WindowTargetPosition target : TargetPositions::all()) {
+            if (target == WindowTargetPosition::unknown)
+                break;
+            if (target == WindowTargetPosition::tileAll)
+                continue;
+            PlannedPlacement placement{
+                target, screen, toWindowSpace(placedFrame(target, visible, 0)), {}};
+            if (cycles && TargetGeometry::cyclesSize(target))
+                for (std::size_t step = 0; step < TargetGeometry::kCycleLength; ++step)
+                    placement.waitFrames.push_back(
+                        toWindowSpace(placedFrame(target, visible, step)));
+            plan.push_back(std::move(placement));
+        }
+    }
+    return plan;
+}
+
+std::vector<WindowPtr> WindowManager::windowsLeftAlone() const {
+    std::vector<WindowPtr> leftAlone;
+    for (const WindowPtr& window : m_deps.windowSystem.allWindows())
+        if (isExcluded(*window))
+            leftAlone.push_back(window);
+    return leftAlone;
+}
+
 void WindowManager::placeWindow(const WindowPtr& window, WindowTargetPosition target,
                                 const ScreenPtr& screen, std::size_t sizeStep, PlacementDone done) {
     const Rect visible = screen->visibleFrame();

@@ -60,6 +60,20 @@ public:
     // next or previous monitor. Records "ChangeWindow" with the action's raw value first.
     void applyAction(WindowAction action, PlacementDone done = {});
 
+    // What a press of a region target's shortcut would do now on each screen, for a desktop that
+    // moves the window at the press and has Paneforge confirm the frame after: the frame of a
+    // first press, and the frames where a press does something else (the size cycle's steps),
+    // where the desktop must wait for Paneforge instead. In window space.
+    struct PlannedPlacement {
+        WindowTargetPosition target;
+        ScreenPtr screen;
+        Rect frame;
+        std::vector<Rect> waitFrames;
+    };
+    std::vector<PlannedPlacement> plannedPlacements();
+    // The windows placements leave alone now (their applications are excluded).
+    std::vector<WindowPtr> windowsLeftAlone() const;
+
     // The applications that have windows now, by identifier, sorted, each once with the title
     // of its first window; for the preferences' list of applications to leave alone.
     std::vector<RunningApplication> runningApplications() const;
