@@ -139,13 +139,8 @@ function createRigHelper(shell) {
             return rig._devices.get(type);
         },
         pointerTo(x, y) {
-            const device = rig._device(Clutter.InputDeviceType.POINTER_DEVICE);
-            // GNOME 50 applies one axis only of a new virtual pointer's first absolute motion
-            // (the pointer went to (500, 0) for (500, 500)): the first one is sent twice.
-            const times = rig._pointerMoved ? 1 : 2;
-            rig._pointerMoved = true;
-            for (let i = 0; i < times; i++)
-                device.notify_absolute_motion(GLib.get_monotonic_time(), x, y);
+            rig._device(Clutter.InputDeviceType.POINTER_DEVICE).notify_absolute_motion(
+                GLib.get_monotonic_time(), x, y);
             return true;
         },
         // Counts the moves and resizes the shell begins from now on (rig.grabs), whoever asks
