@@ -13,7 +13,7 @@ import sys
 import time
 import traceback
 
-from gnome_session import BridgePeer, Rig, ShellBeganNoMove, skip_unless_the_shell_began_a_move, wait_for
+from gnome_session import BridgePeer, Rig, wait_for, wait_for_the_shell_to_begin_a_move
 
 WORK_AREA = dict(x=0, y=32, width=1920, height=1048)
 
@@ -207,7 +207,7 @@ class AgentTest:
         self.rig.eval("rig.button(true)")
         after = len(self.peer.events)
         self.rig.eval("rig.pointerTo(880, 330)")
-        skip_unless_the_shell_began_a_move(self.rig)
+        wait_for_the_shell_to_begin_a_move(self.rig)
         started = self.peer.wait_event("moveStarted", after=after)
         self.check(started["id"] == window_id and started["screens"][0]["workArea"] == WORK_AREA,
                    "move started: %s" % started)
@@ -319,16 +319,12 @@ class AgentTest:
                  self.several_frames_at_once, self.unknown_window_fails, self.shortcuts_by_key,
                  self.drag_with_preview, self.top_bar_menu, self.paneforge_restarts,
                  self.session_ended_while_paneforge_stays, self.shell_restarts]
-        passed = skipped = 0
+        passed = 0
         for case in cases:
             before = len(self.failures)
             started = time.monotonic()
             try:
                 case()
-            except ShellBeganNoMove as reason:
-                skipped += 1
-                print("skip %s: %s" % (case.__name__, reason), flush=True)
-                continue
             except Exception:  # a failed wait ends the case, not the run
                 self.failures.append(case.__name__ + ": " + traceback.format_exc())
                 print(self.failures[-1], flush=True)
@@ -336,7 +332,7 @@ class AgentTest:
             passed += ok
             print("%s %s (%.1f s)" % ("ok  " if ok else "FAIL", case.__name__, time.monotonic() - started),
                   flush=True)
-        print("%d passed, %d failed, %d skipped" % (passed, len(cases) - passed - skipped, skipped))
+        print("%d passed, %d failed" % (passed, len(cases) - passed))
         return not self.failures
 
 

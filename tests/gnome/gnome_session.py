@@ -98,20 +98,17 @@ class Rig:
                         "window %s" % title)
 
 
-class ShellBeganNoMove(Exception):
-    """The shell began no move from the rig's virtual pointer: the drag cannot be tested here.
-    GNOME Shell 50 takes the virtual pointer's press (its stage sees it) yet neither an X11
-    frame nor a native client's header bar begins a move from it, while 43 and 48 do."""
-
-
-def skip_unless_the_shell_began_a_move(rig, seconds=5):
-    """After a press and a motion on a title bar: raises ShellBeganNoMove (with the button let
-    go) when the shell began no move, as counted since rig.watchGrabs()."""
+def wait_for_the_shell_to_begin_a_move(rig, seconds=5):
+    """After a press and a motion on a title bar: fails (with the button let go) when the shell
+    began no move, as counted since rig.watchGrabs(), which tells a press the shell never took
+    for a move from a move the agent missed."""
     try:
         wait_for(lambda: rig.eval("rig.grabs") > 0, seconds, "a move begun by the shell")
     except AssertionError:
+        overview = rig.eval("Main.overview.visible")
         rig.eval("rig.button(false)")
-        raise ShellBeganNoMove("the shell began no move from the rig's virtual pointer")
+        raise AssertionError("the shell began no move from the virtual pointer's press%s"
+                             % (" (the overview was open)" if overview else ""))
 
 
 def wait_for(condition, seconds=30, what="condition", context=None):

@@ -14,7 +14,7 @@ import sys
 import time
 import traceback
 
-from gnome_session import Rig, ShellBeganNoMove, skip_unless_the_shell_began_a_move, wait_for
+from gnome_session import Rig, wait_for, wait_for_the_shell_to_begin_a_move
 
 # The rig's work area is (0, 32, 1920, 1048); Paneforge's frames of it, edges rounded.
 REGIONS = {
@@ -155,7 +155,7 @@ class PaneforgeOnGnome:
         pause()
         pointer_to(690, 320)
         pause()
-        skip_unless_the_shell_began_a_move(self.rig)
+        wait_for_the_shell_to_begin_a_move(self.rig)
         for x, y in ((600, 540), (300, 540), (100, 540), (10, 540), (0, 540)):
             pointer_to(x, y)
         shown = "Main.uiGroup.get_children().filter(a => a.visible && a.style && " \
@@ -192,16 +192,12 @@ class PaneforgeOnGnome:
     def run(self):
         cases = [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
                  self.top_bar_menu_places, self.drag_snaps_with_the_preview, self.shell_restarts]
-        passed = skipped = 0
+        passed = 0
         for case in cases:
             before = len(self.failures)
             started = time.monotonic()
             try:
                 case()
-            except ShellBeganNoMove as reason:
-                skipped += 1
-                print("skip %s: %s" % (case.__name__, reason), flush=True)
-                continue
             except Exception:
                 self.failures.append(case.__name__ + ": " + traceback.format_exc())
                 print(self.failures[-1], flush=True)
@@ -209,7 +205,7 @@ class PaneforgeOnGnome:
             passed += ok
             print("%s %s (%.1f s)" % ("ok  " if ok else "FAIL", case.__name__, time.monotonic() - started),
                   flush=True)
-        print("%d passed, %d failed, %d skipped" % (passed, len(cases) - passed - skipped, skipped))
+        print("%d passed, %d failed" % (passed, len(cases) - passed))
         return not self.failures
 
     def stop(self):
