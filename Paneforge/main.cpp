@@ -932,7 +932,10 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
                 &topBarMenu,
                 [&](StatusMenuController& controller) { menu = &controller; },
                 installGnomeExtensionForUser,
-                {}});
+                [&](WindowManager& windowManager) {
+                    return std::make_shared<AgentPlacementPlan>(AgentPlacementPlan::Dependencies{
+                        windowSystem, bridge, windowManager, settings, trace});
+                }});
         });
 }
 

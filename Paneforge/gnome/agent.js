@@ -263,7 +263,7 @@ function createPaneforgeAgent(shell) {
         helloRetry = 0;
         call('Hello', {
             agent: 'gnome', agentVersion: shell.shellVersion,
-            capabilities: ['shortcuts', 'preview', 'move', 'menu', 'dragSnapping'],
+            capabilities: ['shortcuts', 'preview', 'move', 'menu', 'dragSnapping', 'plan'],
         }, CALL_TIMEOUT_MS).then(reply => {
             if (!reply || reply.ok !== true || typeof reply.session !== 'string') {
                 trace(`Hello refused: ${reply && reply.error}`);
@@ -334,6 +334,7 @@ function createPaneforgeAgent(shell) {
         setDragSnapping(false);
         menu.destroy();
         shortcuts.clear();
+        plan = { shortcuts: {}, leaveAlone: new Set() };
         for (const pending of frameRequests.values())
             pending.finish(false);
     };
@@ -355,6 +356,7 @@ function createPaneforgeAgent(shell) {
         }
         case 'menu': menu.set(command.items || [], command.title || 'Paneforge'); break;
         case 'dragSnapping': setDragSnapping(command.enabled === true); break;
+        case 'plan': setPlan(command); break;
         default: trace(`unknown command ${command.command}`);
         }
     };
@@ -362,10 +364,11 @@ function createPaneforgeAgent(shell) {
     // setFrame: leave maximized and full-screen states, set the outer frame, report the real
     // frame once the window shows the requested one (or after a short wait, whatever it has).
     const frameRequests = new Map();
-    const setFrame = ({ request, id, frame }) => {
+    // early: the move a shortcut's press made from the plan, completed without a request number.
+    const setFrame = ({ request, id, frame, early }) => {
         const window = findWindow(id);
         const done = (ok, error) => report('frameSet', {
-            request, id, ok,
+            ...(early ? { early: true } : { request }), id, ok,
             frame: window && ok ? rectOf(window.get_frame_rect()) : null,
             ...(error ? { error } : {}),
         });
@@ -557,6 +560,49 @@ function createPaneforgeAgent(shell) {
         report('moveFinished', { id: idOf(moved), frame: rectOf(moved.get_frame_rect()), pointer: at });
     };
 
+    // ---- moving at the press ------------------------------------------------------------------
+    // Paneforge's plan: for each shortcut, per screen, the frame a press gives a window there,
+    // and the frames where a press means something else (Paneforge must answer first).
+    let plan = { shortcuts: {}, leaveAlone: new Set() };
+    const setPlan = command => {
+        const shortcuts = command.shortcuts && typeof command.shortcuts === 'object'
+            ? command.shortcuts : {};
+        plan = { shortcuts, leaveAlone: new Set(Array.isArray(command.leaveAlone) ? command.leaveAlone : []) };
+    };
+    const sameBox = (a, b) => !!a && !!b &&
+        a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
+    // The planned frame for a window at a press of name, or null when Paneforge must decide
+    // first: no plan for it, a window left alone or dragged, its centre on no screen, a screen
+    // whose work area changed since the plan, or a window already at one of the press's frames.
+    const plannedFrame = (name, window) => {
+        const entries = plan.shortcuts[name];
+        if (!Array.isArray(entries) || plan.leaveAlone.has(idOf(window)) || drag.window)
+            return null;
+        const frame = rectOf(window.get_frame_rect());
+        const cx = frame.x + frame.width / 2, cy = frame.y + frame.height / 2;
+        const screen = screens().find(({ frame: f }) =>
+            cx >= f.x && cx < f.x + f.width && cy >= f.y && cy < f.y + f.height);
+        const entry = screen && entries.find(e => e.screen === screen.name);
+        if (!entry || !sameBox(entry.workArea, screen.workArea) || sameBox(entry.frame, frame) ||
+            (Array.isArray(entry.wait) && entry.wait.some(w => sameBox(w, frame))))
+            return null;
+        return entry.frame;
+    };
+    const shortcutPressed = name => {
+        const id = activeId();
+        const window = id ? findWindow(id) : null;
+        const target = window ? plannedFrame(name, window) : null;
+        // The press first: Paneforge learns of the move before the frame changes it causes.
+        report('shortcut', {
+            name, active: id, screens: screens(),
+            ...(target ? { moved: { frame: target, from: rectOf(window.get_frame_rect()) } } : {}),
+        });
+        if (!target)
+            return;
+        setFrame({ id, frame: target, early: true });
+        trace(`${name} moved ${id} at the press`);
+    };
+
     // ---- shortcuts --------------------------------------------------------------------------
 
     // Which desktop binding holds each accelerator: "schema key", keyed by normalAccelerator.
@@ -613,7 +659,7 @@ function createPaneforgeAgent(shell) {
                 if (!this.bound.has(name)) {
                     Main.wm.addKeybinding(key, settings, Meta.KeyBindingFlags.NONE,
                         shell.Shell.ActionMode.NORMAL | shell.Shell.ActionMode.OVERVIEW,
-                        () => report('shortcut', { name, active: activeId(), screens: screens() }));
+                        () => shortcutPressed(name));
                     this.bound.add(name);
                 }
             }

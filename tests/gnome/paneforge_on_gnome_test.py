@@ -92,6 +92,12 @@ class PaneforgeOnGnome:
                     wait_for(lambda: self.frame(title) == REGIONS[target], 30, target)
                 except AssertionError:
                     self.check(False, "%s %s by %s: %s" % (title, target, how, self.frame(title)))
+        # A key's press moves the window inside the shell at once, from the plan Paneforge sent
+        # ahead (the menu's choices go through Paneforge as before).
+        with open(os.path.join(self.rig.dir, "shell.log"), errors="replace") as log:
+            moved = log.read().count(" at the press")
+        self.check(moved == 2 * len([t for t in REGIONS if t in KEYS]),
+                   "presses moved by the extension at the press: %d" % moved)
         # The keys GNOME holds too are named in the trace, and the shortcut check counts them
         # as taken by GNOME's own bindings (the notice with the alternatives comes from it).
         for name in ("top", "bottom", "left", "right"):
