@@ -103,12 +103,18 @@ function call(method, message, then) {
     });
 }
 
+// While not null, reports wait here (see shortcutPressed).
+var heldReports = null;
+
 function report(event, fields) {
     if (stopped || session === null)
         return;
     fields.session = session;
     fields.event = event;
-    call("Report", fields, null);
+    if (heldReports)
+        heldReports.push(fields);
+    else
+        call("Report", fields, null);
 }
 
 function pull() {
@@ -305,13 +311,11 @@ function sameBox(a, b) {
 // The planned frame for window w at a press of name, or null when Paneforge must decide first:
 // no plan for it, a window left alone or being moved, its centre on no screen, a screen whose
 // work area changed since the plan, or a window already at one of the frames the press cycles.
-function plannedFrame(name, w) {
+function plannedFrame(name, w, frame, screens) {
     var entries = plan.shortcuts[name];
     if (!entries || plan.leaveAlone[String(w.internalId)] || move)
         return null;
-    var frame = rect(w.frameGeometry);
     var cx = frame.x + frame.width / 2, cy = frame.y + frame.height / 2;
-    var screens = api.screens();
     for (var s = 0; s < screens.length; s++) {
         var f = rect(screens[s].frame);
         if (cx < f.x || cx >= f.x + f.width || cy < f.y || cy >= f.y + f.height)
@@ -340,15 +344,24 @@ function shortcutPressed(name) {
         return;
     }
     var id = String(active.internalId);
-    var target = plannedFrame(name, active);
-    var fields = { name: name, active: id, screens: screens };
-    if (target)
-        fields.moved = { frame: target, from: rect(active.frameGeometry) };
-    // The press first: Paneforge learns of the move before the frame changes it causes.
-    report("shortcut", fields);
-    if (!target)
+    var from = rect(active.frameGeometry);
+    var target = plannedFrame(name, active, from, screens);
+    if (!target) {
+        report("shortcut", { name: name, active: id, screens: screens });
         return;
-    moveTo(active, id, target, { early: true });
+    }
+    // The window moves first, as soon as possible; what the move reports waits until the press
+    // has gone out, so that Paneforge learns of the move before the frame changes it causes.
+    heldReports = [];
+    try {
+        moveTo(active, id, target, { early: true });
+    } finally {
+        var held = heldReports;
+        heldReports = null;
+        report("shortcut", { name: name, active: id, screens: screens, moved: { frame: target, from: from } });
+        for (var i = 0; i < held.length; i++)
+            call("Report", held[i], null);
+    }
     // One line per press, for KWin's log.
     print("paneforge-agent: " + name + " moved " + id + " at the press");
 }
