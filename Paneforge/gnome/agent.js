@@ -215,9 +215,15 @@ function createPaneforgeAgent(shell) {
             });
     });
 
+    // While not null, reports wait here (see shortcutPressed).
+    let heldReports = null;
     const report = (event, fields) => {
         if (!session)
             return;
+        if (heldReports) {
+            heldReports.push([event, fields]);
+            return;
+        }
         const ownSession = session;
         call('Report', { session: ownSession, event, ...fields }, CALL_TIMEOUT_MS).then(reply => {
             if (reply && reply.ok === false)
@@ -365,8 +371,8 @@ function createPaneforgeAgent(shell) {
     // frame once the window shows the requested one (or after a short wait, whatever it has).
     const frameRequests = new Map();
     // early: the move a shortcut's press made from the plan, completed without a request number.
-    const setFrame = ({ request, id, frame, early }) => {
-        const window = findWindow(id);
+    const setFrame = ({ request, id, frame, early }, knownWindow = null) => {
+        const window = knownWindow || findWindow(id);
         const done = (ok, error) => report('frameSet', {
             ...(early ? { early: true } : { request }), id, ok,
             frame: window && ok ? rectOf(window.get_frame_rect()) : null,
@@ -574,13 +580,12 @@ function createPaneforgeAgent(shell) {
     // The planned frame for a window at a press of name, or null when Paneforge must decide
     // first: no plan for it, a window left alone or dragged, its centre on no screen, a screen
     // whose work area changed since the plan, or a window already at one of the press's frames.
-    const plannedFrame = (name, window) => {
+    const plannedFrame = (name, window, frame, screenList) => {
         const entries = plan.shortcuts[name];
         if (!Array.isArray(entries) || plan.leaveAlone.has(idOf(window)) || drag.window)
             return null;
-        const frame = rectOf(window.get_frame_rect());
         const cx = frame.x + frame.width / 2, cy = frame.y + frame.height / 2;
-        const screen = screens().find(({ frame: f }) =>
+        const screen = screenList.find(({ frame: f }) =>
             cx >= f.x && cx < f.x + f.width && cy >= f.y && cy < f.y + f.height);
         const entry = screen && entries.find(e => e.screen === screen.name);
         if (!entry || !sameBox(entry.workArea, screen.workArea) || sameBox(entry.frame, frame) ||
@@ -589,17 +594,33 @@ function createPaneforgeAgent(shell) {
         return entry.frame;
     };
     const shortcutPressed = name => {
-        const id = activeId();
-        const window = id ? findWindow(id) : null;
-        const target = window ? plannedFrame(name, window) : null;
-        // The press first: Paneforge learns of the move before the frame changes it causes.
-        report('shortcut', {
-            name, active: id, screens: screens(),
-            ...(target ? { moved: { frame: target, from: rectOf(window.get_frame_rect()) } } : {}),
-        });
-        if (!target)
+        const focus = global.display.focus_window;
+        const window = focus && isNormal(focus) ? focus : null;
+        const id = window ? idOf(window) : null;
+        const screenList = screens();
+        const from = window ? rectOf(window.get_frame_rect()) : null;
+        const target = window ? plannedFrame(name, window, from, screenList) : null;
+        if (!target) {
+            report('shortcut', { name, active: id, screens: screenList });
             return;
-        setFrame({ id, frame: target, early: true });
+        }
+        // The window moves first, as soon as possible; what the move reports waits until the
+        // press has gone out, so that Paneforge learns of the move before the frame changes it
+        // causes.
+        heldReports = [];
+        try {
+            // The frame is asked for before setFrame's bookkeeping, which then finds it asked
+            // for already; a window that must leave a state first is left to setFrame.
+            if (!window.is_fullscreen() && !isMaximized(window))
+                window.move_resize_frame(true, target.x, target.y, target.width, target.height);
+            setFrame({ id, frame: target, early: true }, window);
+        } finally {
+            const held = heldReports;
+            heldReports = null;
+            report('shortcut', { name, active: id, screens: screenList, moved: { frame: target, from } });
+            for (const [event, fields] of held)
+                report(event, fields);
+        }
         trace(`${name} moved ${id} at the press`);
     };
 
