@@ -6,6 +6,9 @@
 
 #include <QDBusConnectionInterface>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <array>
 
 BridgeService::BridgeService(QDBusConnection bus, QString agentBusName, const TraceLog& trace)
     : m_bus(std::move(bus))
@@ -110,6 +113,17 @@ QString BridgeService::failure(const QString& error) {
     return reply(object);
 }
 
+QString BridgeService::newSessionToken() {
+    // 128 bits from the system's entropy source: a caller that did not get the hello's reply
+    // cannot guess it (a counter could be).
+    std::array<quint32, 4> words;
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    QString token;
+    for (quint32 word : words)
+        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    return token;
+}
+
 QString BridgeService::Hello(const QString& request) {
     if (!fromAgent())
         return {};
@@ -120,11 +134,12 @@ QString BridgeService::Hello(const QString& request) {
         return failure(error);
     }
     endSession();
-    m_session = QString::number(++m_sessionCounter);
+    m_session = newSessionToken();
+    // The trace numbers sessions; the token itself is a secret of the two ends.
     m_trace.write("bridge: agent " +
                   hello->value(QStringLiteral("agent")).toString().toStdString() + " " +
                   hello->value(QStringLiteral("agentVersion")).toString().toStdString() +
-                  " connected, session " + m_session->toStdString());
+                  " connected, session " + std::to_string(++m_sessionCounter));
     if (m_listener.agentArrived)
         m_listener.agentArrived(*hello);
     return reply({{QStringLiteral("session"), *m_session}});

@@ -677,9 +677,11 @@ class Lifecycle(unittest.TestCase):
         reply = agent_call(self.session, "Hello", {"protocol": 2, "agent": "future"})
         self.assertEqual((reply["protocol"], reply["ok"], reply["error"], reply["supported"]),
                          (1, False, "unsupported protocol", [1]))
-        reply = agent_call(self.session, "Report",
-                           {"protocol": 1, "session": "no such session", "event": "activated"})
-        self.assertEqual((reply["ok"], reply["error"]), (False, "stale session"))
+        # Nor can a script guess the session: tokens are random, not a count of hellos.
+        for guess in ("no such session", "0", "1", "2", "3"):
+            reply = agent_call(self.session, "Report",
+                               {"protocol": 1, "session": guess, "event": "activated"})
+            self.assertEqual((reply["ok"], reply["error"]), (False, "stale session"), guess)
         # The real agent's session goes on: a placement still works.
         native(self.session, "pf-after-intruder")
         self.session.activate("pf-after-intruder")
