@@ -47,7 +47,8 @@ public:
 
     static constexpr const char* kUpdatePath = "/homepage/version";
     static constexpr const char* kLaunchReportPath = "/api/app/launch";
-    static constexpr const char* kDownloadPath = "/homePageServiceResource/download/Paneforge.dmg";
+    // The web site's release page, which lists each release's Debian packages.
+    static constexpr const char* kDownloadPath = "/releases";
 
     explicit ComUtil(Dependencies dependencies);
     ComUtil(const ComUtil&) = delete;
@@ -61,7 +62,8 @@ public:
     std::string currentLanguageCode() const;
     std::string osVersionText() const;
     std::string currentToolsPageAddress() const;
-    // The disk image of the newest version; an error when the web address cannot be used.
+    // The release page with the newest version's packages; an error when the web address cannot
+    // be used.
     Expected<std::string> downloadAddress() const;
 
     // Asks whether a newer version exists. The handler runs once, later, on the main thread:

@@ -91,11 +91,10 @@ TEST_F(ComUtilTest, RegionIsLowerCasedAndOnlyCnPicksTheRegionalToolsPage) {
     EXPECT_EQ(comUtil().currentLanguageCode(), "ZH");
 }
 
-TEST_F(ComUtilTest, DownloadAddressIsTheWebSiteWithTheDiskImagePath) {
+TEST_F(ComUtilTest, DownloadAddressIsTheWebSitesReleasePage) {
     Expected<std::string> address = comUtil().downloadAddress();
     ASSERT_TRUE(address);
-    EXPECT_EQ(address.value(),
-              "https://www.example.org/homePageServiceResource/download/Paneforge.dmg");
+    EXPECT_EQ(address.value(), "https://www.example.org/releases");
 }
 
 TEST_F(ComUtilTest, UpdateCheckSendsAppIdAndVersion) {

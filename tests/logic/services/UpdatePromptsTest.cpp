@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr const char* kDownload =
-    "https://www.example.org/homePageServiceResource/download/Paneforge.dmg";
+// The release page, where the Debian packages are: never a disk image of another system.
+constexpr const char* kDownload = "https://www.example.org/releases";
 
 class UpdatePromptsTest : public testing::Test {
 protected:
