@@ -237,12 +237,15 @@ Expected<std::string> installGnomeExtensionForUser() {
     const std::optional<std::filesystem::path> sources = GnomeExtensionInstaller::findSources();
     if (!sources)
         return Error{"Paneforge's GNOME Shell extension is not installed with it"};
+    const Expected<std::filesystem::path> userExtensions =
+        GnomeExtensionInstaller::userExtensionsFolder();
+    if (!userExtensions)
+        return userExtensions.error();
     const std::optional<int> shellVersion = GnomeExtensionInstaller::installedShellVersion();
     if (!shellVersion)
         return Error{"GNOME Shell is not installed (gnome-shell --version gave no version)"};
     const GsettingsCommand settings;
-    return GnomeExtensionInstaller({*sources, GnomeExtensionInstaller::userExtensionsFolder()},
-                                   settings)
+    return GnomeExtensionInstaller({*sources, userExtensions.value()}, settings)
         .install(*shellVersion);
 }
 

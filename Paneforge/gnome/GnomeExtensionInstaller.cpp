@@ -51,16 +51,24 @@ std::optional<fs::path> GnomeExtensionInstaller::findSources() {
     return std::nullopt;
 }
 
-fs::path GnomeExtensionInstaller::userExtensionsFolder() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    fs::path base;
-    if (dataHome && *dataHome == '/') {
-        base = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home ? home : "") / ".local" / "share";
-    }
-    return base / "gnome-shell" / "extensions";
+Expected<fs::path> GnomeExtensionInstaller::userExtensionsFolder(const EnvironmentLookup& lookup) {
+    const fs::path extensions = fs::path("gnome-shell") / "extensions";
+    const char* dataHome = lookup("XDG_DATA_HOME");
+    if (dataHome && fs::path(dataHome).is_absolute())
+        return fs::path(dataHome) / extensions;
+    const char* home = lookup("HOME");
+    if (!home || !*home)
+        return Error{"HOME is not set, so there is no user folder to install the GNOME Shell "
+                     "extension in: set HOME (or XDG_DATA_HOME) to an absolute path"};
+    if (!fs::path(home).is_absolute())
+        return Error{"HOME is the relative path \"" + std::string(home) +
+                     "\", so there is no user folder to install the GNOME Shell extension in: "
+                     "set HOME (or XDG_DATA_HOME) to an absolute path"};
+    return fs::path(home) / ".local" / "share" / extensions;
+}
+
+Expected<fs::path> GnomeExtensionInstaller::userExtensionsFolder() {
+    return userExtensionsFolder([](const char* name) { return std::getenv(name); });
 }
 
 std::optional<std::string> GnomeExtensionInstaller::formFor(int shellMajorVersion) {

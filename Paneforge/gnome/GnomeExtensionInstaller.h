@@ -8,6 +8,7 @@
 #include "logic/support/Expected.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,13 @@ public:
     // The installed copy next to the program, else the configured install folder, else the
     // build tree's; none when no copy exists.
     static std::optional<std::filesystem::path> findSources();
-    static std::filesystem::path userExtensionsFolder();
+    using EnvironmentLookup = std::function<const char*(const char* name)>;
+    // $XDG_DATA_HOME/gnome-shell/extensions, or ~/.local/share/gnome-shell/extensions when
+    // XDG_DATA_HOME is unset or relative (the base directory specification says to ignore a
+    // relative one); an error when HOME is unset or relative, since a relative folder would
+    // put the extension under whatever folder the command runs in.
+    static Expected<std::filesystem::path> userExtensionsFolder(const EnvironmentLookup& lookup);
+    static Expected<std::filesystem::path> userExtensionsFolder();
     // "legacy" for GNOME Shell 42 to 44, "modules" for 45 and later, none for older shells.
     static std::optional<std::string> formFor(int shellMajorVersion);
     // The major version from `gnome-shell --version` ("GNOME Shell 43.9" gives 43).

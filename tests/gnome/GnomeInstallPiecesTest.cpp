@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -73,6 +75,50 @@ TEST(GnomeExtensionInstaller, RefusesAShellNewerThanTheExtensionDeclares) {
     for (const char* text : {"", "{", R"({"shell-version": []})", R"({"shell-version": ["x"]})"})
         EXPECT_EQ(GnomeExtensionInstaller::refusalFor(60, text), std::nullopt) << text;
 }
+
+struct DataHomeCase {
+    const char* name;
+    const char* dataHome; // none: unset
+    const char* home;
+    std::optional<std::string> folder; // none: refused
+};
+
+class UserExtensionsFolder : public testing::TestWithParam<DataHomeCase> {};
+
+// A relative folder would be resolved against wherever the command runs: never used.
+TEST_P(UserExtensionsFolder, IsAlwaysAnAbsolutePathOrAnError) {
+    const DataHomeCase& c = GetParam();
+    const Expected<std::filesystem::path> folder =
+        GnomeExtensionInstaller::userExtensionsFolder([&](const char* name) -> const char* {
+            const std::string_view variable = name;
+            return variable == "XDG_DATA_HOME" ? c.dataHome : variable == "HOME" ? c.home : nullptr;
+        });
+    if (c.folder) {
+        ASSERT_TRUE(folder) << folder.error().description;
+        EXPECT_EQ(folder.value(), std::filesystem::path(*c.folder));
+    } else {
+        ASSERT_FALSE(folder) << folder.value();
+        EXPECT_NE(folder.error().description.find("HOME"), std::string::npos)
+            << folder.error().description;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, UserExtensionsFolder,
+    testing::Values(
+        DataHomeCase{"DataHome", "/data", "/home/u", "/data/gnome-shell/extensions"},
+        DataHomeCase{"DataHomeWithoutHome", "/data", nullptr, "/data/gnome-shell/extensions"},
+        DataHomeCase{"Home", nullptr, "/home/u", "/home/u/.local/share/gnome-shell/extensions"},
+        DataHomeCase{"RelativeDataHomeIsIgnored", "data", "/home/u",
+                     "/home/u/.local/share/gnome-shell/extensions"},
+        DataHomeCase{"EmptyDataHomeIsIgnored", "", "/home/u",
+                     "/home/u/.local/share/gnome-shell/extensions"},
+        DataHomeCase{"NeitherSet", nullptr, nullptr, std::nullopt},
+        DataHomeCase{"EmptyHome", nullptr, "", std::nullopt},
+        DataHomeCase{"RelativeHome", nullptr, "home/u", std::nullopt},
+        DataHomeCase{"BothRelative", "data", "home/u", std::nullopt},
+        DataHomeCase{"DotHome", nullptr, ".", std::nullopt}),
+    [](const testing::TestParamInfo<DataHomeCase>& info) { return std::string(info.param.name); });
 
 // The shell binds a shortcut only through a key of the extension's schema: a shortcut Paneforge
 // sends without one is logged by the shell and never bound. The agent turns "paneforge-left1_3"
