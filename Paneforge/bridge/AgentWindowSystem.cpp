@@ -157,13 +157,21 @@ void AgentWindowSystem::agentLost() {
     m_windows.clear();
     m_activation.clear();
     m_active.reset();
-    m_moving = false;
     for (const auto& window : windows) {
         window->valid = false;
         window->pendingRequests = 0;
         if (m_started && m_destroyed)
             m_destroyed(WindowDestroyedEvent{true, refFor(window)});
     }
+    if (m_movingId)
+        endMoveOfGoneWindow();
+}
+
+void AgentWindowSystem::endMoveOfGoneWindow() {
+    m_trace.write(m_traceTag + ": window " + *m_movingId + " went during its move: the move ends");
+    m_movingId.reset();
+    if (m_moveFinished)
+        m_moveFinished();
 }
 
 void AgentWindowSystem::setScreens(const QJsonArray& screens) {
@@ -266,6 +274,8 @@ void AgentWindowSystem::removeWindow(const std::string& id) {
     const WindowPtr oldMain = app ? mainWindowOf(appKeyOf(*state)) : nullptr;
     m_activation.erase(std::remove(m_activation.begin(), m_activation.end(), id),
                        m_activation.end());
+    if (m_movingId == id)
+        endMoveOfGoneWindow();
     if (m_started && m_destroyed)
         m_destroyed(WindowDestroyedEvent{true, refFor(state)});
     if (m_active == id)
@@ -527,7 +537,7 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
     } else if (name == QLatin1String("moveStarted")) {
         setScreens(event.value(QStringLiteral("screens")).toArray());
         readPointer(event);
-        m_moving = true;
+        m_movingId = text(event, "id");
         sendZones();
         // The drag counts from its first moment: a release without crossing a zone still drops
         // on the zone it started in.
@@ -538,7 +548,7 @@ void AgentWindowSystem::handleEvent(const QJsonObject& event) {
     } else if (name == QLatin1String("moveFinished")) {
         readPointer(event);
         frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), true);
-        m_moving = false;
+        m_movingId.reset();
         if (m_moveFinished)
             m_moveFinished();
     } else if (name == QLatin1String("shortcut")) {

@@ -65,7 +65,7 @@ public:
                       std::function<void(Expected<Rect>)> completion);
     // The pointer as last reported (moves only), in screen space.
     Point lastPointer() const { return m_geometry.screenPointFromRoot(m_pointerX, m_pointerY); }
-    bool isMoving() const { return m_moving; }
+    bool isMoving() const { return m_movingId.has_value(); }
     // Runs after every move's end, after its last frame-changed event.
     void onMoveFinished(std::function<void()> handler) { m_moveFinished = std::move(handler); }
     // A registered shortcut was pressed (its name), after the active window was brought up to
@@ -97,6 +97,11 @@ private:
     std::shared_ptr<AgentWindowState> upsertWindow(const QJsonObject& window);
     void addWindow(const QJsonObject& window, bool announce);
     void removeWindow(const std::string& id);
+    // The window being moved went without the end of its move (an agent that hears of the
+    // removal first, or never of the end): the move ends as a release would end it, or the
+    // preview would stay, the release monitor armed, and the next frame change of any window
+    // would count as a drag.
+    void endMoveOfGoneWindow();
     void setActive(const std::optional<std::string>& id);
     void frameReported(const std::string& id, const QJsonObject& frame, bool interactiveMove);
     void finishRequest(long request, const QJsonObject& event);
@@ -144,7 +149,8 @@ private:
 
     long m_pointerX = 0;
     long m_pointerY = 0;
-    bool m_moving = false;
+    // The window an interactive move is under way for.
+    std::optional<std::string> m_movingId;
 
     std::function<void(Expected<Done>)> m_startCompletion;
     bool m_started = false;

@@ -557,6 +557,59 @@ class PlacementOnOneOutput(unittest.TestCase):
         wait_for(lambda: self.session.frame(caption) == expected_frame("top", self.work),
                  what="the top half after the drop")
 
+    def test_a_window_closed_during_its_drag_leaves_no_drag_behind(self):
+        """A window that goes while it is dragged ends its drag: its preview goes, and another
+        window moved afterwards at constant size (by a program, the button up) is not taken for
+        a drag: no preview, no snap. Whether KWin reports the end of the move before the removal
+        (KWin 5.27 does) or not at all (the last case: the agent's report of a move start, from
+        KWin's own connection, with no move in KWin to end), the drag ends."""
+        other = "pf-x-one"
+
+        def drag_real_move(caption):
+            self.session.fake_input("move", 1200, 310, "sleep", 50, "down", "sleep", 50,
+                                    "move", 1100, 400, "sleep", 50, "move", 300, 540,
+                                    "sleep", 50, "move", 0, 540, "sleep", 300)
+
+        def report_move_start(caption):
+            session = self.session.paneforge_output().rsplit("connected, session ", 1)[1].split()[0]
+            reply = agent_call(self.session, "Report", {
+                "protocol": 1, "session": session, "event": "moveStarted",
+                "id": self.session.window(caption)["id"], "pointer": {"x": 0, "y": 540},
+                "frame": {"x": 1000, "y": 300, "width": 400, "height": 300}, "screens": []})
+            self.assertTrue(reply["ok"], reply)
+
+        for caption, start, move in (("pf-x-closing", xlogo, drag_real_move),
+                                     ("pf-wl-closing", native, drag_real_move),
+                                     ("pf-x-unended", xlogo, report_move_start)):
+            with self.subTest(window=caption):
+                self.session.set_frame(other, (600, 300, 400, 300))
+                wait_for(lambda: self.session.frame(other) == (600, 300, 400, 300))
+                closing = start(self.session, caption)
+                self.session.activate(caption)
+                self.session.set_frame(caption, (1000, 300, 400, 300))
+                wait_for(lambda: self.session.frame(caption) == (1000, 300, 400, 300))
+                before = len(self.session.previews())
+                move(caption)
+                wait_for(lambda: expected_frame("left", self.work) in self.session.previews()[before:],
+                         what="the preview of the left half while dragging")
+                hidden = self.session.kwin_log().count("paneforge-agent: preview hidden")
+                closing.kill()
+                closing.wait()
+                wait_for(lambda: self.session.window(caption) is None, what="the window gone")
+                wait_for(lambda: self.session.kwin_log().count("paneforge-agent: preview hidden")
+                         > hidden, what="the preview hidden with the window")
+                self.session.fake_input("up", "sleep", 50, "move", 1919, 540, "sleep", 100)
+                after_release = len(self.session.previews())
+                changes = self.session.paneforge_output().count("external = true")
+                self.session.set_frame(other, (650, 350, 400, 300))
+                wait_for(lambda: self.session.paneforge_output().count("external = true") > changes,
+                         what="Paneforge seeing the other window's move")
+                time.sleep(0.5)
+                self.assertEqual(self.session.previews()[after_release:], [],
+                                 "a preview for a move nobody drags")
+                self.assertEqual(self.session.frame(other), (650, 350, 400, 300),
+                                 "the other window snapped")
+
     def test_drop_in_the_middle_centres(self):
         caption = "pf-x-one"
         self.session.activate(caption)

@@ -435,8 +435,12 @@ api.onWindowRemoved(function (w) {
     delete pending[id];
     for (var i = 0; i < list.length; i++)
         finishRequest(null, list[i], false, "window closed");
-    if (move && move.window === w)
+    if (move && move.window === w) {
+        // KWin removed the window before it reported the end of its move (5.27 reports the end
+        // first): Paneforge hears the move end, as at a release, before it hears the window went.
         move = null;
+        report("moveFinished", { id: id, frame: rect(w.frameGeometry), pointer: pointer() });
+    }
     report("windowRemoved", { id: id });
 });
 // Panels and docks are not reported as windows, but they change the work areas.
