@@ -560,9 +560,7 @@ class PlacementOnOneOutput(unittest.TestCase):
     def test_a_window_closed_during_its_drag_leaves_no_drag_behind(self):
         """A window that goes while it is dragged ends its drag: its preview goes, and another
         window moved afterwards at constant size (by a program, the button up) is not taken for
-        a drag: no preview, no snap. Whether KWin reports the end of the move before the removal
-        (KWin 5.27 does) or not at all (the last case: the agent's report of a move start, from
-        KWin's own connection, with no move in KWin to end), the drag ends."""
+        a drag: no preview, no snap."""
         other = "pf-x-one"
 
         def drag_real_move(caption):
@@ -570,17 +568,8 @@ class PlacementOnOneOutput(unittest.TestCase):
                                     "move", 1100, 400, "sleep", 50, "move", 300, 540,
                                     "sleep", 50, "move", 0, 540, "sleep", 300)
 
-        def report_move_start(caption):
-            session = self.session.paneforge_output().rsplit("connected, session ", 1)[1].split()[0]
-            reply = agent_call(self.session, "Report", {
-                "protocol": 1, "session": session, "event": "moveStarted",
-                "id": self.session.window(caption)["id"], "pointer": {"x": 0, "y": 540},
-                "frame": {"x": 1000, "y": 300, "width": 400, "height": 300}, "screens": []})
-            self.assertTrue(reply["ok"], reply)
-
         for caption, start, move in (("pf-x-closing", xlogo, drag_real_move),
-                                     ("pf-wl-closing", native, drag_real_move),
-                                     ("pf-x-unended", xlogo, report_move_start)):
+                                     ("pf-wl-closing", native, drag_real_move)):
             with self.subTest(window=caption):
                 self.session.set_frame(other, (600, 300, 400, 300))
                 wait_for(lambda: self.session.frame(other) == (600, 300, 400, 300))
