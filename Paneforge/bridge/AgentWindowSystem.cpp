@@ -354,13 +354,7 @@ void AgentWindowSystem::requestFrame(const std::shared_ptr<AgentWindowState>& wi
         m_earlyMove->claimed = true;
         if (box == m_earlyMove->frame) {
             // The agent is moving it there already: its completion completes this request.
-            const long request = m_nextRequest++;
-            ++window->pendingRequests;
-            m_pending.emplace(request, PendingRequest{window, std::move(completion)});
-            m_earlyRequests[window->id].push_back(request);
-            QTimer::singleShot(kRequestTimeoutMs, this, [this, request] {
-                failRequest(request, "the agent did not answer");
-            });
+            m_earlyRequests[window->id].push_back(openRequest(window, std::move(completion)));
             return;
         }
         m_trace.write(m_traceTag + ": the agent's early move of " + window->id +
@@ -372,15 +366,21 @@ void AgentWindowSystem::requestFrame(const std::shared_ptr<AgentWindowState>& wi
 void AgentWindowSystem::sendFrameRequest(const std::shared_ptr<AgentWindowState>& window,
                                          const RootBox& box,
                                          std::function<void(Expected<Rect>)> completion) {
-    const long request = m_nextRequest++;
-    ++window->pendingRequests;
-    m_pending.emplace(request, PendingRequest{window, std::move(completion)});
+    const long request = openRequest(window, std::move(completion));
     m_bridge.send(QJsonObject{{QStringLiteral("command"), QStringLiteral("setFrame")},
                               {QStringLiteral("request"), static_cast<qint64>(request)},
                               {QStringLiteral("id"), QString::fromStdString(window->id)},
                               {QStringLiteral("frame"), jsonFrom(box)}});
+}
+
+long AgentWindowSystem::openRequest(const std::shared_ptr<AgentWindowState>& window,
+                                    std::function<void(Expected<Rect>)> completion) {
+    const long request = m_nextRequest++;
+    ++window->pendingRequests;
+    m_pending.emplace(request, PendingRequest{window, std::move(completion)});
     QTimer::singleShot(kRequestTimeoutMs, this,
                        [this, request] { failRequest(request, "the agent did not answer"); });
+    return request;
 }
 
 void AgentWindowSystem::shortcutPressed(const QJsonObject& event) {

@@ -107,6 +107,9 @@ private:
     void finishRequest(long request, const QJsonObject& event);
     void failRequest(long request, const std::string& error);
     void sendZones();
+    // A pending request of Paneforge's, failed if nothing completes it in time; its number.
+    long openRequest(const std::shared_ptr<AgentWindowState>& window,
+                     std::function<void(Expected<Rect>)> completion);
     void sendFrameRequest(const std::shared_ptr<AgentWindowState>& window, const RootBox& box,
                           std::function<void(Expected<Rect>)> completion);
     void shortcutPressed(const QJsonObject& event);
