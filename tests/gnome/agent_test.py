@@ -184,6 +184,10 @@ class AgentTest:
         self.peer.send("registerShortcuts", shortcuts=[
             dict(name="paneforge-left1_3", text="Left Third", keys="Ctrl+Alt+Shift+A")])
         self.peer.wait_event("shortcutsRegistered", after=after)
+        # As above: the shell drops the old binding in its own time, and under load a press
+        # right after the registration was seen to reach the old key still.
+        settled = time.monotonic()
+        wait_for(lambda: time.monotonic() - settled > 1.0)
         self.rig.eval('rig.keys("Control_L", "Alt_L", "a")')
         self.rig.eval('rig.keys("Control_L", "Alt_L", "Shift_L", "a")')
         pressed = self.peer.wait_event("shortcut", after=after)
