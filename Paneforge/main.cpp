@@ -436,11 +436,14 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
         QtProcessLauncher processLauncher;
         // Quitting saves what was written without a flush and lets go of the single-instance
         // socket at once: the guide's relaunch starts the next Paneforge 0.2 s later, and it
-        // must not find this one still answering.
+        // must not find this one still answering. It ends every event loop, a modal window's
+        // too: QCoreApplication::quit() first asks each window to close and gives up when one
+        // refuses, as the update alert does until a button is pressed, so a logout waited for
+        // the user and then killed Paneforge. An alert ended this way reports no choice.
         const auto quit = [&singleInstance, &settings] {
             settings.synchronizeIfPending();
             singleInstance.close();
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
         };
         // A logout (SIGHUP), a service manager (SIGTERM) and Ctrl+C end Paneforge the same way.
         QtTerminationSignals terminationSignals([&quit, &trace](int signal) {

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -17,11 +20,21 @@ namespace {
 // Written by the status menu at every start and, by design, not flushed: what a quit must save
 // (as it must "Ignore this version").
 constexpr const char* kUnflushedKey = "\"NSStatusItem Preferred Position Item-0\": 300";
+// Written by the update alert's "Skip This Version", not flushed either.
+constexpr const char* kSkippedVersion = "\"ignoreVersion\": \"2.0\"";
 
-// Not a first launch, an installation id, and nothing taken told about yet: nothing of
-// Paneforge's own flushes the settings at start.
+// Not a first launch, an installation id, nothing taken told about yet, and the flags the
+// preferences write down when they find them missing: nothing of Paneforge's own flushes the
+// settings at start or when its preferences open.
 constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
+ "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A93", "PFDisplayOverlayWindow": true,
+ "PFAutoCenterWindow": true, "PFRestoreSizeOnDragAway": true})";
+// A first launch: the introduction opens (and flushes the settings as it does).
+constexpr const char* kFirstLaunchSettings = R"({"PFTakenShortcutsNoticed": "",
  "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A93"})";
+
+// A closed port: a service there never answers.
+constexpr const char* kUnreachable = "http://127.0.0.1:9/";
 
 std::string contents(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -44,9 +57,11 @@ protected:
         setenv("LANGUAGE", "en", 1);
         // The services are out of reach (a closed port): start-up goes on without them.
         for (const char* variable : {"PANEFORGE_API_BASE_ADDRESS", "PANEFORGE_REPORT_BASE_ADDRESS"})
-            setenv(variable, "http://127.0.0.1:9/", 1);
+            setenv(variable, kUnreachable, 1);
         setenv("PANEFORGE_USAGE_COLLECTOR_ADDRESS", "", 1);
     }
+    // A test may put stand-ins for desktop tools first on the path.
+    void TearDown() override { setenv("PATH", originalPath.c_str(), 1); }
 
     std::filesystem::path settingsFile() const {
         return home.path() / "config/com.brightfen.Paneforge/settings.json";
@@ -67,9 +82,41 @@ protected:
         EXPECT_TRUE(rig.waitUntil([&] { return paneforge({"--shortcuts"}) == 0; }));
         return pid;
     }
+    // The services' stand-in on 127.0.0.1; its address, to which a scenario is appended.
+    std::string startServices() {
+        const auto portFile = home.path() / "service.port";
+        rig.spawn({"/bin/sh", "-c", "exec /usr/bin/python3 \"$0\" \"$1\" > \"$2\"",
+                   PANEFORGE_SERVICE_SERVER_SCRIPT, requestsFile().string(), portFile.string()});
+        std::string port;
+        EXPECT_TRUE(rig.waitUntil([&] {
+            std::ifstream in(portFile);
+            return static_cast<bool>(std::getline(in, port)) && !port.empty();
+        }));
+        return "http://127.0.0.1:" + port;
+    }
+    std::filesystem::path requestsFile() const { return home.path() / "requests.jsonl"; }
+    // The first visible window whose name matches, or empty.
+    std::string visibleWindow(const std::string& name) {
+        const std::string ids = rig.capture({"xdotool", "search", "--onlyvisible", "--name", name});
+        return ids.substr(0, ids.find('\n'));
+    }
+    // Presses "Skip This Version" on the update alert: the default "OK" has the focus, the skip
+    // button is the next one.
+    void skipOfferedVersion() {
+        ASSERT_TRUE(rig.waitUntil([&] { return !visibleWindow(kUpdateAlert).empty(); }))
+            << "no new version offered";
+        const std::string offer = visibleWindow(kUpdateAlert);
+        rig.run({"xdotool", "windowactivate", "--sync", offer});
+        rig.run({"xdotool", "key", "--window", offer, "Tab", "space"});
+        ASSERT_TRUE(rig.waitUntil([&] { return visibleWindow(kUpdateAlert).empty(); }))
+            << "the offer stayed open";
+    }
+
+    static constexpr const char* kUpdateAlert = "^Paneforge$";
 
     TemporaryFolder home;
     RigDesktop rig;
+    const std::string originalPath = std::getenv("PATH");
 };
 
 } // namespace
@@ -106,55 +153,114 @@ TEST_F(InstanceLifecycle, TwoStartsAtOnceLeaveOnePaneforgeHoldingEveryShortcut) 
     EXPECT_EQ(active, 14) << shortcuts;
 }
 
-TEST_F(InstanceLifecycle, EveryTerminationSignalSavesWhatWasNotFlushed) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        std::ofstream(settingsFile()) << kSettings;
-        const pid_t pid = start();
-        ASSERT_EQ(contents(settingsFile()).find(kUnflushedKey), std::string::npos)
-            << "written without a flush at start";
-        ::kill(pid, signal);
-        const auto status = rig.waitForExit(pid);
-        ASSERT_TRUE(status);
-        EXPECT_TRUE(WIFEXITED(*status)) << "ended by the signal itself";
-        EXPECT_NE(contents(settingsFile()).find(kUnflushedKey), std::string::npos);
+// A logout (SIGHUP), a service manager (SIGTERM) or Ctrl+C ends Paneforge whatever window it
+// has open, modal or not: at once, as a clean end, with what was written without a flush saved,
+// and nothing the window offered done on the way out (the update alert's "OK" opens a page).
+TEST_F(InstanceLifecycle, EveryTerminationSignalEndsPaneforgeWhateverWindowIsOpen) {
+    struct OpenWindow {
+        const char* name;
+        // The window's name when it is open; none for no window.
+        const char* title = nullptr;
+        const char* settings = kSettings;
+        bool windowManager = true;
+        bool offersNewVersion = false;
+        // The version offered is skipped before the signal: a setting written without a flush
+        // while the window stays open.
+        bool skipsTheOffer = false;
+        // A second start opens the first one's preferences.
+        bool startsAgain = false;
+        // Not in the file before the signal, and in it after.
+        const char* pending = kUnflushedKey;
+    };
+    const OpenWindow windows[] = {
+        {.name = "no window"},
+        {.name = "the update alert", .title = kUpdateAlert, .offersNewVersion = true},
+        {.name = "the preferences", .title = "^Paneforge Preferences$", .startsAgain = true},
+        {.name = "the guide",
+         .title = "^Paneforge cannot control windows here$",
+         .windowManager = false},
+        {.name = "the introduction",
+         .title = "^Welcome to Paneforge$",
+         .settings = kFirstLaunchSettings,
+         .offersNewVersion = true,
+         .skipsTheOffer = true,
+         .pending = kSkippedVersion},
+    };
+
+    // "code0" answers every update check with version 2.0 available.
+    const std::string newVersionOffered = startServices() + "/code0";
+    // Paneforge hands addresses to xdg-open: this one only writes them down.
+    const auto tools = home.path() / "bin";
+    const auto opened = home.path() / "opened-addresses";
+    std::filesystem::create_directories(tools);
+    std::ofstream(tools / "xdg-open") << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
+    std::filesystem::permissions(tools / "xdg-open", std::filesystem::perms::owner_all);
+    setenv("PATH", (tools.string() + ":" + originalPath).c_str(), 1);
+
+    for (const OpenWindow& window : windows) {
+        if (!window.windowManager)
+            rig.stopWindowManager();
+        setenv("PANEFORGE_API_BASE_ADDRESS",
+               window.offersNewVersion ? newVersionOffered.c_str() : kUnreachable, 1);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(window.name) + ", " + strsignal(signal));
+            std::ofstream(settingsFile()) << window.settings;
+            std::filesystem::remove(opened);
+            const pid_t pid = start();
+            if (window.skipsTheOffer) {
+                ASSERT_NO_FATAL_FAILURE(skipOfferedVersion());
+            }
+            if (window.startsAgain) {
+                EXPECT_EQ(paneforge({}), 0);
+            }
+            if (window.title) {
+                ASSERT_TRUE(rig.waitUntil([&] { return !visibleWindow(window.title).empty(); }))
+                    << "the window did not open";
+            }
+            ASSERT_EQ(contents(settingsFile()).find(window.pending), std::string::npos)
+                << "saved before the signal";
+
+            const auto signalled = std::chrono::steady_clock::now();
+            ::kill(pid, signal);
+            // Generous: the end takes a fraction of a second on an idle machine.
+            const auto status = rig.waitForExit(pid, std::chrono::seconds(5));
+            if (!status) {
+                ADD_FAILURE() << "still running 5 s after the signal";
+                ::kill(pid, SIGKILL);
+                rig.waitForExit(pid);
+                continue;
+            }
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - signalled;
+            std::cout << "signal to exit, " << window.name << ", " << strsignal(signal) << ": "
+                      << took.count() << " s" << std::endl;
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << "wait status " << *status;
+            EXPECT_NE(contents(settingsFile()).find(window.pending), std::string::npos)
+                << contents(settingsFile());
+            EXPECT_FALSE(std::filesystem::exists(opened)) << "opened " << contents(opened);
+        }
+        if (!window.windowManager)
+            rig.startWindowManager();
     }
 }
 
 // The update service offers a newer version; the user skips it and logs out (SIGTERM) at once.
 // The next start does not ask again.
 TEST_F(InstanceLifecycle, ASkippedVersionSurvivesTheEndAndIsNotOfferedAgain) {
-    const auto portFile = home.path() / "service.port";
-    const auto requests = home.path() / "requests.jsonl";
-    rig.spawn({"/bin/sh", "-c", "exec /usr/bin/python3 \"$0\" \"$1\" > \"$2\"",
-               PANEFORGE_SERVICE_SERVER_SCRIPT, requests.string(), portFile.string()});
-    std::string port;
-    ASSERT_TRUE(rig.waitUntil([&] {
-        std::ifstream in(portFile);
-        return static_cast<bool>(std::getline(in, port)) && !port.empty();
-    }));
     // "code0" answers every request with version 2.0 available.
-    const std::string service = "http://127.0.0.1:" + port + "/code0";
+    const std::string service = startServices() + "/code0";
     setenv("PANEFORGE_API_BASE_ADDRESS", service.c_str(), 1);
     setenv("PANEFORGE_REPORT_BASE_ADDRESS", service.c_str(), 1);
-    auto offers = [&] {
-        return rig.capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"});
-    };
 
     const pid_t first = start();
-    ASSERT_TRUE(rig.waitUntil([&] { return !offers().empty(); })) << "no new version offered";
-    const std::string offer = offers().substr(0, offers().find('\n'));
-    // Its buttons: the default "OK" has the focus, "Skip This Version" is the next one.
-    rig.run({"xdotool", "windowactivate", "--sync", offer});
-    rig.run({"xdotool", "key", "--window", offer, "Tab", "space"});
-    ASSERT_TRUE(rig.waitUntil([&] { return offers().empty(); })) << "the offer stayed open";
+    ASSERT_NO_FATAL_FAILURE(skipOfferedVersion());
     ::kill(first, SIGTERM);
     ASSERT_TRUE(rig.waitForExit(first));
-    EXPECT_NE(contents(settingsFile()).find("\"ignoreVersion\": \"2.0\""), std::string::npos)
+    EXPECT_NE(contents(settingsFile()).find(kSkippedVersion), std::string::npos)
         << contents(settingsFile());
 
     auto updateChecks = [&] {
-        std::ifstream in(requests);
+        std::ifstream in(requestsFile());
         int count = 0;
         for (std::string line; std::getline(in, line);)
             count += line.find("\"GET\"") != std::string::npos ? 1 : 0;
@@ -163,8 +269,8 @@ TEST_F(InstanceLifecycle, ASkippedVersionSurvivesTheEndAndIsNotOfferedAgain) {
     const int checksBefore = updateChecks();
     const pid_t second = start();
     ASSERT_TRUE(rig.waitUntil([&] { return updateChecks() > checksBefore; }));
-    rig.waitUntil([&] { return !offers().empty(); }, std::chrono::seconds(3));
-    EXPECT_TRUE(offers().empty()) << "the skipped version was offered again";
+    rig.waitUntil([&] { return !visibleWindow(kUpdateAlert).empty(); }, std::chrono::seconds(3));
+    EXPECT_TRUE(visibleWindow(kUpdateAlert).empty()) << "the skipped version was offered again";
     ::kill(second, SIGTERM);
     rig.waitForExit(second);
 }
