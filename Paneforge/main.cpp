@@ -79,7 +79,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusServiceWatcher>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
@@ -711,9 +710,21 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
         [&](SettingsStore& settings, const Localizer& localizer, const ContinueWith& proceed) {
             BridgeService bridge(bus, QString::fromLatin1(KWinScriptLoader::kKWinService), trace);
             AgentWindowSystem windowSystem(bridge, "KWin script", "kwin", trace);
-            bridge.setListener(
-                {[&](const QJsonObject& hello) { windowSystem.agentArrived(hello); },
-                 [&](const QJsonObject& event) { windowSystem.handleEvent(event); }});
+            KWinScriptLoader loader(
+                bus, KWinScriptLoader::findScript(QCoreApplication::applicationDirPath()),
+                QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), trace);
+            bridge.requireHelloNonce(loader.nonce());
+            bridge.setListener({[&](const QJsonObject& hello) {
+                                    loader.agentSaidHello();
+                                    windowSystem.agentArrived(hello);
+                                },
+                                [&](const QJsonObject& event) { windowSystem.handleEvent(event); },
+                                [&](BridgeService::AgentLoss loss) {
+                                    windowSystem.agentLost();
+                                    // A new KWin gets the agent from the loader's own watch.
+                                    if (loss == BridgeService::AgentLoss::Silent)
+                                        loader.reload("it stopped pulling");
+                                }});
             AgentPointerLocator pointer(windowSystem);
             AgentMouseUpMonitor mouseUpMonitor(windowSystem);
             OverlayFactory overlayFactory = [&]() -> std::unique_ptr<OverlayView> {
@@ -728,22 +739,6 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
             NoGrabProbe grabProbe;
             ShortcutConflicts shortcutConflicts;
 
-            KWinScriptLoader loader(
-                bus, KWinScriptLoader::findScript(QCoreApplication::applicationDirPath()), trace);
-            loader.onKWinChanged([&](const QString& owner) {
-                bridge.setAgentOwner(owner);
-                windowSystem.agentLost();
-            });
-            bool agentLoaded = false;
-            if (bridge.publish()) {
-                const auto loaded = loader.load();
-                agentLoaded = loaded.hasValue();
-                if (!loaded)
-                    trace.write("start-up: " + loaded.error().description);
-            }
-            // Without an agent nothing would ever answer: fail at once, with the fatal line.
-            if (!agentLoaded)
-                windowSystem.setStartTimeout(0);
             // Paneforge snaps drags from now on: KWin's own quick tiling would snap them first.
             KWinQuickTiling quickTiling(
                 {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -758,13 +753,32 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
                         QStringLiteral("reconfigure")));
                 },
                 trace);
-            if (agentLoaded)
-                if (Expected<Done> off = quickTiling.turnOff(); !off)
-                    trace.write("start-up: KWin's quick tiling stays on: " +
-                                off.error().description);
+            bool agentLoaded = false;
+            // The loader answers after launching may have asked whether windows can be
+            // controlled: the answer is told again when it comes.
+            std::function<void()> controlMayHaveChanged;
+            if (bridge.publish()) {
+                loader.start([&](Expected<Done> loaded) {
+                    agentLoaded = loaded.hasValue();
+                    if (controlMayHaveChanged)
+                        controlMayHaveChanged();
+                    if (!loaded) {
+                        trace.write("start-up: " + loaded.error().description);
+                        // Without an agent nothing would ever answer: fail at once, with the
+                        // fatal line.
+                        windowSystem.failStart();
+                        return;
+                    }
+                    if (Expected<Done> off = quickTiling.turnOff(); !off)
+                        trace.write("start-up: KWin's quick tiling stays on: " +
+                                    off.error().description);
+                });
+            } else {
+                windowSystem.failStart();
+            }
             QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
                 bridge.endSession();
-                loader.unload();
+                loader.unloadAtQuit();
                 if (Expected<Done> restored = quickTiling.restore(); !restored)
                     trace.write("quit: KWin's quick tiling not restored: " +
                                 restored.error().description);
@@ -784,7 +798,7 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
                     return WindowManagerQuirksTable::doubleSnappingDesktop(
                         "KWin", QtDesktopSettings::readFlag);
                 },
-                {},
+                [&](std::function<void()> changed) { controlMayHaveChanged = std::move(changed); },
                 grabProbe,
                 shortcutConflicts,
                 {},
@@ -857,26 +871,6 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
                         .toStdString();
                 });
 
-            // The shell's connection is the only caller the bridge answers; a restarted shell
-            // has a new one, and its extension says hello again.
-            if (auto* interface = bus.interface())
-                if (const auto owner = interface->serviceOwner(shellName); owner.isValid())
-                    bridge.setAgentOwner(owner.value());
-            QDBusServiceWatcher shellWatcher(shellName, bus,
-                                             QDBusServiceWatcher::WatchForOwnerChange);
-            QObject::connect(&shellWatcher, &QDBusServiceWatcher::serviceOwnerChanged,
-                             [&](const QString&, const QString&, const QString& newOwner) {
-                                 trace.write("gnome: org.gnome.Shell now owned by '" +
-                                             newOwner.toStdString() + "'");
-                                 // The new shell's extension may have said hello before this
-                                 // news came (the bridge looks the owner up when it has none):
-                                 // its session and windows stay.
-                                 if (newOwner == bridge.agentOwner())
-                                     return;
-                                 bridge.setAgentOwner(newOwner);
-                                 windowSystem.agentLost();
-                             });
-
             StatusMenuController* menu = nullptr;
             std::function<void()> controlMayHaveChanged;
             std::function<void()> keysMayBeTaken;
@@ -917,7 +911,10 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
                          return;
                      }
                      windowSystem.handleEvent(event);
-                 }});
+                 },
+                 // The shell's connection is the only caller the bridge answers; a restarted
+                 // shell has a new one, and its extension says hello again.
+                 [&](BridgeService::AgentLoss) { windowSystem.agentLost(); }});
             if (!bridge.publish())
                 trace.write(
                     "start-up: Paneforge's bus name is taken; the extension cannot reach it");

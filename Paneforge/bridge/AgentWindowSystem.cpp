@@ -31,9 +31,23 @@ std::optional<std::string> optionalId(const QJsonValue& value) {
     return value.toString().toStdString();
 }
 
-// How long Paneforge itself waits for a frameSet before it gives the request up (the agent has
-// its own, shorter, limit; this one covers an agent that died).
-constexpr int kRequestTimeoutMs = 3000;
+// Start-up's failure when no agent came: the fatal line names the layer before it.
+constexpr const char* kAgentDidNotAnswer = "the agent inside the compositor did not answer";
+
+// How long Paneforge waits for a frameSet: the agent's own limit, which its hello announces, and
+// a margin for the bus, so that the agent always answers first. Without an announced limit (an
+// older agent), or with one beyond reason, the default.
+constexpr int kDefaultAgentFrameTimeoutMs = 1000;
+constexpr int kLongestAgentFrameTimeoutMs = 30000;
+constexpr int kRequestMarginMs = 2000;
+
+int requestTimeoutFor(const QJsonObject& hello) {
+    const QJsonValue announced = hello.value(QStringLiteral("frameTimeoutMs"));
+    const double value = announced.toDouble(-1);
+    if (!announced.isDouble() || value < 0 || value > kLongestAgentFrameTimeoutMs)
+        return kDefaultAgentFrameTimeoutMs + kRequestMarginMs;
+    return static_cast<int>(value) + kRequestMarginMs;
+}
 
 } // namespace
 
@@ -53,8 +67,17 @@ void AgentWindowSystem::start(std::function<void(Expected<Done>)> completion) {
             return;
         auto completion = std::move(m_startCompletion);
         m_startCompletion = nullptr;
-        completion(Error{"the agent inside the compositor did not answer"});
+        completion(Error{kAgentDidNotAnswer});
     });
+}
+
+void AgentWindowSystem::failStart() {
+    m_startTimeoutMs = 0;
+    if (m_started || !m_startCompletion)
+        return;
+    auto completion = std::move(m_startCompletion);
+    m_startCompletion = nullptr;
+    completion(Error{kAgentDidNotAnswer});
 }
 
 std::vector<ScreenPtr> AgentWindowSystem::screens() const {
@@ -142,6 +165,7 @@ void AgentWindowSystem::agentArrived(const QJsonObject& hello) {
     m_agentMovesEarly = hello.value(QStringLiteral("capabilities"))
                             .toArray()
                             .contains(QJsonValue(QStringLiteral("plan")));
+    m_requestTimeoutMs = requestTimeoutFor(hello);
     if (m_agentReady)
         m_agentReady();
 }
@@ -367,10 +391,16 @@ void AgentWindowSystem::sendFrameRequest(const std::shared_ptr<AgentWindowState>
                                          const RootBox& box,
                                          std::function<void(Expected<Rect>)> completion) {
     const long request = openRequest(window, std::move(completion));
-    m_bridge.send(QJsonObject{{QStringLiteral("command"), QStringLiteral("setFrame")},
-                              {QStringLiteral("request"), static_cast<qint64>(request)},
-                              {QStringLiteral("id"), QString::fromStdString(window->id)},
-                              {QStringLiteral("frame"), jsonFrom(box)}});
+    const bool sent =
+        m_bridge.send(QJsonObject{{QStringLiteral("command"), QStringLiteral("setFrame")},
+                                  {QStringLiteral("request"), static_cast<qint64>(request)},
+                                  {QStringLiteral("id"), QString::fromStdString(window->id)},
+                                  {QStringLiteral("frame"), jsonFrom(box)}});
+    // No agent will ever answer it: it fails now, not at its time-out.
+    if (!sent)
+        QTimer::singleShot(0, this, [this, request] {
+            failRequest(request, "the request could not be sent to the agent");
+        });
 }
 
 long AgentWindowSystem::openRequest(const std::shared_ptr<AgentWindowState>& window,
@@ -378,7 +408,7 @@ long AgentWindowSystem::openRequest(const std::shared_ptr<AgentWindowState>& win
     const long request = m_nextRequest++;
     ++window->pendingRequests;
     m_pending.emplace(request, PendingRequest{window, std::move(completion)});
-    QTimer::singleShot(kRequestTimeoutMs, this,
+    QTimer::singleShot(m_requestTimeoutMs, this,
                        [this, request] { failRequest(request, "the agent did not answer"); });
     return request;
 }

@@ -86,6 +86,8 @@ public:
 
     // How long start() waits for the agent.
     void setStartTimeout(int milliseconds) { m_startTimeoutMs = milliseconds; }
+    // No agent will answer (it could not be loaded): start() fails now, or at once when called.
+    void failStart();
 
 private:
     struct PendingRequest {
@@ -136,6 +138,8 @@ private:
 
     std::map<long, PendingRequest> m_pending;
     long m_nextRequest = 1;
+    // How long a frame request may wait for the agent's answer (set at its hello).
+    int m_requestTimeoutMs = 3000;
 
     // The agent moved the active window at the press being handled: to frame, from before.
     // Paneforge's placement of that window to the same frame claims it instead of asking again.

@@ -4,7 +4,8 @@
 #include "bridge/BridgeProtocol.h"
 #include "logic/support/TraceLog.h"
 
-#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -13,10 +14,18 @@
 BridgeService::BridgeService(QDBusConnection bus, QString agentBusName, const TraceLog& trace)
     : m_bus(std::move(bus))
     , m_agentBusName(std::move(agentBusName))
-    , m_trace(trace) {
+    , m_trace(trace)
+    , m_ownerWatcher(m_agentBusName, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
     m_pullTimer.setSingleShot(true);
     m_pullTimer.setInterval(BridgeProtocol::kPullHold);
     connect(&m_pullTimer, &QTimer::timeout, this, [this] { answerPull({}); });
+    m_silenceTimer.setSingleShot(true);
+    m_silenceTimer.setInterval(2 * BridgeProtocol::kPullHold);
+    connect(&m_silenceTimer, &QTimer::timeout, this, [this] { agentWentSilent(); });
+    connect(&m_ownerWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                ownerChanged(newOwner);
+            });
 }
 
 BridgeService::~BridgeService() {
@@ -41,16 +50,54 @@ bool BridgeService::publish() {
         m_bus.unregisterObject(QString::fromLatin1(BridgeProtocol::kObjectPath));
         return false;
     }
-    if (auto* interface = m_bus.interface()) {
-        const auto owner = interface->serviceOwner(m_agentBusName);
-        if (owner.isValid())
-            m_agentOwner = owner.value();
-    }
+    lookUpAgentOwner();
     m_trace.write("bridge: serving " + std::string(BridgeProtocol::kServiceName) + " for " +
-                  m_agentBusName.toStdString() + " (owner " +
-                  (m_agentOwner.isEmpty() ? std::string("none") : m_agentOwner.toStdString()) +
-                  ")");
+                  m_agentBusName.toStdString());
     return true;
+}
+
+void BridgeService::lookUpAgentOwner() {
+    // Asynchronous: the bus daemon may be slow, and the interface thread never waits for it.
+    if (m_ownerLookupPending)
+        return;
+    m_ownerLookupPending = true;
+    auto* watcher = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("/org/freedesktop/DBus"),
+                                                       QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("GetNameOwner"))
+                        << m_agentBusName),
+        this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                m_ownerLookupPending = false;
+                const QDBusPendingReply<QString> owner = *call;
+                if (owner.isError()) {
+                    m_trace.write("bridge: " + m_agentBusName.toStdString() +
+                                  " has no owner yet: " + owner.error().message().toStdString());
+                    return;
+                }
+                // The watcher may have told of a newer owner meanwhile.
+                if (m_agentOwner.isEmpty()) {
+                    m_agentOwner = owner.value();
+                    m_trace.write("bridge: " + m_agentBusName.toStdString() + " belongs to " +
+                                  m_agentOwner.toStdString());
+                }
+            });
+}
+
+void BridgeService::ownerChanged(const QString& newOwner) {
+    m_trace.write("bridge: " + m_agentBusName.toStdString() + " now " +
+                  (newOwner.isEmpty() ? std::string("has no owner")
+                                      : "belongs to " + newOwner.toStdString()));
+    // The new compositor's agent may have said hello before this news came (the owner was
+    // looked up for it): its session stays.
+    if (newOwner == m_agentOwner)
+        return;
+    setAgentOwner(newOwner);
+    if (m_listener.agentLost)
+        m_listener.agentLost(AgentLoss::OwnerChanged);
 }
 
 void BridgeService::setAgentOwner(QString uniqueName) {
@@ -60,20 +107,31 @@ void BridgeService::setAgentOwner(QString uniqueName) {
     endSession();
 }
 
+void BridgeService::agentWentSilent() {
+    if (!m_session)
+        return;
+    m_trace.write("bridge: the agent has not pulled for " +
+                  std::to_string(m_silenceTimer.interval() / 1000) + " s: it is lost; " +
+                  std::to_string(m_queue.size()) + " queued commands dropped");
+    endSession();
+    if (m_listener.agentLost)
+        m_listener.agentLost(AgentLoss::Silent);
+}
+
 bool BridgeService::fromAgent() {
     const QString sender = message().service();
-    // The owner is looked up again when unknown: the agent's compositor may have taken its name
-    // after Paneforge started.
-    if (m_agentOwner.isEmpty())
-        if (auto* interface = m_bus.interface()) {
-            const auto owner = interface->serviceOwner(m_agentBusName);
-            if (owner.isValid())
-                m_agentOwner = owner.value();
-        }
     if (!m_agentOwner.isEmpty() && sender == m_agentOwner)
         return true;
-    m_trace.write("bridge: refused a call from " + sender.toStdString() + ", not the owner of " +
-                  m_agentBusName.toStdString());
+    if (m_agentOwner.isEmpty()) {
+        // The compositor may have taken its name after Paneforge started, and its owner is not
+        // known yet: the agent tries again, by then it is.
+        lookUpAgentOwner();
+        m_trace.write("bridge: refused a call from " + sender.toStdString() + ": the owner of " +
+                      m_agentBusName.toStdString() + " is not known yet");
+    } else {
+        m_trace.write("bridge: refused a call from " + sender.toStdString() +
+                      ", not the owner of " + m_agentBusName.toStdString());
+    }
     sendErrorReply(
         QString::fromLatin1(BridgeProtocol::kAccessDenied),
         QStringLiteral("Only the owner of %1 may call Paneforge's bridge").arg(m_agentBusName));
@@ -133,8 +191,19 @@ QString BridgeService::Hello(const QString& request) {
         m_trace.write("bridge: refused a hello: " + error.toStdString());
         return failure(error);
     }
+    if (!m_helloNonce.isEmpty() &&
+        hello->value(QStringLiteral("nonce")).toString() != m_helloNonce) {
+        // Another script inside the same compositor: it shares the agent's connection, but not
+        // the nonce of the copy Paneforge loaded. The running session stays.
+        m_trace.write("bridge: refused a hello without this run's agent nonce (agent " +
+                      hello->value(QStringLiteral("agent")).toString().left(64).toStdString() +
+                      ")");
+        return failure(QStringLiteral("unknown agent"));
+    }
     endSession();
     m_session = newSessionToken();
+    // The agent pulls right after its snapshot.
+    m_silenceTimer.start();
     // The trace numbers sessions; the token itself is a secret of the two ends.
     m_trace.write("bridge: agent " +
                   hello->value(QStringLiteral("agent")).toString().toStdString() + " " +
@@ -142,7 +211,9 @@ QString BridgeService::Hello(const QString& request) {
                   " connected, session " + std::to_string(++m_sessionCounter));
     if (m_listener.agentArrived)
         m_listener.agentArrived(*hello);
-    return reply({{QStringLiteral("session"), *m_session}});
+    return reply(
+        {{QStringLiteral("session"), *m_session},
+         {QStringLiteral("pullHoldMs"), static_cast<qint64>(BridgeProtocol::kPullHold.count())}});
 }
 
 QString BridgeService::Report(const QString& request) {
@@ -170,9 +241,11 @@ QString BridgeService::Pull(const QString& request) {
         return failure(QStringLiteral("stale session"));
     // One held Pull per session: an older one is answered empty.
     answerPull({});
+    m_silenceTimer.stop();
     if (!m_queue.isEmpty()) {
         const QJsonArray commands = m_queue;
         m_queue = {};
+        m_silenceTimer.start();
         return reply({{QStringLiteral("commands"), commands}});
     }
     setDelayedReply(true);
@@ -188,17 +261,27 @@ void BridgeService::answerPull(const QJsonArray& commands) {
     const QDBusMessage held = *m_heldPull;
     m_heldPull.reset();
     m_bus.send(held.createReply(reply({{QStringLiteral("commands"), commands}})));
+    // Armed only now, never while a Pull is held: after a stall of Paneforge itself (stopped,
+    // busy) the held Pull is answered first, and the agent's next Pull stops this again.
+    m_silenceTimer.start();
 }
 
-void BridgeService::send(QJsonObject command) {
+bool BridgeService::send(QJsonObject command) {
     if (!m_session) {
         m_trace.write("bridge: no agent; dropped command " +
                       command.value(QStringLiteral("command")).toString().toStdString());
-        return;
+        return false;
+    }
+    if (m_queue.size() >= kMaxQueuedCommands) {
+        m_trace.write("bridge: " + std::to_string(m_queue.size()) +
+                      " commands wait for the agent; dropped command " +
+                      command.value(QStringLiteral("command")).toString().toStdString());
+        return false;
     }
     command.insert(QStringLiteral("protocol"), BridgeProtocol::kVersion);
     m_queue.append(command);
     flush();
+    return true;
 }
 
 void BridgeService::flush() {
@@ -218,4 +301,5 @@ void BridgeService::endSession() {
     }
     m_queue = {};
     m_session.reset();
+    m_silenceTimer.stop();
 }

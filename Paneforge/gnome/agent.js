@@ -387,6 +387,8 @@ function createPaneforgeAgent(shell) {
         helloRetry = 0;
         call('Hello', {
             agent: 'gnome', agentVersion: shell.shellVersion,
+            // Every frame request is answered within this; Paneforge waits a little longer.
+            frameTimeoutMs: FRAME_SET_TIMEOUT_MS,
             capabilities: ['shortcuts', 'preview', 'move', 'menu', 'dragSnapping', 'plan'],
         }, CALL_TIMEOUT_MS).then(reply => {
             if (!reply || reply.ok !== true || typeof reply.session !== 'string') {

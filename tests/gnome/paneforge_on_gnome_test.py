@@ -3,12 +3,14 @@
 the thirteen placements by their shortcuts (pressed on a virtual keyboard) for a native Wayland
 and an Xwayland window, tile-all, the top-bar menu placing a window, a drag to the left edge with
 a virtual pointer (the preview, then the snap), the placement items coming on when the extension
-answers, and Paneforge carrying on when the shell restarts under it.
+answers, a client slow to leave maximized placed with success, and Paneforge carrying on when the
+shell restarts under it.
 
   paneforge_on_gnome_test.py PANEFORGE_BINARY EXTENSION_FOLDER
 """
 import json
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -182,6 +184,31 @@ class PaneforgeOnGnome:
         # Paneforge's snap, not mutter's edge tiling (which the extension turns off meanwhile).
         self.check(not self.rig.eval('rig.window("xlogo")')["maximized"], "not tiled by mutter")
 
+    def slow_client_leaves_maximized(self):
+        # A Wayland client answers the shell's unmaximize in its own time (here: stopped for
+        # 3.5 s). The extension waits for it, and Paneforge waits for the extension: the
+        # placement ends as a success, on its frame.
+        title = "Application Class"
+        self.focus(title)
+        self.rig.eval("rig.maximize(%s)" % json.dumps(title))
+        wait_for(lambda: self.rig.eval("rig.window(%s)" % json.dumps(title))["maximized"], 20,
+                 "maximized")
+        pid = self.rig.eval("rig.window(%s)" % json.dumps(title))["pid"]
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            place = subprocess.Popen([self.binary, "--place", "left"], env=self.rig.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            time.sleep(3.5)
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        output = place.communicate(timeout=30)[0]
+        self.check(place.returncode == 0, "--place left on a slow client exited %s: %s"
+                   % (place.returncode, output.strip()))
+        try:
+            wait_for(lambda: self.frame(title) == REGIONS["left"], 20, "the slow client on the left")
+        except AssertionError:
+            self.check(False, "the slow client: %s" % self.frame(title))
+
     def shell_restarts(self):
         self.rig.restart_shell()
         wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 90,
@@ -198,7 +225,8 @@ class PaneforgeOnGnome:
 
     def run(self):
         cases = [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
-                 self.top_bar_menu_places, self.drag_snaps_with_the_preview, self.shell_restarts]
+                 self.top_bar_menu_places, self.drag_snaps_with_the_preview,
+                 self.slow_client_leaves_maximized, self.shell_restarts]
         passed = 0
         for case in cases:
             before = len(self.failures)

@@ -731,6 +731,77 @@ class Lifecycle(unittest.TestCase):
         wait_for(lambda: self.session.frame("pf-after-intruder") == (960, 0, 960, 1080))
 
 
+
+class BridgeRecovery(unittest.TestCase):
+    """The bridge against an intruding script, a stopped Paneforge and an agent gone silent."""
+
+    def setUp(self):
+        self.session = Session(outputs=1)
+        self.session.start_paneforge()
+        native(self.session, "pf-recovery")
+        self.session.activate("pf-recovery")
+
+    def tearDown(self):
+        self.session.stop()
+
+    def place(self, target):
+        """Places the active window with the command line; its frame when the command ended."""
+        placed = subprocess.run([ARGS.paneforge, "--place", target],
+                                env=dict(self.session.env, LANGUAGE="en"),
+                                capture_output=True, text=True, timeout=30)
+        self.assertEqual(placed.returncode, 0, placed.stderr)
+        return self.session.frame("pf-recovery")
+
+    def test_an_intruding_script_cannot_take_the_session_over(self):
+        # Another script inside KWin shares the agent's connection, but not its nonce: its hello
+        # is refused and the real agent's session goes on.
+        for hello in ({"protocol": 1, "agent": "kwin"},
+                      {"protocol": 1, "agent": "kwin", "nonce": ""},
+                      {"protocol": 1, "agent": "kwin", "nonce": "0" * 32}):
+            reply = agent_call(self.session, "Hello", hello)
+            self.assertEqual((reply["ok"], reply["error"]), (False, "unknown agent"), hello)
+        self.assertEqual(self.place("right"), (960, 0, 960, 1080))
+        self.session.invoke("paneforge-left")
+        wait_for(lambda: self.session.frame("pf-recovery") == (0, 0, 960, 1080), what="left")
+        # The nonce was on disk only until the agent's hello.
+        private = os.path.join(self.session.env["XDG_RUNTIME_DIR"], "paneforge")
+        self.assertEqual([name for name in os.listdir(private) if name.startswith("kwin-agent")]
+                         if os.path.isdir(private) else [], [])
+
+    def test_paneforge_stopped_for_30_s_places_within_seconds_of_going_on(self):
+        # Longer than the bus's 25-s time-out of the agent's held Pull, which KWin answers with
+        # nothing at all.
+        self.session.paneforge.send_signal(signal.SIGSTOP)
+        try:
+            time.sleep(30)
+        finally:
+            self.session.paneforge.send_signal(signal.SIGCONT)
+        self.assertEqual(self.place("right"), (960, 0, 960, 1080))
+        self.session.invoke("paneforge-left")
+        wait_for(lambda: self.session.frame("pf-recovery") == (0, 0, 960, 1080), what="left")
+
+    def test_a_quick_tiled_window_leaves_its_tile_when_placed(self):
+        if kwin_version() < (6, 0):
+            self.skipTest("KWin 5.27 gives scripts no tiles")
+        self.session.kwin(KWIN_COMPAT + "workspace.slotWindowQuickTileLeft(); return true;")
+        wait_for(lambda: self.session.kwin(KWIN_COMPAT + "return !!activeWindow().tile;"),
+                 what="KWin's own quick tile")
+        self.assertEqual(self.place("right"), (960, 0, 960, 1080))
+        # Kept in its tile, the window would go back to the left half at the next layout change.
+        self.assertFalse(self.session.kwin(KWIN_COMPAT + "return !!activeWindow().tile;"))
+
+    def test_an_agent_that_stops_pulling_is_loaded_again(self):
+        # Unloaded behind Paneforge's back: it never says goodbye, it only stops pulling.
+        self.session.scripting("unloadScript", "paneforge-agent")
+        self.assertFalse(self.session.agent_loaded())
+        wait_for(lambda: "it is lost" in self.session.paneforge_output(), timeout=60,
+                 what="Paneforge noticing the silent agent")
+        wait_for(self.session.agent_loaded, timeout=15, what="the agent loaded again")
+        wait_for(lambda: self.session.paneforge_output().count("connected, session") >= 2,
+                 timeout=15, what="the new agent's hello")
+        self.session.activate("pf-recovery")
+        self.assertEqual(self.place("right"), (960, 0, 960, 1080))
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()

@@ -9,8 +9,18 @@ var SERVICE = "com.brightfen.Paneforge";
 var PATH = "/com/brightfen/Paneforge/Bridge";
 var INTERFACE = "com.brightfen.Paneforge.Bridge1";
 // How long a setFrame waits for the window to show the requested frame before it reports the
-// frame it has (a client may refuse a size, or answer late).
+// frame it has (a client may refuse a size, or answer late). The hello tells Paneforge, which
+// waits a little longer.
 var FRAME_SET_TIMEOUT_MS = 500;
+// Paneforge loads a private copy of this script with this run's nonce filled in; its hello is
+// refused without it.
+var AGENT_NONCE = "";
+// KWin's callDBus never calls back on an error, so every call that something waits for has a
+// watchdog: a Pull unanswered after Paneforge's hold and this margin is sent again, a Hello
+// unanswered is said again, after a delay that doubles up to the longest.
+var WATCHDOG_MARGIN_MS = 5000;
+var FIRST_HELLO_RETRY_MS = 1000;
+var LONGEST_HELLO_RETRY_MS = 30000;
 
 // --- KWin 6 and 5.27 -------------------------------------------------------------------------
 var isKWin6 = typeof workspace.windowList === "function";
@@ -32,9 +42,13 @@ var api = {
         var list = [];
         if (isKWin6) {
             var outputs = workspace.screens;
-            for (var i = 0; i < outputs.length; i++)
-                list.push({ name: outputs[i].name, frame: workspace.clientArea(KWin.FullScreenArea, outputs[i], workspace.currentDesktop),
-                            workArea: workspace.clientArea(KWin.MaximizeArea, outputs[i], workspace.currentDesktop) });
+            for (var i = 0; i < outputs.length; i++) {
+                // KWin 6.5 may show another desktop on each output.
+                var desktop = typeof workspace.currentDesktopForScreen === "function"
+                    ? workspace.currentDesktopForScreen(outputs[i]) : workspace.currentDesktop;
+                list.push({ name: outputs[i].name, frame: workspace.clientArea(KWin.FullScreenArea, outputs[i], desktop),
+                            workArea: workspace.clientArea(KWin.MaximizeArea, outputs[i], desktop) });
+            }
         } else {
             for (var s = 0; s < workspace.numScreens; s++)
                 list.push({ name: "screen-" + s, frame: workspace.clientArea(KWin.FullScreenArea, s, workspace.currentDesktop),
@@ -79,8 +93,15 @@ var windowsById = {};
 
 // --- talking to Paneforge --------------------------------------------------------------------
 var session = null;
-var pulling = false;
 var stopped = false;
+var pullHoldMs = 15000;
+
+function newTimer(then) {
+    var timer = new QTimer();
+    timer.singleShot = true;
+    timer.timeout.connect(then);
+    return timer;
+}
 
 function call(method, message, then) {
     message.protocol = PROTOCOL;
@@ -92,15 +113,74 @@ function call(method, message, then) {
             print("paneforge-agent: unreadable reply to " + method);
             return;
         }
+        if (parsed === null || typeof parsed !== "object") {
+            print("paneforge-agent: unreadable reply to " + method);
+            return;
+        }
         if (parsed.ok === false) {
             print("paneforge-agent: " + method + ": " + parsed.error);
-            if (parsed.error === "stale session" || parsed.error === "unsupported protocol")
-                stopped = true;
+            if (parsed.error === "stale session" && message.session === session)
+                sessionEnded();
+            else if (parsed.error === "unsupported protocol" || parsed.error === "unknown agent")
+                stop();
             return;
         }
         if (then)
             then(parsed);
     });
+}
+
+function stop() {
+    stopped = true;
+    session = null;
+    helloTimer.stop();
+    pullTimer.stop();
+}
+
+// --- hello -----------------------------------------------------------------------------------
+var helloGeneration = 0;
+var helloRetryMs = FIRST_HELLO_RETRY_MS;
+var helloTimer = newTimer(function () {
+    print("paneforge-agent: no answer to the hello: saying it again");
+    sayHello();
+});
+
+function sayHello() {
+    if (stopped)
+        return;
+    var generation = ++helloGeneration;
+    helloTimer.interval = helloRetryMs;
+    helloRetryMs = Math.min(helloRetryMs * 2, LONGEST_HELLO_RETRY_MS);
+    helloTimer.start();
+    call("Hello", { agent: "kwin", agentVersion: api.version, nonce: AGENT_NONCE, frameTimeoutMs: FRAME_SET_TIMEOUT_MS,
+                    capabilities: ["shortcuts", "preview", "move", "plan"] }, function (reply) {
+        if (generation !== helloGeneration || stopped)
+            return; // an earlier hello, answered late: the newer one counts
+        helloTimer.stop();
+        if (typeof reply.session !== "string" || reply.session.length === 0 || reply.session.length > 256) {
+            print("paneforge-agent: a hello reply without a session");
+            helloTimer.start();
+            return;
+        }
+        session = reply.session;
+        if (typeof reply.pullHoldMs === "number" && reply.pullHoldMs > 0 && reply.pullHoldMs <= 60000)
+            pullHoldMs = reply.pullHoldMs;
+        pulling = false;
+        pullTimer.stop();
+        snapshot();
+        pull();
+    });
+}
+
+// Paneforge ended the session (it restarted, or took this agent for lost): say hello again,
+// after the current delay, which doubles while sessions keep ending before any Pull succeeded.
+function sessionEnded() {
+    session = null;
+    pulling = false;
+    pullTimer.stop();
+    helloTimer.interval = helloRetryMs;
+    helloRetryMs = Math.min(helloRetryMs * 2, LONGEST_HELLO_RETRY_MS);
+    helloTimer.start();
 }
 
 // While not null, reports wait here (see shortcutPressed).
@@ -117,20 +197,37 @@ function report(event, fields) {
         call("Report", fields, null);
 }
 
+// --- pulling ---------------------------------------------------------------------------------
+var pulling = false;
+var pullGeneration = 0;
+var pullTimer = newTimer(function () {
+    print("paneforge-agent: no answer to a Pull within " + (pullHoldMs + WATCHDOG_MARGIN_MS) + " ms: pulling again");
+    pulling = false;
+    pull();
+});
+
 function pull() {
     if (stopped || pulling || session === null)
         return;
     pulling = true;
+    var generation = ++pullGeneration;
+    pullTimer.interval = pullHoldMs + WATCHDOG_MARGIN_MS;
+    pullTimer.start();
     call("Pull", { session: session }, function (reply) {
-        pulling = false;
-        var commands = reply.commands || [];
+        // Commands count whichever Pull brings them, even one the watchdog gave up on.
+        var commands = Array.isArray(reply.commands) ? reply.commands : [];
         for (var i = 0; i < commands.length; i++) {
             try {
                 perform(commands[i]);
             } catch (e) {
-                print("paneforge-agent: command " + commands[i].command + " failed: " + e);
+                print("paneforge-agent: command " + (commands[i] && commands[i].command) + " failed: " + e);
             }
         }
+        if (generation !== pullGeneration)
+            return; // a newer Pull is out
+        pullTimer.stop();
+        helloRetryMs = FIRST_HELLO_RETRY_MS;
+        pulling = false;
         pull();
     });
 }
@@ -271,6 +368,10 @@ function moveTo(w, id, frame, entry) {
         w.fullScreen = false;
     if (typeof w.setMaximize === "function")
         w.setMaximize(false, false);
+    // KWin 6 keeps a quick-tiled or tiled window in its tile against a plain frame change: the
+    // tile would give it back its old frame at the next layout change.
+    if (isKWin6 && w.tile)
+        w.tile = null;
     var timer = new QTimer();
     timer.singleShot = true;
     timer.interval = FRAME_SET_TIMEOUT_MS;
@@ -453,8 +554,4 @@ api.onWindowActivated(function (w) {
 });
 api.onScreensChanged(function () { report("screensChanged", { screens: api.screens() }); });
 
-call("Hello", { agent: "kwin", agentVersion: api.version, capabilities: ["shortcuts", "preview", "move", "plan"] }, function (reply) {
-    session = reply.session;
-    snapshot();
-    pull();
-});
+sayHello();
