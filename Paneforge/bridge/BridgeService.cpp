@@ -30,6 +30,10 @@ BridgeService::BridgeService(QDBusConnection bus, QString agentBusName, const Tr
 
 BridgeService::~BridgeService() {
     endSession();
+    // Qt's unregisterService dereferences the bus's interface, which a connection that never
+    // connected (or was lost) does not have.
+    if (!m_bus.isConnected())
+        return;
     m_bus.unregisterObject(QString::fromLatin1(BridgeProtocol::kObjectPath));
     m_bus.unregisterService(QString::fromLatin1(BridgeProtocol::kServiceName));
 }
