@@ -6,6 +6,8 @@
 #include "bridge/AgentScreenRef.h"
 #include "bridge/AgentWindowRef.h"
 #include "bridge/BridgeJson.h"
+#include "bridge/BridgeMessageReader.h"
+#include "bridge/BridgeProtocol.h"
 #include "bridge/BridgeService.h"
 #include "logic/placement/DropZoneCells.h"
 #include "logic/support/TraceLog.h"
@@ -15,20 +17,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <tuple>
+#include <unordered_set>
 
 namespace {
 
-using BridgeJson::boxFrom;
 using BridgeJson::jsonFrom;
+using Reader = BridgeMessageReader;
 
-std::string text(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1String(key)).toString().toStdString();
-}
-
-std::optional<std::string> optionalId(const QJsonValue& value) {
-    if (!value.isString() || value.toString().isEmpty())
-        return std::nullopt;
-    return value.toString().toStdString();
+// The first error among parts read from one event, if any.
+template <typename... T> std::optional<Error> firstError(const Expected<T>&... parts) {
+    std::optional<Error> error;
+    ((error = error ? error : (parts ? std::nullopt : std::optional<Error>(parts.error()))), ...);
+    return error;
 }
 
 // Start-up's failure when no agent came: the fatal line names the layer before it.
@@ -98,10 +99,7 @@ std::vector<WindowPtr> AgentWindowSystem::allWindows() const {
 AppPtr AgentWindowSystem::frontmostApp() const {
     if (!m_active)
         return nullptr;
-    for (const auto& window : m_windows)
-        if (window->id == *m_active)
-            return appFor(window);
-    return nullptr;
+    return appFor(windowWithId(*m_active));
 }
 
 void AgentWindowSystem::onWindowCreated(Handler<WindowCreatedEvent> handler) {
@@ -148,10 +146,8 @@ WindowPtr AgentWindowSystem::refFor(const std::shared_ptr<AgentWindowState>& sta
 
 WindowPtr AgentWindowSystem::mainWindowOf(const std::string& appKey) const {
     for (const std::string& id : m_activation)
-        for (const auto& window : m_windows)
-            if (window->id == id && appKeyOf(*window) == appKey)
-                return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this),
-                                                        window);
+        if (const auto window = windowWithId(id); window && appKeyOf(*window) == appKey)
+            return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window);
     // Never active yet: its first window.
     for (const auto& window : m_windows)
         if (appKeyOf(*window) == appKey)
@@ -179,6 +175,7 @@ void AgentWindowSystem::agentLost() {
     m_earlyRequests.clear();
     const auto windows = std::move(m_windows);
     m_windows.clear();
+    m_windowsById.clear();
     m_activation.clear();
     m_active.reset();
     for (const auto& window : windows) {
@@ -198,16 +195,31 @@ void AgentWindowSystem::endMoveOfGoneWindow() {
         m_moveFinished();
 }
 
-void AgentWindowSystem::setScreens(const QJsonArray& screens) {
+void AgentWindowSystem::refuse(const std::string& what, const Error& error) const {
+    m_trace.write(m_traceTag + ": refused " + what + ": " + error.description);
+}
+
+Expected<std::vector<AgentScreen>> AgentWindowSystem::readScreens(const QJsonObject& event) const {
+    const Expected<QJsonArray> list = Reader::list(event, "screens", BridgeProtocol::kMaxScreens);
+    if (!list)
+        return list.error();
+    std::vector<AgentScreen> screens;
+    for (qsizetype i = 0; i < list.value().size(); ++i) {
+        Expected<AgentScreen> screen = Reader::screen(list.value().at(i));
+        if (screen)
+            screens.push_back(std::move(screen.value()));
+        else
+            refuse("screen " + std::to_string(i) + " of the agent's list", screen.error());
+    }
+    return screens;
+}
+
+void AgentWindowSystem::setScreens(std::vector<AgentScreen> screens) {
     std::vector<AgentScreen> updated;
-    for (const QJsonValue& value : screens) {
-        const QJsonObject screen = value.toObject();
-        AgentScreen parsed{text(screen, "name"),
-                           boxFrom(screen.value(QStringLiteral("frame")).toObject()),
-                           boxFrom(screen.value(QStringLiteral("workArea")).toObject())};
-        if (parsed.frame.width <= 0 || parsed.frame.height <= 0)
+    for (AgentScreen& screen : screens) {
+        if (screen.frame.width <= 0 || screen.frame.height <= 0)
             continue;
-        updated.push_back(std::move(parsed));
+        updated.push_back(std::move(screen));
     }
     if (updated.empty())
         return; // an agent in the middle of an output change; keep what was known
@@ -255,68 +267,62 @@ void AgentWindowSystem::setScreens(const QJsonArray& screens) {
         m_screenLayoutChanged(event);
 }
 
-std::shared_ptr<AgentWindowState> AgentWindowSystem::upsertWindow(const QJsonObject& window) {
-    const std::string id = text(window, "id");
-    if (id.empty())
-        return nullptr;
-    auto it = std::find_if(m_windows.begin(), m_windows.end(),
-                           [&](const auto& w) { return w->id == id; });
-    std::shared_ptr<AgentWindowState> state =
-        it != m_windows.end() ? *it : std::make_shared<AgentWindowState>();
-    state->id = id;
-    state->title = text(window, "title");
-    state->app = text(window, "app");
-    state->pid = window.value(QStringLiteral("pid")).toInteger();
-    state->minimized = window.value(QStringLiteral("minimized")).toBool();
-    if (window.contains(QStringLiteral("frame")))
-        state->frame = boxFrom(window.value(QStringLiteral("frame")).toObject());
-    if (it == m_windows.end())
-        m_windows.push_back(state);
+std::shared_ptr<AgentWindowState> AgentWindowSystem::upsertWindow(AgentWindowReport window) {
+    auto [it, added] = m_windowsById.try_emplace(window.id);
+    if (added) {
+        it->second = std::make_shared<AgentWindowState>();
+        m_windows.push_back(it->second);
+    }
+    const std::shared_ptr<AgentWindowState>& state = it->second;
+    state->id = std::move(window.id);
+    state->title = std::move(window.title);
+    state->app = std::move(window.app);
+    state->pid = window.pid;
+    state->minimized = window.minimized;
+    if (window.frame)
+        state->frame = *window.frame;
     return state;
 }
 
-void AgentWindowSystem::addWindow(const QJsonObject& window, bool announce) {
+void AgentWindowSystem::addWindow(AgentWindowReport window, bool announce) {
     // Paneforge's own windows (preferences, guide) are never placed or tiled.
-    if (window.value(QStringLiteral("pid")).toInteger() == QCoreApplication::applicationPid())
+    if (window.pid == QCoreApplication::applicationPid())
         return;
-    const bool known = std::any_of(m_windows.begin(), m_windows.end(),
-                                   [&](const auto& w) { return w->id == text(window, "id"); });
-    auto state = upsertWindow(window);
-    if (state && !known && announce && m_started && m_created)
+    const bool known = m_windowsById.contains(window.id);
+    auto state = upsertWindow(std::move(window));
+    if (!known && announce && m_started && m_created)
         m_created(WindowCreatedEvent{true, refFor(state)});
 }
 
-void AgentWindowSystem::removeWindow(const std::string& id) {
-    auto it = std::find_if(m_windows.begin(), m_windows.end(),
-                           [&](const auto& w) { return w->id == id; });
-    if (it == m_windows.end())
+void AgentWindowSystem::removeWindows(const std::unordered_set<std::string>& ids) {
+    // One pass over the windows and one over the activation order, however many go: a snapshot
+    // may end thousands of windows at once.
+    std::vector<std::shared_ptr<AgentWindowState>> removed;
+    for (const auto& window : m_windows)
+        if (ids.contains(window->id))
+            removed.push_back(window);
+    if (removed.empty())
         return;
-    std::shared_ptr<AgentWindowState> state = *it;
-    m_windows.erase(it);
-    state->valid = false;
-    const AppPtr app = appFor(state);
-    const WindowPtr oldMain = app ? mainWindowOf(appKeyOf(*state)) : nullptr;
-    m_activation.erase(std::remove(m_activation.begin(), m_activation.end(), id),
-                       m_activation.end());
-    if (m_movingId == id)
-        endMoveOfGoneWindow();
-    if (m_started && m_destroyed)
-        m_destroyed(WindowDestroyedEvent{true, refFor(state)});
-    if (m_active == id)
-        setActive(std::nullopt);
-    (void)oldMain;
+    std::erase_if(m_windows, [&](const auto& window) { return ids.contains(window->id); });
+    for (const auto& window : removed)
+        m_windowsById.erase(window->id);
+    std::erase_if(m_activation, [&](const std::string& id) { return ids.contains(id); });
+    for (const auto& state : removed) {
+        state->valid = false;
+        if (m_movingId == state->id)
+            endMoveOfGoneWindow();
+        if (m_started && m_destroyed)
+            m_destroyed(WindowDestroyedEvent{true, refFor(state)});
+        if (m_active == state->id)
+            setActive(std::nullopt);
+    }
 }
 
 void AgentWindowSystem::setActive(const std::optional<std::string>& id) {
     if (id == m_active)
         return;
-    std::shared_ptr<AgentWindowState> oldState, newState;
-    for (const auto& window : m_windows) {
-        if (m_active && window->id == *m_active)
-            oldState = window;
-        if (id && window->id == *id)
-            newState = window;
-    }
+    const std::shared_ptr<AgentWindowState> oldState = m_active ? windowWithId(*m_active) : nullptr;
+    const std::shared_ptr<AgentWindowState> newState = id ? windowWithId(*id) : nullptr;
     if (id && !newState)
         return; // a window the agent does not report (a panel, the agent's own)
     const AppPtr oldApp = appFor(oldState);
@@ -340,15 +346,13 @@ void AgentWindowSystem::setActive(const std::optional<std::string>& id) {
         m_frontmostChanged(FrontmostAppChangedEvent{true, oldApp, newApp});
 }
 
-void AgentWindowSystem::frameReported(const std::string& id, const QJsonObject& frame,
+void AgentWindowSystem::frameReported(const std::string& id, const RootBox& frame,
                                       bool interactiveMove) {
-    auto it = std::find_if(m_windows.begin(), m_windows.end(),
-                           [&](const auto& w) { return w->id == id; });
-    if (it == m_windows.end())
+    const std::shared_ptr<AgentWindowState> state = windowWithId(id);
+    if (!state)
         return;
-    std::shared_ptr<AgentWindowState> state = *it;
     RootBox oldBox = state->frame;
-    state->frame = boxFrom(frame);
+    state->frame = frame;
     // In an interactive move KWin changes the size by itself: it gives a tiled or maximized
     // window its earlier size back as the drag begins, and tiles it at the release. The compositor
     // says this is a move, so it is reported as one (drag snapping ignores resizes).
@@ -414,14 +418,28 @@ long AgentWindowSystem::openRequest(const std::shared_ptr<AgentWindowState>& win
 }
 
 void AgentWindowSystem::shortcutPressed(const QJsonObject& event) {
-    setScreens(event.value(QStringLiteral("screens")).toArray());
-    setActive(optionalId(event.value(QStringLiteral("active"))));
-    const QJsonObject moved = event.value(QStringLiteral("moved")).toObject();
-    if (!moved.isEmpty() && m_active)
-        m_earlyMove = EarlyMove{*m_active, boxFrom(moved.value(QStringLiteral("frame")).toObject()),
-                                boxFrom(moved.value(QStringLiteral("from")).toObject())};
+    Expected<std::vector<AgentScreen>> screens = readScreens(event);
+    const Expected<std::optional<std::string>> active = Reader::optionalId(event, "active");
+    const Expected<std::string> name = Reader::text(event, "name");
+    // The agent's early move: {frame, from}, or nothing.
+    const QJsonValue movedValue = event.value(QStringLiteral("moved"));
+    const QJsonObject moved = movedValue.toObject();
+    const bool hasMove = movedValue.isObject() && !moved.isEmpty();
+    const Expected<RootBox> to =
+        hasMove ? Reader::box(moved, "frame") : Expected<RootBox>(RootBox{});
+    const Expected<RootBox> from =
+        hasMove ? Reader::box(moved, "from") : Expected<RootBox>(RootBox{});
+    std::optional<Error> error = firstError(screens, active, name, to, from);
+    if (!error && !movedValue.isUndefined() && !movedValue.isNull() && !movedValue.isObject())
+        error = Error{"moved is not an object"};
+    if (error)
+        return refuse("the agent's shortcut event", *error);
+    setScreens(std::move(screens.value()));
+    setActive(active.value());
+    if (hasMove && m_active)
+        m_earlyMove = EarlyMove{*m_active, to.value(), from.value()};
     if (m_shortcut)
-        m_shortcut(text(event, "name"));
+        m_shortcut(name.value());
     const std::optional<EarlyMove> early = std::move(m_earlyMove);
     m_earlyMove.reset();
     if (!early || early->claimed)
@@ -440,7 +458,7 @@ void AgentWindowSystem::shortcutPressed(const QJsonObject& event) {
     });
 }
 
-void AgentWindowSystem::earlyMoveFinished(const std::string& id, const QJsonObject& event) {
+void AgentWindowSystem::earlyMoveFinished(const std::string& id, const FrameSet& event) {
     auto it = m_earlyRequests.find(id);
     // A move Paneforge did not claim, or placed again itself: only news of a frame, which the
     // frame-changed events carry.
@@ -454,10 +472,8 @@ void AgentWindowSystem::earlyMoveFinished(const std::string& id, const QJsonObje
 }
 
 std::shared_ptr<AgentWindowState> AgentWindowSystem::windowWithId(const std::string& id) const {
-    for (const auto& window : m_windows)
-        if (window->id == id)
-            return window;
-    return nullptr;
+    const auto it = m_windowsById.find(id);
+    return it == m_windowsById.end() ? nullptr : it->second;
 }
 
 void AgentWindowSystem::planNeeded() {
@@ -465,7 +481,7 @@ void AgentWindowSystem::planNeeded() {
         m_planNeeded();
 }
 
-void AgentWindowSystem::finishRequest(long request, const QJsonObject& event) {
+void AgentWindowSystem::finishRequest(long request, const FrameSet& event) {
     auto it = m_pending.find(request);
     if (it == m_pending.end())
         return;
@@ -473,13 +489,13 @@ void AgentWindowSystem::finishRequest(long request, const QJsonObject& event) {
     m_pending.erase(it);
     if (pending.window->pendingRequests > 0)
         --pending.window->pendingRequests;
-    if (event.contains(QStringLiteral("frame")))
-        pending.window->frame = boxFrom(event.value(QStringLiteral("frame")).toObject());
+    if (event.frame)
+        pending.window->frame = *event.frame;
     if (!pending.completion)
         return;
-    if (!event.value(QStringLiteral("ok")).toBool())
-        pending.completion(Error{text(event, "error").empty() ? "the agent refused the frame"
-                                                              : text(event, "error")});
+    if (!event.ok)
+        pending.completion(
+            Error{event.error.empty() ? "the agent refused the frame" : event.error});
     else
         pending.completion(m_geometry.windowSpaceFromRoot(pending.window->frame));
 }
@@ -507,86 +523,152 @@ void AgentWindowSystem::sendZones() {
                               {QStringLiteral("cells"), cells}});
 }
 
-void AgentWindowSystem::readPointer(const QJsonObject& event) {
-    const QJsonObject pointer = event.value(QStringLiteral("pointer")).toObject();
-    m_pointerX = pointer.value(QStringLiteral("x")).toInteger();
-    m_pointerY = pointer.value(QStringLiteral("y")).toInteger();
+void AgentWindowSystem::takeSnapshot(const QJsonObject& event) {
+    // Over the cap the snapshot is refused whole, not cut: it is the whole truth, and a cut one
+    // would report the windows beyond the cut as gone. What was known stays.
+    const Expected<QJsonArray> windows =
+        Reader::list(event, "windows", BridgeProtocol::kMaxWindows);
+    const Expected<std::optional<std::string>> active = Reader::optionalId(event, "active");
+    if (const auto error = firstError(windows, active))
+        return refuse("the agent's snapshot event", *error);
+    Expected<std::vector<AgentScreen>> screens = readScreens(event);
+    if (!screens)
+        return refuse("the agent's snapshot event", screens.error());
+    setScreens(std::move(screens.value()));
+    std::unordered_set<std::string> reported;
+    for (qsizetype i = 0; i < windows.value().size(); ++i) {
+        Expected<AgentWindowReport> window = Reader::window(windows.value().at(i));
+        if (!window) {
+            refuse("window " + std::to_string(i) + " of the agent's snapshot", window.error());
+            continue;
+        }
+        reported.insert(window.value().id);
+        addWindow(std::move(window.value()), true);
+    }
+    std::unordered_set<std::string> stale;
+    for (const auto& window : m_windows)
+        if (!reported.contains(window->id))
+            stale.insert(window->id);
+    removeWindows(stale);
+    setActive(active.value());
+    if (!m_started && !m_screens.empty()) {
+        m_started = true;
+        m_trace.write(m_traceTag + ": agent ready with " + std::to_string(m_screens.size()) +
+                      " screens and " + std::to_string(m_windows.size()) + " windows");
+        if (auto completion = std::move(m_startCompletion)) {
+            m_startCompletion = nullptr;
+            completion(Done{});
+        }
+    }
+    // A new agent has no plan yet, whether or not anything changed.
+    planNeeded();
 }
 
-void AgentWindowSystem::handleEvent(const QJsonObject& event) {
-    const QString name = event.value(QStringLiteral("event")).toString();
-    if (name == QLatin1String("snapshot")) {
-        setScreens(event.value(QStringLiteral("screens")).toArray());
-        std::vector<std::string> reported;
-        for (const QJsonValue& value : event.value(QStringLiteral("windows")).toArray()) {
-            addWindow(value.toObject(), true);
-            reported.push_back(text(value.toObject(), "id"));
-        }
-        std::vector<std::string> stale;
-        for (const auto& window : m_windows)
-            if (std::find(reported.begin(), reported.end(), window->id) == reported.end())
-                stale.push_back(window->id);
-        for (const std::string& id : stale)
-            removeWindow(id);
-        setActive(optionalId(event.value(QStringLiteral("active"))));
-        if (!m_started && !m_screens.empty()) {
-            m_started = true;
-            m_trace.write(m_traceTag + ": agent ready with " + std::to_string(m_screens.size()) +
-                          " screens and " + std::to_string(m_windows.size()) + " windows");
-            if (auto completion = std::move(m_startCompletion)) {
-                m_startCompletion = nullptr;
-                completion(Done{});
-            }
-        }
-        // A new agent has no plan yet, whether or not anything changed.
-        planNeeded();
-    } else if (name == QLatin1String("screensChanged")) {
-        setScreens(event.value(QStringLiteral("screens")).toArray());
-    } else if (name == QLatin1String("windowAdded")) {
-        addWindow(event.value(QStringLiteral("window")).toObject(), true);
-        // Its application may be one placements leave alone.
-        planNeeded();
-    } else if (name == QLatin1String("windowRemoved")) {
-        removeWindow(text(event, "id"));
-    } else if (name == QLatin1String("windowChanged")) {
-        const QJsonObject window = event.value(QStringLiteral("window")).toObject();
-        // Only news of a window already known: an unknown one was left out on purpose.
-        if (std::any_of(m_windows.begin(), m_windows.end(),
-                        [&](const auto& w) { return w->id == text(window, "id"); }))
-            upsertWindow(window);
-    } else if (name == QLatin1String("activated")) {
-        setActive(optionalId(event.value(QStringLiteral("id"))));
-    } else if (name == QLatin1String("frameChanged")) {
-        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), false);
-    } else if (name == QLatin1String("frameSet")) {
-        if (event.value(QStringLiteral("early")).toBool())
-            earlyMoveFinished(text(event, "id"), event);
-        else
-            finishRequest(static_cast<long>(event.value(QStringLiteral("request")).toInteger()),
-                          event);
-    } else if (name == QLatin1String("moveStarted")) {
-        setScreens(event.value(QStringLiteral("screens")).toArray());
-        readPointer(event);
-        m_movingId = text(event, "id");
+void AgentWindowSystem::moveReported(const std::string& name, const QJsonObject& event) {
+    const bool started = name == "moveStarted";
+    const Expected<std::string> id = Reader::text(event, "id");
+    const Expected<RootBox> frame = Reader::box(event, "frame");
+    const Expected<std::pair<long, long>> pointer = Reader::point(event, "pointer");
+    if (const auto error = firstError(id, frame, pointer))
+        return refuse("the agent's " + name + " event", *error);
+    if (started) {
+        Expected<std::vector<AgentScreen>> screens = readScreens(event);
+        if (!screens)
+            return refuse("the agent's " + name + " event", screens.error());
+        setScreens(std::move(screens.value()));
+    }
+    std::tie(m_pointerX, m_pointerY) = pointer.value();
+    if (started) {
+        m_movingId = id.value();
         sendZones();
-        // The drag counts from its first moment: a release without crossing a zone still drops
-        // on the zone it started in.
-        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), true);
-    } else if (name == QLatin1String("moveStep")) {
-        readPointer(event);
-        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), true);
-    } else if (name == QLatin1String("moveFinished")) {
-        readPointer(event);
-        frameReported(text(event, "id"), event.value(QStringLiteral("frame")).toObject(), true);
+    }
+    // In moveStarted: the drag counts from its first moment, so a release without crossing a
+    // zone still drops on the zone it started in.
+    frameReported(id.value(), frame.value(), true);
+    if (name == "moveFinished") {
         m_movingId.reset();
         if (m_moveFinished)
             m_moveFinished();
-    } else if (name == QLatin1String("shortcut")) {
+    }
+}
+
+void AgentWindowSystem::frameSetReported(const QJsonObject& event) {
+    // Paneforge's request numbers count up from 1; JSON holds whole numbers exactly to 2^53.
+    constexpr long kMaxRequest = 1L << 53;
+    const bool early = event.value(QStringLiteral("early")).toBool();
+    const Expected<std::string> id = Reader::text(event, "id");
+    const Expected<long> request =
+        early ? Expected<long>(0L) : Reader::integer(event, "request", 0, kMaxRequest);
+    // A frameSet that is not ok may carry no frame (null).
+    const Expected<std::optional<RootBox>> frame = Reader::optionalBox(event, "frame");
+    const Expected<std::string> error = Reader::text(event, "error");
+    if (const auto refusal = firstError(id, request, frame, error))
+        return refuse("the agent's frameSet event", *refusal);
+    const FrameSet result{event.value(QStringLiteral("ok")).toBool(), frame.value(), error.value()};
+    if (early)
+        earlyMoveFinished(id.value(), result);
+    else
+        finishRequest(request.value(), result);
+}
+
+void AgentWindowSystem::handleEvent(const QJsonObject& event) {
+    const Expected<std::string> named = Reader::text(event, "event");
+    if (!named)
+        return refuse("an agent event", named.error());
+    const std::string& name = named.value();
+    const std::string what = "the agent's " + name + " event";
+    if (name == "snapshot") {
+        takeSnapshot(event);
+    } else if (name == "screensChanged") {
+        Expected<std::vector<AgentScreen>> screens = readScreens(event);
+        if (!screens)
+            return refuse(what, screens.error());
+        setScreens(std::move(screens.value()));
+    } else if (name == "windowAdded") {
+        Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
+        if (!window)
+            return refuse(what, window.error());
+        if (!windowWithId(window.value().id) &&
+            m_windows.size() >= static_cast<std::size_t>(BridgeProtocol::kMaxWindows))
+            return refuse(what,
+                          Error{"Paneforge keeps " + std::to_string(BridgeProtocol::kMaxWindows) +
+                                " windows already"});
+        addWindow(std::move(window.value()), true);
+        // Its application may be one placements leave alone.
+        planNeeded();
+    } else if (name == "windowRemoved") {
+        const Expected<std::string> id = Reader::text(event, "id");
+        if (!id)
+            return refuse(what, id.error());
+        removeWindows({id.value()});
+    } else if (name == "windowChanged") {
+        Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
+        if (!window)
+            return refuse(what, window.error());
+        // Only news of a window already known: an unknown one was left out on purpose.
+        if (windowWithId(window.value().id))
+            upsertWindow(std::move(window.value()));
+    } else if (name == "activated") {
+        const Expected<std::optional<std::string>> id = Reader::optionalId(event, "id");
+        if (!id)
+            return refuse(what, id.error());
+        setActive(id.value());
+    } else if (name == "frameChanged") {
+        const Expected<std::string> id = Reader::text(event, "id");
+        const Expected<RootBox> frame = Reader::box(event, "frame");
+        if (const auto error = firstError(id, frame))
+            return refuse(what, *error);
+        frameReported(id.value(), frame.value(), false);
+    } else if (name == "frameSet") {
+        frameSetReported(event);
+    } else if (name == "moveStarted" || name == "moveStep" || name == "moveFinished") {
+        moveReported(name, event);
+    } else if (name == "shortcut") {
         shortcutPressed(event);
-    } else if (name == QLatin1String("shortcutsRegistered")) {
+    } else if (name == "shortcutsRegistered") {
         if (m_shortcutsRegistered)
             m_shortcutsRegistered();
     } else {
-        m_trace.write(m_traceTag + ": ignored agent event " + name.toStdString());
+        m_trace.write(m_traceTag + ": ignored agent event " + name);
     }
 }

@@ -4,6 +4,8 @@
 // drag snapping, and of shortcut presses.
 #pragma once
 
+#include "bridge/AgentScreen.h"
+#include "bridge/AgentWindowReport.h"
 #include "bridge/AgentWindowState.h"
 #include "logic/ports/WindowSystem.h"
 #include "logic/x11rules/RootGeometry.h"
@@ -16,16 +18,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class BridgeService;
 class TraceLog;
-
-struct AgentScreen {
-    std::string name;
-    RootBox frame;
-    RootBox workArea;
-};
 
 class AgentWindowSystem final : public QObject, public WindowSystem {
     Q_OBJECT
@@ -51,7 +49,8 @@ public:
     void onFrontmostAppChanged(Handler<FrontmostAppChangedEvent> handler) override;
     void onScreenLayoutChanged(Handler<ScreenLayoutChangedEvent> handler) override;
 
-    // The bridge's listener calls these.
+    // The bridge's listener calls these. An event with anything BridgeMessageReader refuses is
+    // refused whole (a trace line); a screen or window of a list, alone.
     void agentArrived(const QJsonObject& hello);
     void handleEvent(const QJsonObject& event);
     // The agent's compositor went away (it restarts or quits): every window is gone.
@@ -95,18 +94,31 @@ private:
         std::function<void(Expected<Rect>)> completion;
     };
 
-    void setScreens(const QJsonArray& screens);
-    std::shared_ptr<AgentWindowState> upsertWindow(const QJsonObject& window);
-    void addWindow(const QJsonObject& window, bool announce);
-    void removeWindow(const std::string& id);
+    // What a frameSet event reports.
+    struct FrameSet {
+        bool ok = false;
+        std::optional<RootBox> frame;
+        std::string error;
+    };
+
+    void refuse(const std::string& what, const Error& error) const;
+    // The event's screens; a screen the reader refuses is left out (traced).
+    Expected<std::vector<AgentScreen>> readScreens(const QJsonObject& event) const;
+    void takeSnapshot(const QJsonObject& event);
+    void moveReported(const std::string& name, const QJsonObject& event);
+    void frameSetReported(const QJsonObject& event);
+    void setScreens(std::vector<AgentScreen> screens);
+    std::shared_ptr<AgentWindowState> upsertWindow(AgentWindowReport window);
+    void addWindow(AgentWindowReport window, bool announce);
+    void removeWindows(const std::unordered_set<std::string>& ids);
     // The window being moved went without the end of its move (an agent that hears of the
     // removal first, or never of the end): the move ends as a release would end it, or the
     // preview would stay, the release monitor armed, and the next frame change of any window
     // would count as a drag.
     void endMoveOfGoneWindow();
     void setActive(const std::optional<std::string>& id);
-    void frameReported(const std::string& id, const QJsonObject& frame, bool interactiveMove);
-    void finishRequest(long request, const QJsonObject& event);
+    void frameReported(const std::string& id, const RootBox& frame, bool interactiveMove);
+    void finishRequest(long request, const FrameSet& event);
     void failRequest(long request, const std::string& error);
     void sendZones();
     // A pending request of Paneforge's, failed if nothing completes it in time; its number.
@@ -115,10 +127,9 @@ private:
     void sendFrameRequest(const std::shared_ptr<AgentWindowState>& window, const RootBox& box,
                           std::function<void(Expected<Rect>)> completion);
     void shortcutPressed(const QJsonObject& event);
-    void earlyMoveFinished(const std::string& id, const QJsonObject& event);
+    void earlyMoveFinished(const std::string& id, const FrameSet& event);
     std::shared_ptr<AgentWindowState> windowWithId(const std::string& id) const;
     void planNeeded();
-    void readPointer(const QJsonObject& event);
     WindowPtr refFor(const std::shared_ptr<AgentWindowState>& state);
     AppPtr appFor(const std::shared_ptr<AgentWindowState>& state) const;
     std::string appKeyOf(const AgentWindowState& state) const;
@@ -130,8 +141,9 @@ private:
 
     std::vector<AgentScreen> m_screens;
     RootGeometry m_geometry;
-    // In the agent's order (stacking order at the snapshot, then creation order).
+    // In the agent's order (stacking order at the snapshot, then creation order), and by id.
     std::vector<std::shared_ptr<AgentWindowState>> m_windows;
+    std::unordered_map<std::string, std::shared_ptr<AgentWindowState>> m_windowsById;
     // Window ids, most recently active first: an application's main window is its first here.
     std::deque<std::string> m_activation;
     std::optional<std::string> m_active;

@@ -1,4 +1,5 @@
-// BridgeJson: rectangles as the bridge's messages carry them.
+// BridgeJson: rectangles as Paneforge writes them into its commands. What an agent sends is read
+// by BridgeMessageReader alone, which checks it.
 #pragma once
 
 #include "logic/x11rules/RootGeometry.h"
@@ -6,13 +7,6 @@
 #include <QJsonObject>
 
 namespace BridgeJson {
-
-inline RootBox boxFrom(const QJsonObject& rect) {
-    return RootBox{rect.value(QStringLiteral("x")).toInteger(),
-                   rect.value(QStringLiteral("y")).toInteger(),
-                   rect.value(QStringLiteral("width")).toInteger(),
-                   rect.value(QStringLiteral("height")).toInteger()};
-}
 
 inline QJsonObject jsonFrom(const RootBox& box) {
     return QJsonObject{{QStringLiteral("x"), static_cast<qint64>(box.x)},

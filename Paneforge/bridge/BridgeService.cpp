@@ -1,6 +1,7 @@
 // BridgeService: sender check, session, long-held Pull; every reply carries the protocol version.
 #include "bridge/BridgeService.h"
 
+#include "bridge/BridgeMessageReader.h"
 #include "bridge/BridgeProtocol.h"
 #include "logic/support/TraceLog.h"
 
@@ -143,18 +144,17 @@ bool BridgeService::fromAgent() {
 }
 
 std::optional<QJsonObject> BridgeService::parse(const QString& request, QString& error) const {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        error = QStringLiteral("not a JSON object");
-        return std::nullopt;
-    }
-    QJsonObject object = document.object();
-    if (object.value(QStringLiteral("protocol")).toInt(-1) != BridgeProtocol::kVersion) {
-        error = QStringLiteral("unsupported protocol");
-        return std::nullopt;
-    }
-    return object;
+    // The size is checked before the message is parsed: an agent gone wrong must not make
+    // Paneforge parse and hold megabytes.
+    Expected<QJsonObject> object = BridgeMessageReader::message(request);
+    if (object)
+        return std::move(object.value());
+    error = QString::fromStdString(object.error().description);
+    if (error == QLatin1String(BridgeMessageReader::kTooLong))
+        m_trace.write("bridge: refused a " + message().member().toStdString() +
+                      " call: " + object.error().description + " (more than " +
+                      std::to_string(BridgeProtocol::kMaxMessageBytes) + " bytes)");
+    return std::nullopt;
 }
 
 bool BridgeService::sessionMatches(const QJsonObject& message) const {

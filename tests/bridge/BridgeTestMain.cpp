@@ -1,0 +1,10 @@
+// The bridge tests' entry point: one QCoreApplication (timers, the private bus's calls).
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
