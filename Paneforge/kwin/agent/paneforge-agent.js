@@ -22,6 +22,41 @@ var WATCHDOG_MARGIN_MS = 5000;
 var FIRST_HELLO_RETRY_MS = 1000;
 var LONGEST_HELLO_RETRY_MS = 30000;
 
+// --- what a command may carry (PROTOCOL.md, "Limits") -----------------------------------------
+// A command beyond these is refused with a line in KWin's log (setFrame: answered ok:false), never
+// carried out with a guess: a missing or broken frame must not become a move to 0,0.
+var MAX_COORDINATE = 16777216; // 2^24: x and y within +-2^24, sizes within [0, 2^24]
+var MAX_STRING = 4096;
+var MAX_SCREENS = 64;
+var MAX_WINDOWS = 4096;
+// Paneforge sends 13 cells per screen at most.
+var MAX_CELLS = 13 * MAX_SCREENS;
+var MAX_SHORTCUTS = 256;
+
+function isWhole(n, low, high) {
+    return typeof n === "number" && isFinite(n) && Math.floor(n) === n && n >= low && n <= high;
+}
+
+// A rectangle of a command: four whole numbers in range; sizes at least minSize (1 for a frame a
+// window is given, 0 for a zone cell or a preview).
+function isRect(r, minSize) {
+    return r !== null && typeof r === "object" &&
+        isWhole(r.x, -MAX_COORDINATE, MAX_COORDINATE) && isWhole(r.y, -MAX_COORDINATE, MAX_COORDINATE) &&
+        isWhole(r.width, minSize, MAX_COORDINATE) && isWhole(r.height, minSize, MAX_COORDINATE);
+}
+
+function isText(t) {
+    return typeof t === "string" && t.length <= MAX_STRING;
+}
+
+function isList(list, max) {
+    return Array.isArray(list) && list.length <= max;
+}
+
+function refused(command, why) {
+    print("paneforge-agent: refused command " + (isText(command.command) ? command.command : "?") + ": " + why);
+}
+
 // --- KWin 6 and 5.27 -------------------------------------------------------------------------
 var isKWin6 = typeof workspace.windowList === "function";
 var api = {
@@ -353,6 +388,18 @@ function settlePending(w) {
 }
 
 function setFrame(command) {
+    // Without a request number Paneforge could not match an answer: nothing to answer.
+    if (!isWhole(command.request, 0, Number.MAX_SAFE_INTEGER) || !isText(command.id)) {
+        refused(command, "no request number or window id");
+        return;
+    }
+    // Checked before anything is queued: a pending entry without a frame would time out as a
+    // success.
+    if (!isRect(command.frame, 1)) {
+        refused(command, "no valid frame");
+        report("frameSet", { request: command.request, id: command.id, ok: false, error: "no valid frame" });
+        return;
+    }
     var w = windowsById[command.id];
     if (!w || w.deleted) {
         report("frameSet", { request: command.request, id: command.id, ok: false, error: "no such window" });
@@ -361,8 +408,10 @@ function setFrame(command) {
     moveTo(w, command.id, command.frame, { request: command.request });
 }
 
-// Sets the outer frame and reports frameSet for entry ({request} of a command, or {early}).
+// Sets the outer frame (checked by the caller) and reports frameSet for entry ({request} of a
+// command, or {early}).
 function moveTo(w, id, frame, entry) {
+    var geometry = { x: frame.x, y: frame.y, width: frame.width, height: frame.height };
     // A maximized or full-screen window keeps its size against a plain frame change.
     if (w.fullScreen)
         w.fullScreen = false;
@@ -376,7 +425,7 @@ function moveTo(w, id, frame, entry) {
     timer.singleShot = true;
     timer.interval = FRAME_SET_TIMEOUT_MS;
     entry.id = id;
-    entry.frame = frame;
+    entry.frame = geometry;
     entry.timer = timer;
     timer.timeout.connect(function () {
         var list = pending[id] || [];
@@ -388,7 +437,7 @@ function moveTo(w, id, frame, entry) {
     });
     (pending[id] = pending[id] || []).push(entry);
     timer.start();
-    w.frameGeometry = { x: frame.x, y: frame.y, width: frame.width, height: frame.height };
+    w.frameGeometry = geometry;
     // Nothing changes when the window already has that frame: no signal will come.
     settlePending(w);
 }
@@ -398,11 +447,52 @@ function moveTo(w, id, frame, entry) {
 // screen, and the frames where a press means something else (Paneforge must answer first).
 var plan = { shortcuts: {}, leaveAlone: {} };
 
+// Whether a plan's entries for one shortcut are all readable: per screen, a name, the work area
+// the plan was made for, the frame, and the frames where a press waits for Paneforge.
+function isPlanEntries(entries) {
+    if (!isList(entries, MAX_SCREENS))
+        return false;
+    for (var i = 0; i < entries.length; i++) {
+        var e = entries[i];
+        if (!e || typeof e !== "object" || !isText(e.screen) || !isRect(e.workArea, 0) ||
+            !isRect(e.frame, 1) || !isList(e.wait, MAX_SCREENS))
+            return false;
+        for (var k = 0; k < e.wait.length; k++)
+            if (!isRect(e.wait[k], 0))
+                return false;
+    }
+    return true;
+}
+
 function setPlan(command) {
-    plan = { shortcuts: command.shortcuts || {}, leaveAlone: {} };
+    // A plan that cannot be read is no plan: every press then waits for Paneforge.
+    plan = { shortcuts: {}, leaveAlone: {} };
+    var shortcuts = command.shortcuts || {};
     var ids = command.leaveAlone || [];
-    for (var i = 0; i < ids.length; i++)
-        plan.leaveAlone[ids[i]] = true;
+    if (typeof shortcuts !== "object" || Array.isArray(shortcuts) || !isList(ids, MAX_WINDOWS)) {
+        refused(command, "shortcuts or leaveAlone unreadable");
+        return;
+    }
+    var names = Object.keys(shortcuts);
+    if (names.length > MAX_SHORTCUTS) {
+        refused(command, names.length + " shortcuts");
+        return;
+    }
+    for (var n = 0; n < names.length; n++) {
+        if (!isText(names[n]) || !isPlanEntries(shortcuts[names[n]])) {
+            refused(command, "the entries of a shortcut are unreadable");
+            return;
+        }
+    }
+    for (var i = 0; i < ids.length; i++) {
+        if (!isText(ids[i])) {
+            refused(command, "a window id in leaveAlone is unreadable");
+            return;
+        }
+    }
+    plan.shortcuts = shortcuts;
+    for (var j = 0; j < ids.length; j++)
+        plan.leaveAlone[ids[j]] = true;
 }
 
 function sameBox(a, b) {
@@ -470,18 +560,51 @@ function shortcutPressed(name) {
 // --- commands --------------------------------------------------------------------------------
 var registeredShortcuts = {};
 
+function isZones(cells) {
+    if (!isList(cells, MAX_CELLS))
+        return false;
+    for (var i = 0; i < cells.length; i++)
+        if (!isRect(cells[i], 0))
+            return false;
+    return true;
+}
+
+function isShortcutList(list) {
+    if (!isList(list, MAX_SHORTCUTS))
+        return false;
+    for (var i = 0; i < list.length; i++) {
+        var s = list[i];
+        if (!s || typeof s !== "object" || !isText(s.name) || !isText(s.text) || !isText(s.keys))
+            return false;
+    }
+    return true;
+}
+
 function perform(command) {
     switch (command.command) {
     case "setFrame":
         setFrame(command);
         break;
     case "zones":
+        if (!isZones(command.cells)) {
+            // No table: no moveStep until a readable one comes.
+            refused(command, "cells unreadable or more than " + MAX_CELLS);
+            if (move) {
+                move.cells = [];
+                move.cell = -1;
+            }
+            break;
+        }
         if (move) {
-            move.cells = command.cells || [];
+            move.cells = command.cells;
             move.cell = cellAt(move.cells, pointer());
         }
         break;
     case "showPreview":
+        if (!isRect(command.frame, 0)) {
+            refused(command, "no valid frame");
+            break;
+        }
         workspace.showOutline(command.frame.x, command.frame.y, command.frame.width, command.frame.height);
         // One line per preview change (never per pointer motion), for KWin's log.
         print("paneforge-agent: preview " + JSON.stringify(command.frame));
@@ -492,6 +615,10 @@ function perform(command) {
         break;
     case "registerShortcuts":
         var list = command.shortcuts || [];
+        if (!isShortcutList(list)) {
+            refused(command, "shortcuts unreadable or more than " + MAX_SHORTCUTS);
+            break;
+        }
         for (var i = 0; i < list.length; i++) {
             var s = list[i];
             if (registeredShortcuts[s.name])
@@ -507,6 +634,10 @@ function perform(command) {
         setPlan(command);
         break;
     case "activate":
+        if (!isText(command.id)) {
+            refused(command, "no window id");
+            break;
+        }
         var w = windowsById[command.id];
         if (w && !w.deleted)
             api.setActive(w);
