@@ -28,6 +28,24 @@ struct Span {
     long lo = 0;
     long hi = 0;
 };
+
+// The last integer where pred holds going from `inside` (where it holds) by steps of `direction`.
+// Steps double until pred fails, then the gap is halved: an agent's screen may be 2^24 pixels
+// wide, and a pixel-by-pixel walk over it at each move's start would stall Paneforge.
+long lastHolding(const std::function<bool(long)>& pred, long inside, long direction) {
+    long step = 1;
+    while (pred(inside + direction * step)) {
+        inside += direction * step;
+        step *= 2;
+    }
+    long outside = inside + direction * step;
+    while (outside - inside > 1 || inside - outside > 1) {
+        const long middle = inside + (outside - inside) / 2;
+        (pred(middle) ? inside : outside) = middle;
+    }
+    return inside;
+}
+
 Span integerSpan(const std::function<bool(long)>& pred, double guessLo, double guessHi) {
     const long start = static_cast<long>(std::floor(guessLo)) - 2;
     const long end = static_cast<long>(std::ceil(guessHi)) + 2;
@@ -36,12 +54,7 @@ Span integerSpan(const std::function<bool(long)>& pred, double guessLo, double g
         ++lo;
     if (lo > end)
         return {};
-    while (pred(lo - 1))
-        --lo;
-    long hi = lo;
-    while (pred(hi))
-        ++hi;
-    return {lo, hi};
+    return {lastHolding(pred, lo, -1), lastHolding(pred, lo, 1) + 1};
 }
 
 } // namespace

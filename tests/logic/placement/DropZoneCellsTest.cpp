@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -58,9 +59,10 @@ TEST_P(DropZoneCellsTest, FirstCellNamesTheWindowManagersTargetAtEveryProbedPixe
         around(ys, monitor.box.y);
         around(ys, monitor.box.y + monitor.box.height);
     }
-    for (long v = 0; v < layout.rootWidth; v += 97)
+    // The grid thins out on a screen as large as an agent may report (2^24 pixels).
+    for (long v = 0; v < layout.rootWidth; v += std::max(97L, layout.rootWidth / 200))
         xs.insert(v);
-    for (long v = 0; v < layout.rootHeight; v += 89)
+    for (long v = 0; v < layout.rootHeight; v += std::max(89L, layout.rootHeight / 200))
         ys.insert(v);
 
     std::set<WindowTargetPosition> seen;
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
             "above", {{"BOTTOM", {0, 1080, 1920, 1080}}, {"TOP", {0, 0, 1920, 1080}}}, 1920, 2160},
         Layout{
             "mixed", {{"MAIN", {0, 0, 1920, 1200}}, {"SIDE", {1920, 176, 1280, 1024}}}, 3200, 1200},
-        Layout{"odd", {{"ODD", {0, 0, 1366, 767}}}, 1366, 767}),
+        Layout{"odd", {{"ODD", {0, 0, 1366, 767}}}, 1366, 767},
+        Layout{"huge", {{"HUGE", {0, 0, 16777216, 16777216}}}, 16777216, 16777216}),
     [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 } // namespace
