@@ -2,7 +2,8 @@
 """The KWin agent alone on a headless KWin (tests/rig/kwin-rig), with this test standing at
 Paneforge's end of the bridge: a setFrame whose frame is missing or cannot be read (a fraction,
 a negative or zero size, a coordinate beyond 2^24, text) is answered at once with ok:false, is
-never reported a success later, and moves nothing; a valid one still moves the window.
+never reported a success later, and moves nothing; a valid one still moves the window; screens
+are reported as whole rectangles, as Paneforge takes them.
 
   agent_commands_test.py --rig KWIN_RIG --agent paneforge-agent.js
 """
@@ -141,6 +142,13 @@ class SetFrameChecksItsFrame(unittest.TestCase):
                          if (e["event"] == "frameSet" and e.get("request") == request and e is not done)
                          or (e["event"] == "frameChanged" and e["id"] == self.window)]
                 self.assertEqual(later, [])
+
+    def test_screens_are_reported_as_whole_rectangles(self):
+        snapshot = self.peer.wait_event("snapshot")
+        for screen in snapshot["screens"]:
+            for area in ("frame", "workArea"):
+                self.assertEqual(sorted(screen[area]), ["height", "width", "x", "y"], screen)
+                self.assertTrue(all(isinstance(v, int) for v in screen[area].values()), screen)
 
     def test_a_valid_frame_still_moves_the_window(self):
         _, _, done = self.set_frame(frame=rect(0, 0, 960, 540))

@@ -77,17 +77,19 @@ var api = {
         var list = [];
         if (isKWin6) {
             var outputs = workspace.screens;
+            // Rounded as every rectangle the agent reports: Paneforge takes whole numbers only, and
+            // KWin 6's areas are fractional under fractional scaling.
             for (var i = 0; i < outputs.length; i++) {
                 // KWin 6.5 may show another desktop on each output.
                 var desktop = typeof workspace.currentDesktopForScreen === "function"
                     ? workspace.currentDesktopForScreen(outputs[i]) : workspace.currentDesktop;
-                list.push({ name: outputs[i].name, frame: workspace.clientArea(KWin.FullScreenArea, outputs[i], desktop),
-                            workArea: workspace.clientArea(KWin.MaximizeArea, outputs[i], desktop) });
+                list.push({ name: outputs[i].name, frame: rect(workspace.clientArea(KWin.FullScreenArea, outputs[i], desktop)),
+                            workArea: rect(workspace.clientArea(KWin.MaximizeArea, outputs[i], desktop)) });
             }
         } else {
             for (var s = 0; s < workspace.numScreens; s++)
-                list.push({ name: "screen-" + s, frame: workspace.clientArea(KWin.FullScreenArea, s, workspace.currentDesktop),
-                            workArea: workspace.clientArea(KWin.MaximizeArea, s, workspace.currentDesktop) });
+                list.push({ name: "screen-" + s, frame: rect(workspace.clientArea(KWin.FullScreenArea, s, workspace.currentDesktop)),
+                            workArea: rect(workspace.clientArea(KWin.MaximizeArea, s, workspace.currentDesktop)) });
         }
         return list;
     },
