@@ -47,6 +47,7 @@
 #include "logic/shortcuts/UsKeyboardLayout.h"
 #include "logic/support/TraceLog.h"
 #include "logic/x11rules/WindowManagerQuirks.h"
+#include "ui/adapters/EventLoopStallMonitor.h"
 #include "ui/adapters/QtAlerts.h"
 #include "ui/adapters/QtBrowser.h"
 #include "ui/adapters/QtDesktopSettings.h"
@@ -373,6 +374,9 @@ using DesktopBuilder = std::function<int(SettingsStore&, const Localizer&, const
 // crashed one's).
 int runApplication(QApplication& app, const TraceLog& trace, const QString& socketPath,
                    const DesktopBuilder& buildDesktop) {
+    // For the tests and benchmarks that measure how long the loop is kept from a click.
+    const std::unique_ptr<EventLoopStallMonitor> stallMonitor =
+        EventLoopStallMonitor::fromEnvironment(trace);
     QtSingleInstance singleInstance(socketPath);
 
     const std::vector<std::string> preferredLanguages =
