@@ -1,6 +1,8 @@
 // BridgeService: sender check, session, long-held Pull; every reply carries the protocol version.
 #include "bridge/BridgeService.h"
 
+#include "bridge/RandomToken.h"
+
 #include "bridge/BridgeMessageReader.h"
 #include "bridge/BridgeProtocol.h"
 #include "logic/support/TraceLog.h"
@@ -8,9 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 
-#include <array>
 
 BridgeService::BridgeService(QDBusConnection bus, QString agentBusName, const TraceLog& trace)
     : m_bus(std::move(bus))
@@ -175,17 +175,6 @@ QString BridgeService::failure(const QString& error) {
     return reply(object);
 }
 
-QString BridgeService::newSessionToken() {
-    // 128 bits from the system's entropy source: a caller that did not get the hello's reply
-    // cannot guess it (a counter could be).
-    std::array<quint32, 4> words;
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    QString token;
-    for (quint32 word : words)
-        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
-    return token;
-}
-
 QString BridgeService::Hello(const QString& request) {
     if (!fromAgent())
         return {};
@@ -205,7 +194,7 @@ QString BridgeService::Hello(const QString& request) {
         return failure(QStringLiteral("unknown agent"));
     }
     endSession();
-    m_session = newSessionToken();
+    m_session = RandomToken::make();
     // The agent pulls right after its snapshot.
     m_silenceTimer.start();
     // The trace numbers sessions; the token itself is a secret of the two ends.

@@ -81,7 +81,6 @@ private:
     void answerPull(const QJsonArray& commands);
     void flush();
     static QString reply(QJsonObject object);
-    static QString newSessionToken();
     static QString failure(const QString& error);
 
     QDBusConnection m_bus;

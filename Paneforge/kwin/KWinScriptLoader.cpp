@@ -2,6 +2,8 @@
 // bounded; every failure is a trace line and a later attempt.
 #include "kwin/KWinScriptLoader.h"
 
+#include "bridge/RandomToken.h"
+
 #include "logic/support/TraceLog.h"
 
 #include <QCoreApplication>
@@ -9,10 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -36,15 +36,6 @@ QDBusMessage unloadCall() {
     return call;
 }
 
-QString randomNonce() {
-    std::array<quint32, 4> words;
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    QString nonce;
-    for (quint32 word : words)
-        nonce += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
-    return nonce;
-}
-
 std::string errorOf(const QDBusMessage& reply) {
     return reply.errorMessage().isEmpty() ? reply.errorName().toStdString()
                                           : reply.errorMessage().toStdString();
@@ -57,7 +48,7 @@ KWinScriptLoader::KWinScriptLoader(QDBusConnection bus, QString scriptPath, QStr
     : m_bus(std::move(bus))
     , m_scriptPath(std::move(scriptPath))
     , m_runtimeFolder(std::move(runtimeFolder))
-    , m_nonce(randomNonce())
+    , m_nonce(RandomToken::make())
     , m_trace(trace)
     , m_watcher(QString::fromLatin1(kKWinService), m_bus,
                 QDBusServiceWatcher::WatchForOwnerChange) {
