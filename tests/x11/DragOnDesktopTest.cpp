@@ -4,6 +4,7 @@
 #include "InProcessPaneforge.h"
 #include "RigDesktop.h"
 #include "ScreenPixels.h"
+#include "TitleBarPress.h"
 
 #include <QApplication>
 
@@ -184,51 +185,54 @@ protected:
 
     // Presses the left button (the device's first, unless a test swapped them) at a point on a
     // window and moves in steps to another, holding the button. The first steps are repeated
-    // until the window manager moves or resizes the window: mutter and muffin let a press pass
-    // without a move in the first tenth of a second after they map a window, and muffin for a
-    // few seconds after it has animated a window it maximized; nothing on the display tells
-    // when they are ready. Returns whether the drag started; if not, the test has failed, or is
-    // skipped under a window manager known to let presses pass.
+    // until the window manager moves or resizes the window (TitleBarPress.h says why). Returns
+    // whether the drag started; if not, the test has failed, or is skipped under a window
+    // manager known to let presses pass.
     [[nodiscard]] bool pressAndMove(xcb_window_t window, int fromX, int fromY, int toX, int toY) {
         constexpr int kSteps = 8;
         const auto stepTo = [&](int step) -> std::vector<std::string> {
             return {"mousemove", std::to_string(fromX + (toX - fromX) * step / kSteps),
                     std::to_string(fromY + (toY - fromY) * step / kSteps), "sleep", "0.02"};
         };
+        const TitleBarPress::Steps steps{
+            .pressAndMove =
+                [&] {
+                    std::vector<std::string> command = {
+                        "xdotool",   "mousemove", std::to_string(fromX), std::to_string(fromY),
+                        "mousedown", leftButton()};
+                    // Two steps: openbox starts a move on the first motion past its threshold
+                    // and moves the window from the next one.
+                    for (int step = 1; step <= 2; ++step) {
+                        for (const std::string& word : stepTo(step))
+                            command.push_back(word);
+                    }
+                    const bool ran = runWhilePumping(command) == 0;
+                    pressed = ran;
+                    return ran;
+                },
+            .release = [&] { release(); },
+            .frame = [&] { return rig->outerFrame(window); },
+            .waitUntil = [](const std::function<bool()>& condition,
+                            std::chrono::milliseconds time) { return pumpUntil(condition, time); },
+        };
         const auto before = rig->outerFrame(window);
-        const auto giveUp = std::chrono::steady_clock::now() + 15s;
-        while (true) {
-            std::vector<std::string> command = {
-                "xdotool",   "mousemove", std::to_string(fromX), std::to_string(fromY),
-                "mousedown", leftButton()};
-            // Two steps: openbox starts a move on the first motion past its threshold and
-            // moves the window from the next one.
-            for (int step = 1; step <= 2; ++step) {
-                for (const std::string& word : stepTo(step))
-                    command.push_back(word);
+        switch (TitleBarPress::untilTheWindowMoves(steps, 15s)) {
+        case TitleBarPress::Outcome::dragging:
+            break;
+        case TitleBarPress::Outcome::couldNotPress:
+            ADD_FAILURE() << "xdotool could not press and move";
+            return false;
+        case TitleBarPress::Outcome::neverTaken: {
+            std::ostringstream what;
+            what << "the window manager never took the press as a drag; the window stays at "
+                 << before.value_or(RootRect{}) << ", pressed at " << fromX << "," << fromY;
+            if (const char* reason = limitOfCurrentTest(kPressesMayPass)) {
+                [&] { GTEST_SKIP() << reason << " (" << what.str() << ")"; }();
+            } else {
+                ADD_FAILURE() << what.str();
             }
-            if (runWhilePumping(command) != 0) {
-                ADD_FAILURE() << "xdotool could not press and move";
-                return false;
-            }
-            pressed = true;
-            if (pumpUntil([&] { return rig->outerFrame(window) != before; }, 500ms))
-                break;
-            if (std::chrono::steady_clock::now() >= giveUp) {
-                std::ostringstream what;
-                what << "the window manager never took the press as a drag; the window stays at "
-                     << before.value_or(RootRect{}) << ", pressed at " << fromX << "," << fromY;
-                if (const char* reason = limitOfCurrentTest(kPressesMayPass)) {
-                    [&] { GTEST_SKIP() << reason << " (" << what.str() << ")"; }();
-                } else {
-                    ADD_FAILURE() << what.str();
-                }
-                return false;
-            }
-            release();
-            // Longer than a double click (400 ms on the desktops): a second press sooner on the
-            // title bar would toggle maximization.
-            pumpFor(600ms);
+            return false;
+        }
         }
         std::vector<std::string> command = {"xdotool"};
         for (int step = 3; step <= kSteps; ++step) {

@@ -4,6 +4,7 @@
 // a second run, under a desktop's own window manager (see CMakeLists.txt).
 #include "InProcessPaneforge.h"
 #include "RigDesktop.h"
+#include "TitleBarPress.h"
 
 #include "logic/app/StatusMenuController.h"
 #include "logic/settings/ExcludedApplications.h"
@@ -199,14 +200,33 @@ TEST_F(PlacementFeaturesOnDesktop, DraggedAwayAndDroppedAPlacedWindowGetsItsSize
     const int grabX = placed->x + placed->width / 4;
     const int grabY = placed->y + 8;
     const int dropX = 288, dropY = 540;
-    std::vector<std::string> drag = {
-        "xdotool", "mousemove", std::to_string(grabX), std::to_string(grabY), "mousedown", "1"};
-    for (int step = 1; step <= 8; ++step)
-        drag.insert(drag.end(),
-                    {"mousemove", std::to_string(grabX + (dropX - grabX) * step / 8),
-                     std::to_string(grabY + (dropY - grabY) * step / 8), "sleep", "0.02"});
-    ASSERT_EQ(runWhilePumping(drag), 0);
-    pressed = true;
+    const auto stepsTo = [&](std::vector<std::string> command, int first, int last) {
+        for (int step = first; step <= last; ++step)
+            command.insert(command.end(),
+                           {"mousemove", std::to_string(grabX + (dropX - grabX) * step / 8),
+                            std::to_string(grabY + (dropY - grabY) * step / 8), "sleep", "0.02"});
+        return command;
+    };
+    const TitleBarPress::Steps steps{
+        .pressAndMove =
+            [&] {
+                pressed = runWhilePumping(stepsTo({"xdotool", "mousemove", std::to_string(grabX),
+                                                   std::to_string(grabY), "mousedown", "1"},
+                                                  1, 2)) == 0;
+                return pressed;
+            },
+        .release =
+            [&] {
+                runWhilePumping({"xdotool", "mouseup", "1"});
+                pressed = false;
+            },
+        .frame = [&] { return rig->outerFrame(logo); },
+        .waitUntil = [](const std::function<bool()>& condition,
+                        std::chrono::milliseconds time) { return pumpUntil(condition, time); },
+    };
+    ASSERT_EQ(TitleBarPress::untilTheWindowMoves(steps, 15s), TitleBarPress::Outcome::dragging)
+        << "the window manager never took the press on the title bar as a drag";
+    ASSERT_EQ(runWhilePumping(stepsTo({"xdotool"}, 3, 8)), 0);
     const auto dropped = settled(logo);
     ASSERT_EQ(runWhilePumping({"xdotool", "mouseup", "1"}), 0);
     pressed = false;
@@ -261,9 +281,10 @@ TEST_F(PlacementFeaturesOnDesktop, AnExcludedApplicationStaysPutWhileAnotherMove
     activate(*other);
     EXPECT_EQ(pressAndSettle("ctrl+alt+h", *other), kLeftHalf);
     EXPECT_EQ(rig->outerFrame(logo), logoBefore) << "the excluded xlogo moved";
-    pressAndSettle("ctrl+alt+r", *other);
+    const auto beforeTiling = pressAndSettle("ctrl+alt+r", *other);
     paneforge->manager->tileAllWindows();
-    pumpUntil([&] { return rig->outerFrame(*other) != rig->outerFrame(logo); });
+    // The two frames differ from the start: wait for the tiled window to move.
+    pumpUntil([&] { return rig->outerFrame(*other) != beforeTiling; });
     const auto tiled = settled(*other);
     ASSERT_TRUE(tiled);
     EXPECT_EQ(tiled->x, 0) << "alone in the grid, the other window takes its first cell";
