@@ -243,8 +243,11 @@ Expected<std::string> installGnomeExtensionForUser() {
     const std::optional<int> shellVersion = GnomeExtensionInstaller::installedShellVersion();
     if (!shellVersion)
         return Error{"GNOME Shell is not installed (gnome-shell --version gave no version)"};
+    const Expected<std::filesystem::path> program = GnomeExtensionInstaller::runningProgram();
+    if (!program)
+        return program.error();
     const GsettingsCommand settings;
-    return GnomeExtensionInstaller({*sources, userExtensions.value()}, settings)
+    return GnomeExtensionInstaller({*sources, userExtensions.value()}, program.value(), settings)
         .install(*shellVersion);
 }
 

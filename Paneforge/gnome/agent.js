@@ -122,7 +122,8 @@ function sameRect(a, b) {
 
 // The whole agent. `shell` carries the shell's modules and the extension's own facts:
 // Gio, GLib, Meta, Clutter, St, Main, PanelMenu, PopupMenu, settings (the extension's schema),
-// shellVersion, iconPath (folder of the extension's icons).
+// shellVersion, iconPath (folder of the extension's icons), paneforgeProgram (the real path of
+// the Paneforge that installed the extension, from its metadata.json).
 function createPaneforgeAgent(shell) {
     const { Gio, GLib, Meta, Clutter, St, Main, PanelMenu, PopupMenu, settings } = shell;
     const mutterSettings = new Gio.Settings({ schema_id: 'org.gnome.mutter' });
@@ -190,10 +191,84 @@ function createPaneforgeAgent(shell) {
     // ---- the bridge -------------------------------------------------------------------------
 
     let enabled = false;
-    let paneforge = null; // the unique bus name of Paneforge's connection, while it is there
+    let paneforge = null; // the unique bus name of Paneforge's connection, once checked
     let session = null;
     let watchId = 0;
     let cancellable = null;
+
+    // Any program of the user can take Paneforge's bus name while Paneforge is not running. The
+    // agent answers only an owner whose process runs the program that installed the extension
+    // (its real path, recorded in metadata.json by --install-gnome-extension). Each owner is
+    // checked once: unique names are never reused, and every call goes to the unique name that
+    // passed, so a later owner cannot slip in between the check and a call.
+    const program = typeof shell.paneforgeProgram === 'string' &&
+        shell.paneforgeProgram.startsWith('/') ? shell.paneforgeProgram : null;
+    let candidate = null; // the owner being checked
+    const bus = (method, parameters, replyType) => new Promise((resolve, reject) => {
+        Gio.DBus.session.call('org.freedesktop.DBus', '/org/freedesktop/DBus',
+            'org.freedesktop.DBus', method, parameters, new GLib.VariantType(replyType),
+            Gio.DBusCallFlags.NONE, CALL_TIMEOUT_MS, cancellable, (connection, result) => {
+                try {
+                    resolve(connection.call_finish(result).deep_unpack());
+                } catch (e) {
+                    reject(e);
+                }
+            });
+    });
+    // The link read in a worker thread of GIO's, not on the shell's main loop.
+    const executableOf = pid => new Promise((resolve, reject) => {
+        Gio.File.new_for_path(`/proc/${pid}/exe`).query_info_async('standard::symlink-target',
+            Gio.FileQueryInfoFlags.NOFOLLOW_SYMLINKS, GLib.PRIORITY_DEFAULT, cancellable,
+            (file, result) => {
+                try {
+                    resolve(file.query_info_finish(result).get_symlink_target());
+                } catch (e) {
+                    reject(e);
+                }
+            });
+    });
+    // A program replaced on disk while it runs (a package upgrade) reads "PATH (deleted)".
+    const runsProgram = executable =>
+        executable === program || executable === `${program} (deleted)`;
+    const ownerAppeared = owner => {
+        if (session)
+            endSession();
+        paneforge = null;
+        candidate = owner;
+        if (!program) {
+            trace(`${BUS_NAME} owned by ${owner}, but no Paneforge program is recorded in ` +
+                'metadata.json (paneforge --install-gnome-extension records it): not answered');
+            return;
+        }
+        let pid = null;
+        bus('GetConnectionUnixProcessID', new GLib.Variant('(s)', [owner]), '(u)').then(([id]) => {
+            pid = id;
+            return executableOf(pid);
+        }).then(executable => {
+            if (!enabled || candidate !== owner)
+                return;
+            if (!runsProgram(executable)) {
+                trace(`${BUS_NAME} owned by ${owner}, process ${pid} running ${executable}, ` +
+                    `not Paneforge (${program}): not answered`);
+                return;
+            }
+            paneforge = owner;
+            helloDelay = 0;
+            hello();
+        }).catch(e => {
+            if (e.matches && e.matches(Gio.IOErrorEnum, Gio.IOErrorEnum.CANCELLED))
+                return;
+            if (enabled && candidate === owner)
+                trace(`${BUS_NAME} owned by ${owner}, process ${pid === null ? 'unknown' : pid}, ` +
+                    `which could not be checked (${e.message}): not answered`);
+        });
+    };
+    const ownerVanished = () => {
+        candidate = null;
+        paneforge = null;
+        if (session)
+            endSession();
+    };
 
     const call = (method, message, timeout) => new Promise((resolve, reject) => {
         if (!paneforge) {
@@ -845,19 +920,10 @@ function createPaneforgeAgent(shell) {
             setDragSnapping(false);
             watchId = Gio.bus_watch_name(Gio.BusType.SESSION, BUS_NAME, Gio.BusNameWatcherFlags.NONE,
                 (connection, name, owner) => {
-                    if (!enabled)
-                        return;
-                    if (session)
-                        endSession();
-                    paneforge = owner;
-                    helloDelay = 0;
-                    hello();
+                    if (enabled)
+                        ownerAppeared(owner);
                 },
-                () => {
-                    paneforge = null;
-                    if (session)
-                        endSession();
-                });
+                ownerVanished);
         },
         disable() {
             enabled = false;
@@ -872,6 +938,7 @@ function createPaneforgeAgent(shell) {
             setDragSnapping(false);
             cancellable.cancel();
             paneforge = null;
+            candidate = null;
             for (const [object, id] of displaySignals)
                 object.disconnect(id);
             displaySignals.length = 0;

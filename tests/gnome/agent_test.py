@@ -4,16 +4,22 @@ standing at Paneforge's end of the bridge: frames of native Wayland and Xwayland
 from maximized and full-screen states), several frames at once as tile-all sends them, the
 keybindings pressed on a virtual keyboard, a title-bar drag with a virtual pointer (move events,
 the zone table, the preview, mutter's edge tiling off and back), the top-bar menu, and the agent
-finding Paneforge again after Paneforge or the shell restarts.
+finding Paneforge again after Paneforge or the shell restarts; and the agent answering no owner
+of Paneforge's bus name that does not run the program the extension recorded (here a copy of
+this interpreter, the stand-in's).
 
   agent_test.py EXTENSION_FOLDER     (the assembled legacy form, paneforge@brightfen.com)
 """
 import json
+import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
-from gnome_session import BridgePeer, Rig, wait_for, wait_for_the_shell_to_begin_a_move
+from gnome_session import HERE, STAND_IN, BridgePeer, Rig, wait_for, wait_for_the_shell_to_begin_a_move
 
 WORK_AREA = dict(x=0, y=32, width=1920, height=1048)
 
@@ -292,6 +298,69 @@ class AgentTest:
         titles = sorted(w["title"] for w in snapshot["windows"])
         self.check(titles == ["Application Class", "xlogo"], "snapshot after the restart: %s" % titles)
 
+    def start_bridge_program(self, name):
+        """Another program of the user's serving the bridge (bridge_impostor.py) from a copy of
+        this interpreter at rig/programs/NAME; its process, its program and its calls so far."""
+        folder = os.path.join(self.rig.dir, "programs")
+        os.makedirs(folder, exist_ok=True)
+        program = os.path.realpath(os.path.join(folder, name))
+        shutil.copy(STAND_IN, program)
+        calls_path = program + ".calls"
+        with open(calls_path, "w") as calls_file:
+            process = subprocess.Popen([program, os.path.join(HERE, "bridge_impostor.py")],
+                                       env=self.rig.env, stdout=calls_file)
+
+        def calls():
+            with open(calls_path) as f:
+                return [json.loads(line) for line in f if line.startswith("{")]
+
+        def owned():
+            with open(calls_path) as f:
+                return f.read().startswith("owned")
+
+        return process, program, calls, owned
+
+    def another_owner_is_not_answered(self):
+        # Paneforge has left; another program of the user's takes its name: a copy of this
+        # interpreter, which is not the program the extension recorded.
+        self.peer.close()
+        wait_for(lambda: self.rig.eval("!Main.panel.statusArea.paneforge"), 20, "the session's end")
+        impostor, program, calls, owned = self.start_bridge_program("impostor")
+
+        def refusal():
+            with open(os.path.join(self.rig.dir, "shell.log"), errors="replace") as log:
+                return [line for line in log if "not Paneforge" in line and
+                        "process %d " % impostor.pid in line]
+
+        try:
+            wait_for(owned, 60, "the impostor on the bus")
+            wait_for(lambda: refusal() or calls(), 30, "the agent's answer to the impostor")
+            self.check(calls() == [], "the impostor was called: %s" % [c["method"] for c in calls()])
+            line = refusal()
+            self.check(line and program in line[0], "refusal logged: %s" % line)
+            self.check(self.rig.eval("!Main.panel.statusArea.paneforge"), "a menu from the impostor")
+        finally:
+            impostor.terminate()
+            try:
+                impostor.wait(20)
+            except subprocess.TimeoutExpired:
+                impostor.kill()
+                impostor.wait()
+            # Paneforge again: checked and answered.
+            self.peer = BridgePeer(self.rig)
+        self.peer.wait_connected()
+        self.peer.wait_event("snapshot")
+
+    def a_program_replaced_while_it_runs_is_answered(self):
+        # A package upgrade replaces Paneforge's file while it runs: its /proc/PID/exe then reads
+        # "PATH (deleted)". The stand-in runs from a copy of the interpreter (see main), which
+        # goes now; the agent checks the owner again when the name changes hands.
+        os.remove(STAND_IN)
+        self.peer.close()
+        self.peer = BridgePeer(self.rig)
+        self.peer.wait_connected()
+        self.peer.wait_event("snapshot", where=lambda e: e["session"] == self.peer.session)
+
     def session_ended_while_paneforge_stays(self):
         hellos = len(self.peer.hellos)
         self.peer.end_session()
@@ -322,7 +391,10 @@ class AgentTest:
                  self.frames_are_exact, self.frames_leave_maximized_and_full_screen,
                  self.several_frames_at_once, self.unknown_window_fails, self.shortcuts_by_key,
                  self.drag_with_preview, self.top_bar_menu, self.paneforge_restarts,
-                 self.session_ended_while_paneforge_stays, self.shell_restarts]
+                 self.another_owner_is_not_answered,
+                 self.a_program_replaced_while_it_runs_is_answered,
+                 self.session_ended_while_paneforge_stays,
+                 self.shell_restarts]
         passed = 0
         for case in cases:
             before = len(self.failures)
@@ -341,6 +413,22 @@ class AgentTest:
 
 
 def main():
+    # The stand-in Paneforge runs in this process, and the extension answers the program recorded
+    # for it: the test runs again from a copy of its interpreter of its own, which a case removes
+    # as an upgrade removes Paneforge's file.
+    if "PANEFORGE_STAND_IN_FOLDER" not in os.environ:
+        folder = tempfile.mkdtemp(prefix="paneforge-stand-in.")
+        copy = os.path.join(folder, "python3")
+        shutil.copy(STAND_IN, copy)
+        os.environ["PANEFORGE_STAND_IN_FOLDER"] = folder
+        os.execv(copy, [copy] + sys.argv)
+    try:
+        run_test()
+    finally:
+        shutil.rmtree(os.environ["PANEFORGE_STAND_IN_FOLDER"], ignore_errors=True)
+
+
+def run_test():
     test = AgentTest(sys.argv[1])
     try:
         ok = test.run()
@@ -348,8 +436,10 @@ def main():
         if test.failures:
             with open(test.rig.dir + "/shell.log", errors="replace") as log:
                 print("".join(line for line in log if "Paneforge" in line or "JS ERROR" in line)[-4000:])
-        test.peer.close()
-        test.rig.stop()
+        try:
+            test.peer.close()
+        finally:
+            test.rig.stop()
     sys.exit(0 if ok else 1)
 
 
