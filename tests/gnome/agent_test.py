@@ -86,6 +86,11 @@ class AgentTest:
         return self.peer.wait_event("frameSet", after=after,
                                     where=lambda e, r=self.request: e["request"] == r)
 
+    def pointer_to(self, x, y):
+        self.rig.eval("rig.pointerTo(%d, %d)" % (x, y))
+        wait_for(lambda: self.rig.eval("global.get_pointer().slice(0, 2)") == [x, y], 10,
+                 "the pointer at %d, %d" % (x, y))
+
     def frame_in_shell(self, title):
         f = self.rig.eval("rig.window(%s)" % json.dumps(title))["frame"]
         return rect(*f)
@@ -259,12 +264,20 @@ class AgentTest:
         self.set_frame(window_id, rect(700, 300, 400, 300))
         self.rig.eval('rig.focus("xlogo")')
         wait_for(lambda: self.rig.eval('rig.window("xlogo").focused'), 20, "focus")
-        # Grab the title bar (the top 37 px of the frame are the shell's decoration).
+        # Grab the title bar (the top 37 px of the frame are the shell's decoration). Xwayland
+        # learns of the pointer over its surface by its own events, after the shell: the press
+        # waits a moment, or it may reach no window at all (on GNOME 48 it reached none at once).
+        def pause():
+            settled = time.monotonic()
+            wait_for(lambda: time.monotonic() - settled > 0.3)
+
         self.rig.eval("rig.watchGrabs()")
-        self.rig.eval("rig.pointerTo(900, 315)")
-        self.rig.eval("rig.button(true)")
+        self.pointer_to(900, 315)
+        pause()
         after = len(self.peer.events)
-        self.rig.eval("rig.pointerTo(880, 330)")
+        self.rig.eval("rig.button(true)")
+        pause()
+        self.pointer_to(880, 330)
         wait_for_the_shell_to_begin_a_move(self.rig)
         started = self.peer.wait_event("moveStarted", after=after)
         self.check(started["id"] == window_id and started["screens"][0]["workArea"] == WORK_AREA,
