@@ -244,8 +244,11 @@ Expected<std::string> installGnomeExtensionForUser() {
     const std::optional<int> shellVersion = GnomeExtensionInstaller::installedShellVersion();
     if (!shellVersion)
         return Error{"GNOME Shell is not installed (gnome-shell --version gave no version)"};
+    const Expected<std::filesystem::path> program = GnomeExtensionInstaller::runningProgram();
+    if (!program)
+        return program.error();
     const GsettingsCommand settings;
-    return GnomeExtensionInstaller({*sources, userExtensions.value()}, settings)
+    return GnomeExtensionInstaller({*sources, userExtensions.value()}, program.value(), settings)
         .install(*shellVersion);
 }
 
@@ -888,10 +891,13 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
                  [&](const QJsonObject& event) {
                      const QString name = event.value(QStringLiteral("event")).toString();
                      if (name == QLatin1String("menuActivated")) {
-                         const auto item = GnomeTopBarMenu::itemNamed(
-                             event.value(QStringLiteral("name")).toString().toStdString());
-                         if (item && menu)
-                             menu->itemChosen(*item);
+                         const Expected<std::optional<MenuItem>> item =
+                             GnomeTopBarMenu::itemActivated(event);
+                         if (!item)
+                             trace.write("gnome: refused a menuActivated: " +
+                                         item.error().description);
+                         else if (item.value() && menu)
+                             menu->itemChosen(*item.value());
                          else
                              trace.write("gnome: a menu item Paneforge does not know");
                          return;

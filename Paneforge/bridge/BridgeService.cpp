@@ -12,6 +12,28 @@
 #include <QJsonDocument>
 
 
+namespace {
+
+// An agent's name or version as the trace shows it: at most this many characters, each control
+// character as '?', so that a long or many-lined text neither floods the log nor forges a line.
+constexpr qsizetype kTracedCharacters = 64;
+
+std::string traced(const QJsonObject& hello, const char* key) {
+    QString text = hello.value(QLatin1String(key)).toString();
+    if (text.size() > kTracedCharacters) {
+        text.truncate(kTracedCharacters);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        text += QStringLiteral("...");
+    }
+    for (QChar& character : text)
+        if (character.category() == QChar::Other_Control)
+            character = QLatin1Char('?');
+    return text.toStdString();
+}
+
+} // namespace
+
 BridgeService::BridgeService(QDBusConnection bus, QString agentBusName, const TraceLog& trace)
     : m_bus(std::move(bus))
     , m_agentBusName(std::move(agentBusName))
@@ -189,8 +211,7 @@ QString BridgeService::Hello(const QString& request) {
         // Another script inside the same compositor: it shares the agent's connection, but not
         // the nonce of the copy Paneforge loaded. The running session stays.
         m_trace.write("bridge: refused a hello without this run's agent nonce (agent " +
-                      hello->value(QStringLiteral("agent")).toString().left(64).toStdString() +
-                      ")");
+                      traced(*hello, "agent") + " " + traced(*hello, "agentVersion") + ")");
         return failure(QStringLiteral("unknown agent"));
     }
     endSession();
@@ -198,10 +219,9 @@ QString BridgeService::Hello(const QString& request) {
     // The agent pulls right after its snapshot.
     m_silenceTimer.start();
     // The trace numbers sessions; the token itself is a secret of the two ends.
-    m_trace.write("bridge: agent " +
-                  hello->value(QStringLiteral("agent")).toString().toStdString() + " " +
-                  hello->value(QStringLiteral("agentVersion")).toString().toStdString() +
-                  " connected, session " + std::to_string(++m_sessionCounter));
+    m_trace.write("bridge: agent " + traced(*hello, "agent") + " " +
+                  traced(*hello, "agentVersion") + " connected, session " +
+                  std::to_string(++m_sessionCounter));
     if (m_listener.agentArrived)
         m_listener.agentArrived(*hello);
     return reply(

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -23,6 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kShellSchema = "org.gnome.shell";
+// Read by the extension's entry points (legacy/extension.js, modules/extension.js).
+const char* const kProgramKey = "paneforge-program";
+constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 bool holdsExtension(const fs::path& sources) {
     std::error_code error;
@@ -129,8 +133,41 @@ std::optional<std::string> GnomeExtensionInstaller::refusalFor(int shellMajorVer
            "KDE Plasma or X11 session.";
 }
 
-GnomeExtensionInstaller::GnomeExtensionInstaller(Folders folders, const GsettingsCommand& settings)
+fs::path GnomeExtensionInstaller::programFromExecutableLink(const std::string& linkTarget) {
+    if (linkTarget.size() > kDeletedSuffix.size() && linkTarget.ends_with(kDeletedSuffix))
+        return linkTarget.substr(0, linkTarget.size() - kDeletedSuffix.size());
+    return linkTarget;
+}
+
+Expected<fs::path> GnomeExtensionInstaller::runningProgram() {
+    std::error_code error;
+    const fs::path link = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return Error{"cannot read /proc/self/exe, so the extension cannot be told which program "
+                     "Paneforge is: " +
+                     error.message()};
+    return programFromExecutableLink(link.string());
+}
+
+Expected<std::string>
+GnomeExtensionInstaller::metadataRecordingProgram(const std::string& metadataText,
+                                                  const fs::path& program) {
+    QJsonParseError parseError;
+    QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(metadataText), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return Error{"the extension's metadata.json is not a JSON object"};
+    if (!program.is_absolute())
+        return Error{"the program to record is not an absolute path: " + program.string()};
+    QJsonObject metadata = document.object();
+    metadata.insert(QLatin1String(kProgramKey), QString::fromStdString(program.string()));
+    return QJsonDocument(metadata).toJson(QJsonDocument::Indented).toStdString();
+}
+
+GnomeExtensionInstaller::GnomeExtensionInstaller(Folders folders, fs::path program,
+                                                 const GsettingsCommand& settings)
     : m_folders(std::move(folders))
+    , m_program(std::move(program))
     , m_settings(settings) {}
 
 Expected<std::string> GnomeExtensionInstaller::install(int shellMajorVersion) const {
@@ -172,6 +209,11 @@ Expected<Done> GnomeExtensionInstaller::copyExtension(const fs::path& source) co
         fs::remove_all(fresh, ignored);
         return Error{"cannot copy the extension to " + fresh.string() + ": " + error.message()};
     }
+    if (Expected<Done> recorded = recordProgram(fresh); !recorded) {
+        std::error_code ignored;
+        fs::remove_all(fresh, ignored);
+        return recorded.error();
+    }
     // A symbolic link in place of the folder (a developer's checkout) is replaced, not followed.
     if (fs::is_symlink(fs::symlink_status(destination, error)))
         fs::remove(destination, error);
@@ -184,6 +226,28 @@ Expected<Done> GnomeExtensionInstaller::copyExtension(const fs::path& source) co
         fs::remove_all(fresh, ignored);
         return Error{"cannot replace " + destination.string() + ": " + error.message()};
     }
+    return Done{};
+}
+
+// Written into the fresh copy, before it replaces the old one: the shell never sees an
+// extension without the record.
+Expected<Done> GnomeExtensionInstaller::recordProgram(const fs::path& extension) const {
+    const fs::path path = extension / "metadata.json";
+    std::ifstream in(path);
+    if (!in)
+        return Error{"cannot read " + path.string()};
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    Expected<std::string> recorded = metadataRecordingProgram(text, m_program);
+    if (!recorded)
+        return recorded.error();
+    // The copy may have kept a read-only mode from an installed package's files.
+    std::error_code error;
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, error);
+    std::ofstream out(path, std::ios::trunc);
+    out << recorded.value();
+    out.close();
+    if (!out)
+        return Error{"cannot write " + path.string()};
     return Done{};
 }
 

@@ -1,7 +1,7 @@
 // GnomeExtensionInstaller: puts Paneforge's GNOME Shell extension into the user's extensions
-// folder, in the form the installed GNOME Shell loads, and enables it without touching the
-// user's other extensions. Does not talk to the running shell: on Wayland a shell loads a newly
-// installed extension only at the next log-in.
+// folder, in the form the installed GNOME Shell loads, with the path of the program that installs
+// it recorded, and enables it without touching the user's other extensions. Does not talk to the
+// running shell: on Wayland a shell loads a newly installed extension only at the next log-in.
 #pragma once
 
 #include "gnome/GsettingsCommand.h"
@@ -46,7 +46,20 @@ public:
     static std::optional<std::string> refusalFor(int shellMajorVersion,
                                                  const std::string& metadataText);
 
-    GnomeExtensionInstaller(Folders folders, const GsettingsCommand& settings);
+    // The real path of the running program, as the extension reads it from /proc/PID/exe of
+    // Paneforge's process.
+    static Expected<std::filesystem::path> runningProgram();
+    // A program replaced on disk while it runs (a package upgrade) reads "PATH (deleted)" in
+    // /proc: the program to record is PATH, where the new copy is.
+    static std::filesystem::path programFromExecutableLink(const std::string& linkTarget);
+    // The extension's metadata.json with the program recorded in it ("paneforge-program"): the
+    // extension answers only an owner of Paneforge's bus name whose process runs that program.
+    static Expected<std::string> metadataRecordingProgram(const std::string& metadataText,
+                                                          const std::filesystem::path& program);
+
+    // program: the absolute, real path of the Paneforge the extension is to answer.
+    GnomeExtensionInstaller(Folders folders, std::filesystem::path program,
+                            const GsettingsCommand& settings);
 
     // On success: the lines to show the user (where it went, that it is enabled, what is left).
     Expected<std::string> install(int shellMajorVersion) const;
@@ -55,6 +68,9 @@ private:
     Expected<Done> copyExtension(const std::filesystem::path& source) const;
     Expected<std::string> enable() const;
 
+    Expected<Done> recordProgram(const std::filesystem::path& extension) const;
+
     Folders m_folders;
+    std::filesystem::path m_program;
     const GsettingsCommand& m_settings;
 };

@@ -2,6 +2,8 @@
 // key, which is stable across languages.
 #include "gnome/GnomeTopBarMenu.h"
 
+#include "bridge/BridgeMessageReader.h"
+
 #include <QJsonArray>
 #include <QTimer>
 
@@ -67,6 +69,13 @@ std::optional<MenuItem> GnomeTopBarMenu::itemNamed(const std::string& name) {
         if (entry.titleKey == name)
             return entry.item;
     return std::nullopt;
+}
+
+Expected<std::optional<MenuItem>> GnomeTopBarMenu::itemActivated(const QJsonObject& event) {
+    const Expected<std::string> name = BridgeMessageReader::text(event, "name");
+    if (!name)
+        return name.error();
+    return itemNamed(name.value());
 }
 
 QJsonObject GnomeTopBarMenu::command() const {

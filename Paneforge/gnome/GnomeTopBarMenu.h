@@ -5,6 +5,7 @@
 #pragma once
 
 #include "logic/ports/StatusMenuView.h"
+#include "logic/support/Expected.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -37,6 +38,9 @@ public:
     void republish();
     // The item an agent's "menuActivated" names (its title key), if any.
     static std::optional<MenuItem> itemNamed(const std::string& name);
+    // The item a "menuActivated" event names, read as the bridge reads every string an agent
+    // sends (at most 4 KiB): an error for a longer name, none for a name Paneforge does not know.
+    static Expected<std::optional<MenuItem>> itemActivated(const QJsonObject& event);
     // The menu command as it would be sent now.
     QJsonObject command() const;
 

@@ -116,13 +116,57 @@ function rectOf(r) {
     return { x: r.x, y: r.y, width: r.width, height: r.height };
 }
 
+// What a command may carry; anything beyond is refused or cut (README.md, "Safety"). Paneforge
+// itself sends far less.
+const LIMITS = {
+    coordinate: 2 ** 24, // |x| and |y| of a rectangle, and its width and height
+    zoneCells: 1024, // 13 drop zones a screen
+    menuItems: 64, // Paneforge's menu: 23 items and a few separators
+    text: 256, // characters of a menu item's name, label or key text, or the menu's title
+    shortcuts: 64, // entries of registerShortcuts; names in a plan (the schema has 14 keys)
+    planScreens: 64, // entries of one shortcut in a plan
+    windowIds: 4096, // a plan's leaveAlone
+};
+
+// A rectangle as the protocol has it: four integers, x and y within ±2^24, width and height
+// from 0 to 2^24. Clutter takes a negative size for "natural size", and mutter is asked for
+// no frame that no screen could hold.
+function isValidRect(r) {
+    if (!r || typeof r !== 'object')
+        return false;
+    const { x, y, width, height } = r;
+    const limit = LIMITS.coordinate;
+    return [x, y, width, height].every(Number.isInteger) && Math.abs(x) <= limit &&
+        Math.abs(y) <= limit && width >= 0 && width <= limit && height >= 0 && height <= limit;
+}
+
+// A text for the shell's widgets, at most LIMITS.text characters.
+function boundedText(value, fallback) {
+    const text = value === undefined || value === null ? fallback : String(value);
+    return text.length > LIMITS.text ? [...text].slice(0, LIMITS.text).join('') : text;
+}
+
+// A value for the log, cut short: commands are not logged in full.
+function shortJson(value) {
+    const text = JSON.stringify(value) || String(value);
+    return text.length > 120 ? `${text.slice(0, 120)}...` : text;
+}
+
+// A global key without Ctrl, Alt or Super would be taken from every application: a bare letter,
+// arrow or function key, or one with Shift alone (which types capitals). The same rule as
+// Paneforge's own shortcut recorder.
+function hasCommandModifier(accelerator) {
+    return /<(Control|Alt|Super)>/.test(accelerator);
+}
+
 function sameRect(a, b) {
     return a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
 }
 
 // The whole agent. `shell` carries the shell's modules and the extension's own facts:
 // Gio, GLib, Meta, Clutter, St, Main, PanelMenu, PopupMenu, settings (the extension's schema),
-// shellVersion, iconPath (folder of the extension's icons).
+// shellVersion, iconPath (folder of the extension's icons), paneforgeProgram (the real path of
+// the Paneforge that installed the extension, from its metadata.json).
 function createPaneforgeAgent(shell) {
     const { Gio, GLib, Meta, Clutter, St, Main, PanelMenu, PopupMenu, settings } = shell;
     const mutterSettings = new Gio.Settings({ schema_id: 'org.gnome.mutter' });
@@ -190,10 +234,84 @@ function createPaneforgeAgent(shell) {
     // ---- the bridge -------------------------------------------------------------------------
 
     let enabled = false;
-    let paneforge = null; // the unique bus name of Paneforge's connection, while it is there
+    let paneforge = null; // the unique bus name of Paneforge's connection, once checked
     let session = null;
     let watchId = 0;
     let cancellable = null;
+
+    // Any program of the user can take Paneforge's bus name while Paneforge is not running. The
+    // agent answers only an owner whose process runs the program that installed the extension
+    // (its real path, recorded in metadata.json by --install-gnome-extension). Each owner is
+    // checked once: unique names are never reused, and every call goes to the unique name that
+    // passed, so a later owner cannot slip in between the check and a call.
+    const program = typeof shell.paneforgeProgram === 'string' &&
+        shell.paneforgeProgram.startsWith('/') ? shell.paneforgeProgram : null;
+    let candidate = null; // the owner being checked
+    const bus = (method, parameters, replyType) => new Promise((resolve, reject) => {
+        Gio.DBus.session.call('org.freedesktop.DBus', '/org/freedesktop/DBus',
+            'org.freedesktop.DBus', method, parameters, new GLib.VariantType(replyType),
+            Gio.DBusCallFlags.NONE, CALL_TIMEOUT_MS, cancellable, (connection, result) => {
+                try {
+                    resolve(connection.call_finish(result).deep_unpack());
+                } catch (e) {
+                    reject(e);
+                }
+            });
+    });
+    // The link read in a worker thread of GIO's, not on the shell's main loop.
+    const executableOf = pid => new Promise((resolve, reject) => {
+        Gio.File.new_for_path(`/proc/${pid}/exe`).query_info_async('standard::symlink-target',
+            Gio.FileQueryInfoFlags.NOFOLLOW_SYMLINKS, GLib.PRIORITY_DEFAULT, cancellable,
+            (file, result) => {
+                try {
+                    resolve(file.query_info_finish(result).get_symlink_target());
+                } catch (e) {
+                    reject(e);
+                }
+            });
+    });
+    // A program replaced on disk while it runs (a package upgrade) reads "PATH (deleted)".
+    const runsProgram = executable =>
+        executable === program || executable === `${program} (deleted)`;
+    const ownerAppeared = owner => {
+        if (session)
+            endSession();
+        paneforge = null;
+        candidate = owner;
+        if (!program) {
+            trace(`${BUS_NAME} owned by ${owner}, but no Paneforge program is recorded in ` +
+                'metadata.json (paneforge --install-gnome-extension records it): not answered');
+            return;
+        }
+        let pid = null;
+        bus('GetConnectionUnixProcessID', new GLib.Variant('(s)', [owner]), '(u)').then(([id]) => {
+            pid = id;
+            return executableOf(pid);
+        }).then(executable => {
+            if (!enabled || candidate !== owner)
+                return;
+            if (!runsProgram(executable)) {
+                trace(`${BUS_NAME} owned by ${owner}, process ${pid} running ${executable}, ` +
+                    `not Paneforge (${program}): not answered`);
+                return;
+            }
+            paneforge = owner;
+            helloDelay = 0;
+            hello();
+        }).catch(e => {
+            if (e.matches && e.matches(Gio.IOErrorEnum, Gio.IOErrorEnum.CANCELLED))
+                return;
+            if (enabled && candidate === owner)
+                trace(`${BUS_NAME} owned by ${owner}, process ${pid === null ? 'unknown' : pid}, ` +
+                    `which could not be checked (${e.message}): not answered`);
+        });
+    };
+    const ownerVanished = () => {
+        candidate = null;
+        paneforge = null;
+        if (session)
+            endSession();
+    };
 
     const call = (method, message, timeout) => new Promise((resolve, reject) => {
         if (!paneforge) {
@@ -352,17 +470,34 @@ function createPaneforgeAgent(shell) {
     const runCommand = command => {
         switch (command.command) {
         case 'setFrame': setFrame(command); break;
-        case 'zones': drag.cells = Array.isArray(command.cells) ? command.cells : []; checkCell(); break;
+        case 'zones': setZones(command.cells); break;
         case 'showPreview': showPreview(command.frame); break;
         case 'hidePreview': hidePreview(); break;
-        case 'registerShortcuts': shortcuts.register(command.shortcuts || []); break;
+        case 'registerShortcuts': {
+            let list = Array.isArray(command.shortcuts) ? command.shortcuts : [];
+            if (list.length > LIMITS.shortcuts) {
+                trace(`registerShortcuts of ${list.length} shortcuts: the first ${LIMITS.shortcuts} taken`);
+                list = list.slice(0, LIMITS.shortcuts);
+            }
+            shortcuts.register(list);
+            break;
+        }
         case 'activate': {
             const window = findWindow(command.id);
             if (window)
                 window.activate(global.get_current_time());
             break;
         }
-        case 'menu': menu.set(command.items || [], command.title || 'Paneforge'); break;
+        case 'menu': {
+            let items = Array.isArray(command.items) ? command.items : [];
+            if (items.length > LIMITS.menuItems) {
+                trace(`menu of ${items.length} items: the first ${LIMITS.menuItems} shown`);
+                items = items.slice(0, LIMITS.menuItems);
+            }
+            menu.set(items.filter(item => item && typeof item === 'object'),
+                boundedText(command.title, 'Paneforge'));
+            break;
+        }
         case 'dragSnapping': setDragSnapping(command.enabled === true); break;
         case 'plan': setPlan(command); break;
         default: trace(`unknown command ${command.command}`);
@@ -380,8 +515,13 @@ function createPaneforgeAgent(shell) {
             frame: window && ok ? rectOf(window.get_frame_rect()) : null,
             ...(error ? { error } : {}),
         });
-        if (!window || !frame) {
-            done(false, window ? 'no frame' : 'no such window');
+        if (!isValidRect(frame)) {
+            trace(`setFrame ${shortJson(id)} refused: frame ${shortJson(frame)} out of range`);
+            done(false, 'frame out of range');
+            return;
+        }
+        if (!window) {
+            done(false, 'no such window');
             return;
         }
         const previous = frameRequests.get(id);
@@ -476,8 +616,10 @@ function createPaneforgeAgent(shell) {
 
     let preview = null;
     const showPreview = frame => {
-        if (!frame)
+        if (!isValidRect(frame)) {
+            trace(`showPreview refused: frame ${shortJson(frame)} out of range`);
             return;
+        }
         if (!preview) {
             preview = new St.Widget({ style: PREVIEW_STYLE, reactive: false, can_focus: false });
             Main.uiGroup.add_child(preview);
@@ -537,6 +679,18 @@ function createPaneforgeAgent(shell) {
         drag.cell = cell;
         report('moveStep', { id: idOf(drag.window), frame: rectOf(drag.window.get_frame_rect()), pointer: p });
     };
+    // A table that is too long or holds a rectangle out of range is refused whole: a cell left
+    // out would shift the indexes Paneforge reads the moveStep events by.
+    const setZones = cells => {
+        if (!Array.isArray(cells) || cells.length > LIMITS.zoneCells || !cells.every(isValidRect)) {
+            trace(`zones refused: ${Array.isArray(cells) ? `${cells.length} cells, ` +
+                `at most ${LIMITS.zoneCells}, each a rectangle in range` : 'no cells'}`);
+            drag.cells = [];
+        } else {
+            drag.cells = cells.map(rectOf);
+        }
+        checkCell();
+    };
     const cancelDrag = () => {
         if (drag.poll)
             GLib.source_remove(drag.poll);
@@ -575,7 +729,16 @@ function createPaneforgeAgent(shell) {
     const setPlan = command => {
         const shortcuts = command.shortcuts && typeof command.shortcuts === 'object'
             ? command.shortcuts : {};
-        plan = { shortcuts, leaveAlone: new Set(Array.isArray(command.leaveAlone) ? command.leaveAlone : []) };
+        const leaveAlone = Array.isArray(command.leaveAlone) ? command.leaveAlone : [];
+        const names = Object.keys(shortcuts);
+        if (names.length > LIMITS.shortcuts || leaveAlone.length > LIMITS.windowIds ||
+            names.some(name => Array.isArray(shortcuts[name]) &&
+                shortcuts[name].length > LIMITS.planScreens)) {
+            trace(`plan refused: ${names.length} shortcuts, ${leaveAlone.length} windows left alone`);
+            plan = { shortcuts: {}, leaveAlone: new Set() };
+            return;
+        }
+        plan = { shortcuts, leaveAlone: new Set(leaveAlone) };
     };
     const sameBox = (a, b) => !!a && !!b &&
         a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
@@ -589,11 +752,12 @@ function createPaneforgeAgent(shell) {
         const cx = frame.x + frame.width / 2, cy = frame.y + frame.height / 2;
         const screen = screenList.find(({ frame: f }) =>
             cx >= f.x && cx < f.x + f.width && cy >= f.y && cy < f.y + f.height);
-        const entry = screen && entries.find(e => e.screen === screen.name);
-        if (!entry || !sameBox(entry.workArea, screen.workArea) || sameBox(entry.frame, frame) ||
+        const entry = screen && entries.find(e => e && e.screen === screen.name);
+        if (!entry || !isValidRect(entry.frame) || !sameBox(entry.workArea, screen.workArea) ||
+            sameBox(entry.frame, frame) ||
             (Array.isArray(entry.wait) && entry.wait.some(w => sameBox(w, frame))))
             return null;
-        return entry.frame;
+        return rectOf(entry.frame);
     };
     const shortcutPressed = name => {
         const focus = global.display.focus_window;
@@ -661,15 +825,27 @@ function createPaneforgeAgent(shell) {
             const known = settings.settings_schema.list_keys();
             const holders = desktopBindings();
             const taken = {};
-            for (const { name, keys } of list) {
-                const key = shortcutKeyName(String(name));
+            const refused = {};
+            for (const entry of list) {
+                const name = entry && typeof entry.name === 'string' ? entry.name : null;
+                const keys = entry && entry.keys !== undefined && entry.keys !== null ? entry.keys : '';
+                const key = name !== null ? shortcutKeyName(name) : null;
                 if (!known.includes(key)) {
-                    trace(`no settings key for shortcut ${name}`);
+                    trace(`no settings key for shortcut ${shortJson(name)}`);
                     continue;
                 }
-                const accelerator = gnomeAcceleratorOf(keys, keyvalName);
+                const accelerator = typeof keys === 'string' && keys.length <= LIMITS.text
+                    ? gnomeAcceleratorOf(keys, keyvalName) : null;
                 if (accelerator === null) {
-                    trace(`shortcut ${name}: cannot express ${keys}`);
+                    trace(`shortcut ${name}: cannot express ${shortJson(keys)}`);
+                    continue;
+                }
+                if (accelerator && !hasCommandModifier(accelerator)) {
+                    // Its earlier key, if any, is unbound too: it is no longer the user's choice.
+                    trace(`shortcut ${name}: ${keys} has no Ctrl, Alt or Super: not bound`);
+                    refused[name] = 'no modifier';
+                    if (settings.get_strv(key).length > 0)
+                        settings.set_strv(key, []);
                     continue;
                 }
                 const value = accelerator ? [accelerator] : [];
@@ -686,7 +862,7 @@ function createPaneforgeAgent(shell) {
                     this.bound.add(name);
                 }
             }
-            report('shortcutsRegistered', { names: [...this.bound], taken });
+            report('shortcutsRegistered', { names: [...this.bound], taken, refused });
         },
         clear() {
             for (const name of this.bound)
@@ -704,15 +880,15 @@ function createPaneforgeAgent(shell) {
         entries: new Map(), // name -> {item, label}
         layout: '',
         set(items, title) {
-            const layout = JSON.stringify(items.map(i => (i.separator ? '-' : String(i.name))));
+            const layout = JSON.stringify(items.map(i => (i.separator ? '-' : boundedText(i.name, ''))));
             if (!this.button || layout !== this.layout)
                 this.build(items, title, layout);
             for (const item of items) {
-                const entry = item.separator ? null : this.entries.get(String(item.name));
+                const entry = item.separator ? null : this.entries.get(boundedText(item.name, ''));
                 if (!entry)
                     continue;
-                entry.item.label.text = String(item.label || item.name);
-                entry.accel.text = item.accel ? String(item.accel) : '';
+                entry.item.label.text = boundedText(item.label || item.name, '');
+                entry.accel.text = item.accel ? boundedText(item.accel, '') : '';
                 entry.item.setSensitive(item.enabled !== false);
             }
         },
@@ -727,7 +903,7 @@ function createPaneforgeAgent(shell) {
                     button.menu.addMenuItem(new PopupMenu.PopupSeparatorMenuItem());
                     continue;
                 }
-                const name = String(item.name);
+                const name = boundedText(item.name, '');
                 const entry = new PopupMenu.PopupMenuItem(name);
                 const accel = new St.Label({
                     x_expand: true, x_align: Clutter.ActorAlign.END,
@@ -845,19 +1021,10 @@ function createPaneforgeAgent(shell) {
             setDragSnapping(false);
             watchId = Gio.bus_watch_name(Gio.BusType.SESSION, BUS_NAME, Gio.BusNameWatcherFlags.NONE,
                 (connection, name, owner) => {
-                    if (!enabled)
-                        return;
-                    if (session)
-                        endSession();
-                    paneforge = owner;
-                    helloDelay = 0;
-                    hello();
+                    if (enabled)
+                        ownerAppeared(owner);
                 },
-                () => {
-                    paneforge = null;
-                    if (session)
-                        endSession();
-                });
+                ownerVanished);
         },
         disable() {
             enabled = false;
@@ -872,6 +1039,7 @@ function createPaneforgeAgent(shell) {
             setDragSnapping(false);
             cancellable.cancel();
             paneforge = null;
+            candidate = null;
             for (const [object, id] of displaySignals)
                 object.disconnect(id);
             displaySignals.length = 0;

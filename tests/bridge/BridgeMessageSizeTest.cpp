@@ -1,5 +1,6 @@
 // The bridge on a private session bus refuses a message over 256 KiB (its UTF-8 bytes counted)
 // with an error reply and a trace line, whichever method carries it, and takes one at the limit.
+// A hello's agent name and version reach the trace cut short, on the hello's one line.
 #include "bridge/BridgeProtocol.h"
 #include "bridge/BridgeService.h"
 #include "logic/support/TraceLog.h"
@@ -143,6 +144,36 @@ TEST_F(PrivateBus, APullOverTheLimitTakesNoCommands) {
                             kLimit, QStringLiteral("x")));
     EXPECT_EQ(taken.value(QStringLiteral("commands")).toArray().size(), 1)
         << "the command waits for a Pull Paneforge reads";
+}
+
+// The trace lines that name the agent, taken and refused: an agent's texts may be as long as a
+// message, and hold line breaks.
+TEST_F(PrivateBus, AHellosNameAndVersionReachTheTraceCutShortOnOneLine) {
+    const QString name =
+        QStringLiteral("kwin\n[paneforge] bridge: forged") + QString(200000, QLatin1Char('n'));
+    const QString version = QString::fromUtf8("6.3\xC3\xA9") + QString(50000, QLatin1Char('v'));
+    const QString helloText =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("protocol"), 1},
+                                                    {QStringLiteral("agent"), name},
+                                                    {QStringLiteral("agentVersion"), version}})
+                              .toJson(QJsonDocument::Compact));
+    for (const bool withNonce : {false, true}) {
+        SCOPED_TRACE(withNonce ? "refused for want of the nonce" : "taken");
+        m_traceText.str({});
+        m_bridge->requireHelloNonce(withNonce ? QStringLiteral("nonce") : QString());
+        const QJsonObject reply = call("Hello", helloText);
+        EXPECT_EQ(reply.value(QStringLiteral("ok")).toBool(), !withNonce);
+        const std::string trace = m_traceText.str();
+        EXPECT_EQ(trace.find("\n[paneforge] bridge: forged"), std::string::npos) << trace;
+        const std::size_t start = trace.find("kwin?[paneforge] bridge: forged");
+        ASSERT_NE(start, std::string::npos) << trace;
+        const std::string line = trace.substr(start, trace.find('\n', start) - start);
+        EXPECT_NE(
+            line.find(std::string(64 - 31, 'n') + "... 6.3\xC3\xA9" + std::string(60, 'v') + "..."),
+            std::string::npos)
+            << line;
+        EXPECT_LT(line.size(), 200u) << line;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "logic/placement/WindowAction.h"
 #include "logic/placement/WindowTargetPosition.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +76,46 @@ TEST(GnomeExtensionInstaller, RefusesAShellNewerThanTheExtensionDeclares) {
     // Nothing declared or unreadable: nothing to hold against the shell.
     for (const char* text : {"", "{", R"({"shell-version": []})", R"({"shell-version": ["x"]})"})
         EXPECT_EQ(GnomeExtensionInstaller::refusalFor(60, text), std::nullopt) << text;
+}
+
+// The extension answers only the program recorded here, compared with /proc/PID/exe of the
+// owner of Paneforge's bus name.
+TEST(GnomeExtensionInstaller, RecordsTheProgramInTheMetadataAndKeepsTheRest) {
+    const std::string metadata = R"({"uuid": "paneforge@brightfen.com",
+        "shell-version": ["42", "43"], "settings-schema": "org.gnome.shell.extensions.paneforge"})";
+    const Expected<std::string> recorded = GnomeExtensionInstaller::metadataRecordingProgram(
+        metadata, "/opt/pane forge/bin/paneforge");
+    ASSERT_TRUE(recorded) << recorded.error().description;
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(recorded.value())).object();
+    EXPECT_EQ(object.value("paneforge-program").toString(), "/opt/pane forge/bin/paneforge");
+    EXPECT_EQ(object.value("uuid").toString(), "paneforge@brightfen.com");
+    EXPECT_EQ(GnomeExtensionInstaller::newestDeclaredVersion(recorded.value()), 43);
+    // Recording again replaces the program.
+    const Expected<std::string> again =
+        GnomeExtensionInstaller::metadataRecordingProgram(recorded.value(), "/usr/bin/paneforge");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(again.value()))
+                  .object()
+                  .value("paneforge-program")
+                  .toString(),
+              "/usr/bin/paneforge");
+    for (const std::string broken : {"", "[]", "{\"uuid\": ", "\"text\""})
+        EXPECT_FALSE(
+            GnomeExtensionInstaller::metadataRecordingProgram(broken, "/usr/bin/paneforge"))
+            << broken;
+    EXPECT_FALSE(GnomeExtensionInstaller::metadataRecordingProgram(metadata, "bin/paneforge"));
+}
+
+TEST(GnomeExtensionInstaller, RecordsTheProgramsPathWhenItWasReplacedWhileRunning) {
+    EXPECT_EQ(GnomeExtensionInstaller::programFromExecutableLink("/usr/bin/paneforge"),
+              std::filesystem::path("/usr/bin/paneforge"));
+    EXPECT_EQ(GnomeExtensionInstaller::programFromExecutableLink("/usr/bin/paneforge (deleted)"),
+              std::filesystem::path("/usr/bin/paneforge"));
+    const Expected<std::filesystem::path> running = GnomeExtensionInstaller::runningProgram();
+    ASSERT_TRUE(running) << running.error().description;
+    EXPECT_TRUE(running.value().is_absolute()) << running.value();
+    EXPECT_EQ(running.value().filename(), "gnome_install_pieces_tests");
 }
 
 struct DataHomeCase {

@@ -87,6 +87,36 @@ TEST(GnomeTopBarMenu, NamesLeadBackToItems) {
     EXPECT_EQ(GnomeTopBarMenu::itemNamed(""), std::nullopt);
 }
 
+// The name comes from the agent: it is read as the bridge reads every string an agent sends,
+// up to 4 KiB of UTF-8, not taken whatever its size up to a whole message's 256 KiB.
+TEST(GnomeTopBarMenu, AnActivatedNameIsReadWithinTheBridgesLimitForAString) {
+    const auto activated = [](const QJsonValue& name) {
+        return GnomeTopBarMenu::itemActivated(
+            QJsonObject{{QStringLiteral("event"), QStringLiteral("menuActivated")},
+                        {QStringLiteral("name"), name}});
+    };
+    const Expected<std::optional<MenuItem>> known = activated(QStringLiteral("Position.Left"));
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known.value(), MenuItem::left);
+    // Unknown names at the limit, and texts that are no name at all: no item, no error.
+    for (const QJsonValue& unknown :
+         {QJsonValue(QString(4096, QLatin1Char('a'))), QJsonValue(QString()), QJsonValue(42),
+          QJsonValue(QJsonValue::Null), QJsonValue(QJsonArray{QStringLiteral("Position.Left")})}) {
+        const Expected<std::optional<MenuItem>> item = activated(unknown);
+        ASSERT_TRUE(item) << item.error().description;
+        EXPECT_EQ(item.value(), std::nullopt);
+    }
+    // Beyond it, counted in bytes: 4,097 letters, or 2,049 two-byte letters (fewer characters).
+    for (const QString& tooLong :
+         {QString(4097, QLatin1Char('a')), QString(2049, QChar(0xE9)),
+          QStringLiteral("Position.Left") + QString(256 * 1024, QLatin1Char(' '))}) {
+        const Expected<std::optional<MenuItem>> item = activated(tooLong);
+        ASSERT_FALSE(item) << tooLong.size();
+        EXPECT_NE(item.error().description.find("longer than 4096 bytes"), std::string::npos)
+            << item.error().description;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

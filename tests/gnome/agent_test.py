@@ -4,16 +4,23 @@ standing at Paneforge's end of the bridge: frames of native Wayland and Xwayland
 from maximized and full-screen states), several frames at once as tile-all sends them, the
 keybindings pressed on a virtual keyboard, a title-bar drag with a virtual pointer (move events,
 the zone table, the preview, mutter's edge tiling off and back), the top-bar menu, and the agent
-finding Paneforge again after Paneforge or the shell restarts.
+finding Paneforge again after Paneforge or the shell restarts. What the agent refuses: frames,
+previews and zone tables out of range, keys without Ctrl, Alt or Super, a menu beyond its size,
+and any owner of Paneforge's bus name that does not run the program the extension recorded
+(here a copy of this interpreter, the stand-in's).
 
   agent_test.py EXTENSION_FOLDER     (the assembled legacy form, paneforge@brightfen.com)
 """
 import json
+import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
-from gnome_session import BridgePeer, Rig, wait_for, wait_for_the_shell_to_begin_a_move
+from gnome_session import HERE, STAND_IN, BridgePeer, Rig, wait_for, wait_for_the_shell_to_begin_a_move
 
 WORK_AREA = dict(x=0, y=32, width=1920, height=1048)
 
@@ -40,6 +47,21 @@ REGIONS = {
     "middle1_3": rect(634, 32, 633, 1048),
 }
 
+# Rectangles the protocol does not allow (integers, x and y within ±2^24, sizes from 0 to 2^24).
+# Clutter would take a negative size for "natural size".
+BAD_RECTS = [
+    ("negative width", dict(x=0, y=32, width=-100, height=400)),
+    ("negative height", dict(x=0, y=32, width=400, height=-1)),
+    ("fraction", dict(x=0.5, y=32, width=400, height=400)),
+    ("x beyond 2^24", dict(x=2 ** 24 + 1, y=32, width=400, height=400)),
+    ("width beyond 2^24", dict(x=0, y=32, width=2 ** 24 + 1, height=400)),
+    ("text", dict(x="0", y=32, width=400, height=400)),
+    ("no height", dict(x=0, y=32, width=400)),
+    ("none", None),
+]
+PREVIEW_SHOWN = ("Main.uiGroup.get_children().filter(a => a.visible && a.style && "
+                 "a.style.includes('133, 196, 255')).map(a => [a.x, a.y, a.width, a.height])")
+
 
 class AgentTest:
     def __init__(self, extension):
@@ -63,6 +85,11 @@ class AgentTest:
         self.peer.send("setFrame", request=self.request, id=window_id, frame=frame)
         return self.peer.wait_event("frameSet", after=after,
                                     where=lambda e, r=self.request: e["request"] == r)
+
+    def pointer_to(self, x, y):
+        self.rig.eval("rig.pointerTo(%d, %d)" % (x, y))
+        wait_for(lambda: self.rig.eval("global.get_pointer().slice(0, 2)") == [x, y], 10,
+                 "the pointer at %d, %d" % (x, y))
 
     def frame_in_shell(self, title):
         f = self.rig.eval("rig.window(%s)" % json.dumps(title))["frame"]
@@ -139,6 +166,20 @@ class AgentTest:
         done = self.set_frame("no-such-window", REGIONS["left"])
         self.check(done["ok"] is False and done["frame"] is None, "unknown window: %s" % done)
 
+    def rectangles_out_of_range_are_refused(self):
+        window_id = self.window_id("xlogo")
+        before = self.frame_in_shell("xlogo")
+        for name, bad in BAD_RECTS:
+            self.peer.send("showPreview", frame=bad)
+            # Its frameSet also tells that the preview command before it has been carried out.
+            done = self.set_frame(window_id, bad)
+            self.check(done["ok"] is False and done["frame"] is None and done.get("error"),
+                       "%s: frameSet %s" % (name, done))
+            shown = self.rig.eval(PREVIEW_SHOWN)
+            self.check(shown == [], "%s: preview shown at %s" % (name, shown))
+            self.check(self.frame_in_shell("xlogo") == before,
+                       "%s: xlogo moved to %s" % (name, self.frame_in_shell("xlogo")))
+
     def shortcuts_by_key(self):
         after = len(self.peer.events)
         self.peer.send("registerShortcuts", shortcuts=[
@@ -148,8 +189,17 @@ class AgentTest:
             dict(name="paneforge-center", text="Centre", keys=""),
             # The actions have no default key; one the user recorded is bound like the rest.
             dict(name="paneforge-restore", text="Restore", keys="Ctrl+Alt+Backspace"),
+            # Keys without Ctrl, Alt or Super would be taken from every application.
+            dict(name="paneforge-topLeft", text="Top Left", keys="B"),
+            dict(name="paneforge-topRight", text="Top Right", keys="Shift+B"),
+            dict(name="paneforge-bottomLeft", text="Bottom Left", keys="F7"),
+            dict(name="paneforge-bottomRight", text="Bottom Right", keys="Down"),
         ])
         registered = self.peer.wait_event("shortcutsRegistered", after=after)
+        bare = ["paneforge-topLeft", "paneforge-topRight", "paneforge-bottomLeft",
+                "paneforge-bottomRight"]
+        self.check(registered.get("refused") == {name: "no modifier" for name in bare},
+                   "refused: %s" % registered.get("refused"))
         self.check(sorted(registered["names"]) == sorted(
             ["paneforge-left", "paneforge-left1_3", "paneforge-tileAll", "paneforge-center",
              "paneforge-restore"]),
@@ -162,8 +212,11 @@ class AgentTest:
             'let s = new Gio.Settings({settings_schema: Gio.SettingsSchemaSource.new_from_directory('
             'global.userdatadir + "/extensions/paneforge@brightfen.com/schemas", '
             'Gio.SettingsSchemaSource.get_default(), false).lookup("org.gnome.shell.extensions.paneforge", false)});'
-            '[s.get_strv("paneforge-left1-3"), s.get_strv("paneforge-tileall"), s.get_strv("paneforge-center")]')
-        self.check(keys == [["<Control><Alt>a"], ["<Control><Alt>x"], []], "stored keys: %s" % keys)
+            '[s.get_strv("paneforge-left1-3"), s.get_strv("paneforge-tileall"), s.get_strv("paneforge-center"),'
+            ' s.get_strv("paneforge-topleft"), s.get_strv("paneforge-topright"),'
+            ' s.get_strv("paneforge-bottomleft"), s.get_strv("paneforge-bottomright")]')
+        self.check(keys == [["<Control><Alt>a"], ["<Control><Alt>x"], [], [], [], [], []],
+                   "stored keys: %s" % keys)
         self.rig.eval('rig.focus("xlogo")')
         active = self.window_id("xlogo")
         wait_for(lambda: self.rig.eval('rig.window("xlogo").focused'), 20, "focus")
@@ -171,6 +224,12 @@ class AgentTest:
         # press right after the registration was seen to go unnoticed now and then.
         settled = time.monotonic()
         wait_for(lambda: time.monotonic() - settled > 1.0)
+        # The refused keys type as before: the first shortcut after them is a bound one's.
+        after = len(self.peer.events)
+        for keys in (("b",), ("Shift_L", "b"), ("F7",), ("Down",), ("Control_L", "Alt_L", "a")):
+            self.rig.eval("rig.keys(%s)" % ", ".join(json.dumps(k) for k in keys))
+        pressed = self.peer.wait_event("shortcut", after=after)
+        self.check(pressed["name"] == "paneforge-left1_3", "a bare key pressed: %s" % pressed)
         for keys, name in ((("Control_L", "Alt_L", "a"), "paneforge-left1_3"),
                            (("Control_L", "Alt_L", "x"), "paneforge-tileAll"),
                            (("Control_L", "Alt_L", "BackSpace"), "paneforge-restore")):
@@ -205,17 +264,35 @@ class AgentTest:
         self.set_frame(window_id, rect(700, 300, 400, 300))
         self.rig.eval('rig.focus("xlogo")')
         wait_for(lambda: self.rig.eval('rig.window("xlogo").focused'), 20, "focus")
-        # Grab the title bar (the top 37 px of the frame are the shell's decoration).
+        # Grab the title bar (the top 37 px of the frame are the shell's decoration). Xwayland
+        # learns of the pointer over its surface by its own events, after the shell: the press
+        # waits a moment, or it may reach no window at all (on GNOME 48 it reached none at once).
+        def pause():
+            settled = time.monotonic()
+            wait_for(lambda: time.monotonic() - settled > 0.3)
+
         self.rig.eval("rig.watchGrabs()")
-        self.rig.eval("rig.pointerTo(900, 315)")
-        self.rig.eval("rig.button(true)")
+        self.pointer_to(900, 315)
+        pause()
         after = len(self.peer.events)
-        self.rig.eval("rig.pointerTo(880, 330)")
+        self.rig.eval("rig.button(true)")
+        pause()
+        self.pointer_to(880, 330)
         wait_for_the_shell_to_begin_a_move(self.rig)
         started = self.peer.wait_event("moveStarted", after=after)
         self.check(started["id"] == window_id and started["screens"][0]["workArea"] == WORK_AREA,
                    "move started: %s" % started)
         # Two cells: the left edge (x < 20) and the middle.
+        # Tables refused whole: too long, or with a cell out of range. Either's first cell holds
+        # the pointer, which would be reported as a step into it at once (before the frameSet
+        # that follows).
+        around = rect(860, 310, 40, 40)
+        after = len(self.peer.events)
+        for cells in ([around] + [rect(0, 0, 1, 1)] * 1024, [around, rect(0, 0, -5, 10)]):
+            self.peer.send("zones", cells=cells)
+        self.set_frame("no-such-window", REGIONS["left"])
+        steps = [e for e in self.peer.events[after:] if e["event"] == "moveStep"]
+        self.check(steps == [], "steps from refused tables: %s" % steps)
         self.peer.send("zones", cells=[rect(0, 0, 20, 1080), rect(480, 270, 960, 540)])
         wait_for(lambda: True)
         after = len(self.peer.events)
@@ -279,6 +356,15 @@ class AgentTest:
         chosen = self.peer.wait_event("menuActivated", after=after)
         self.check(chosen["name"] == "left" and chosen["active"] == active, "chosen: %s" % chosen)
         self.peer.wait_event("menuOpened", after=after)
+        # An oversized menu is cut: 64 items at most, 256 characters a text.
+        items = [dict(name="item%d" % i, label="Item %d" % i, accel="", enabled=True) for i in range(200)]
+        items[0].update(label="W" * 5000, accel="K" * 300)
+        self.peer.send("menu", items=items, title="T" * 5000)
+        cut = wait_for(lambda: (lambda m: m if m and m[0][0].startswith("W") else None)(
+            self.rig.eval(menu_now)), 20, "the oversized menu")
+        self.check(len(cut) == 64 and cut[0][:2] == ["W" * 256, "K" * 256] and cut[-1][0] == "Item 63",
+                   "oversized menu: %d items, first %s, last %s" % (
+                       len(cut), [len(t) for t in cut[0][:2]], cut[-1]))
 
     def paneforge_restarts(self):
         self.peer.close()
@@ -291,6 +377,69 @@ class AgentTest:
         snapshot = self.peer.wait_event("snapshot")
         titles = sorted(w["title"] for w in snapshot["windows"])
         self.check(titles == ["Application Class", "xlogo"], "snapshot after the restart: %s" % titles)
+
+    def start_bridge_program(self, name):
+        """Another program of the user's serving the bridge (bridge_impostor.py) from a copy of
+        this interpreter at rig/programs/NAME; its process, its program and its calls so far."""
+        folder = os.path.join(self.rig.dir, "programs")
+        os.makedirs(folder, exist_ok=True)
+        program = os.path.realpath(os.path.join(folder, name))
+        shutil.copy(STAND_IN, program)
+        calls_path = program + ".calls"
+        with open(calls_path, "w") as calls_file:
+            process = subprocess.Popen([program, os.path.join(HERE, "bridge_impostor.py")],
+                                       env=self.rig.env, stdout=calls_file)
+
+        def calls():
+            with open(calls_path) as f:
+                return [json.loads(line) for line in f if line.startswith("{")]
+
+        def owned():
+            with open(calls_path) as f:
+                return f.read().startswith("owned")
+
+        return process, program, calls, owned
+
+    def another_owner_is_not_answered(self):
+        # Paneforge has left; another program of the user's takes its name: a copy of this
+        # interpreter, which is not the program the extension recorded.
+        self.peer.close()
+        wait_for(lambda: self.rig.eval("!Main.panel.statusArea.paneforge"), 20, "the session's end")
+        impostor, program, calls, owned = self.start_bridge_program("impostor")
+
+        def refusal():
+            with open(os.path.join(self.rig.dir, "shell.log"), errors="replace") as log:
+                return [line for line in log if "not Paneforge" in line and
+                        "process %d " % impostor.pid in line]
+
+        try:
+            wait_for(owned, 60, "the impostor on the bus")
+            wait_for(lambda: refusal() or calls(), 30, "the agent's answer to the impostor")
+            self.check(calls() == [], "the impostor was called: %s" % [c["method"] for c in calls()])
+            line = refusal()
+            self.check(line and program in line[0], "refusal logged: %s" % line)
+            self.check(self.rig.eval("!Main.panel.statusArea.paneforge"), "a menu from the impostor")
+        finally:
+            impostor.terminate()
+            try:
+                impostor.wait(20)
+            except subprocess.TimeoutExpired:
+                impostor.kill()
+                impostor.wait()
+            # Paneforge again: checked and answered.
+            self.peer = BridgePeer(self.rig)
+        self.peer.wait_connected()
+        self.peer.wait_event("snapshot")
+
+    def a_program_replaced_while_it_runs_is_answered(self):
+        # A package upgrade replaces Paneforge's file while it runs: its /proc/PID/exe then reads
+        # "PATH (deleted)". The stand-in runs from a copy of the interpreter (see main), which
+        # goes now; the agent checks the owner again when the name changes hands.
+        os.remove(STAND_IN)
+        self.peer.close()
+        self.peer = BridgePeer(self.rig)
+        self.peer.wait_connected()
+        self.peer.wait_event("snapshot", where=lambda e: e["session"] == self.peer.session)
 
     def session_ended_while_paneforge_stays(self):
         hellos = len(self.peer.hellos)
@@ -320,9 +469,13 @@ class AgentTest:
     def run(self):
         cases = [self.connects_and_reports_the_desktop, self.windows_come_and_go,
                  self.frames_are_exact, self.frames_leave_maximized_and_full_screen,
-                 self.several_frames_at_once, self.unknown_window_fails, self.shortcuts_by_key,
+                 self.several_frames_at_once, self.unknown_window_fails,
+                 self.rectangles_out_of_range_are_refused, self.shortcuts_by_key,
                  self.drag_with_preview, self.top_bar_menu, self.paneforge_restarts,
-                 self.session_ended_while_paneforge_stays, self.shell_restarts]
+                 self.another_owner_is_not_answered,
+                 self.a_program_replaced_while_it_runs_is_answered,
+                 self.session_ended_while_paneforge_stays,
+                 self.shell_restarts]
         passed = 0
         for case in cases:
             before = len(self.failures)
@@ -341,6 +494,22 @@ class AgentTest:
 
 
 def main():
+    # The stand-in Paneforge runs in this process, and the extension answers the program recorded
+    # for it: the test runs again from a copy of its interpreter of its own, which a case removes
+    # as an upgrade removes Paneforge's file.
+    if "PANEFORGE_STAND_IN_FOLDER" not in os.environ:
+        folder = tempfile.mkdtemp(prefix="paneforge-stand-in.")
+        copy = os.path.join(folder, "python3")
+        shutil.copy(STAND_IN, copy)
+        os.environ["PANEFORGE_STAND_IN_FOLDER"] = folder
+        os.execv(copy, [copy] + sys.argv)
+    try:
+        run_test()
+    finally:
+        shutil.rmtree(os.environ["PANEFORGE_STAND_IN_FOLDER"], ignore_errors=True)
+
+
+def run_test():
     test = AgentTest(sys.argv[1])
     try:
         ok = test.run()
@@ -348,8 +517,10 @@ def main():
         if test.failures:
             with open(test.rig.dir + "/shell.log", errors="replace") as log:
                 print("".join(line for line in log if "Paneforge" in line or "JS ERROR" in line)[-4000:])
-        test.peer.close()
-        test.rig.stop()
+        try:
+            test.peer.close()
+        finally:
+            test.rig.stop()
     sys.exit(0 if ok else 1)
 
 

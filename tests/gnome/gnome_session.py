@@ -8,7 +8,9 @@ itself run the real program.
 """
 import json
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 import gi
@@ -18,6 +20,12 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RIG = os.path.join(HERE, "..", "rig", "gnome-rig")
+PANEFORGE_UUID = "paneforge@brightfen.com"
+# The extension answers only an owner of Paneforge's bus name whose process runs the program
+# recorded in its metadata.json, as --install-gnome-extension records the real Paneforge. The
+# stand-in Paneforge of these tests (BridgePeer) runs in this Python process: a rig records this
+# interpreter unless told another program.
+STAND_IN = os.readlink("/proc/self/exe")
 
 BRIDGE_XML = """<node>
   <interface name="com.brightfen.Paneforge.Bridge1">
@@ -28,16 +36,38 @@ BRIDGE_XML = """<node>
 </node>"""
 
 
+def recorded_copy(extension, program, folder):
+    """Paneforge's extension with `program` recorded as the installer records it (another
+    extension as it is), copied into folder."""
+    with open(os.path.join(extension, "metadata.json")) as f:
+        metadata = json.load(f)
+    if metadata.get("uuid") != PANEFORGE_UUID or program is None:
+        return extension
+    copy = os.path.join(folder, str(len(os.listdir(folder))), PANEFORGE_UUID)
+    shutil.copytree(extension, copy)
+    metadata["paneforge-program"] = program
+    with open(os.path.join(copy, "metadata.json"), "w") as f:
+        json.dump(metadata, f, indent=2)
+    return copy
+
+
 class Rig:
     """A running GNOME rig; its session's variables are in self.env."""
 
-    def __init__(self, extensions=(), settings=()):
+    def __init__(self, extensions=(), settings=(), paneforge_program=STAND_IN):
+        """paneforge_program: what Paneforge's extension, among `extensions`, is to answer (None:
+        nothing recorded, as in an extension copied by hand)."""
         args = [RIG, "start", "--owner", str(os.getpid())]
-        for extension in extensions:
-            args += ["--extension", extension]
-        for schema, key, value in settings:
-            args += ["--setting", schema, key, value]
-        out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
+        copies = tempfile.mkdtemp(prefix="paneforge-extensions.")
+        try:
+            for extension in extensions:
+                args += ["--extension", recorded_copy(extension, paneforge_program, copies)]
+            for schema, key, value in settings:
+                args += ["--setting", schema, key, value]
+            out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
+        finally:
+            # The rig copied the extensions into its home.
+            shutil.rmtree(copies)
         self.dir = [line.split("=", 1)[1] for line in out.split() if line.startswith("RIG_DIR=")][0]
         self.env = self.read_env()
         self._helper = None
@@ -154,6 +184,8 @@ class BridgePeer:
             self.connection, "com.brightfen.Paneforge", Gio.BusNameOwnerFlags.NONE, None, None)
 
     def close(self):
+        if self.connection.is_closed():
+            return
         if self.pending_pull:
             self._answer_pull([])
         Gio.bus_unown_name(self.name_id)

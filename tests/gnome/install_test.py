@@ -55,6 +55,9 @@ def main():
         with open(os.path.join(folder, "metadata.json")) as metadata:
             declared = json.load(metadata)["shell-version"]
         check(major in declared, "the form declares the running %s: %s" % (shell.strip(), declared))
+        # The extension answers only the program that installed it.
+        recorded = json.load(open(os.path.join(folder, "metadata.json"))).get("paneforge-program")
+        check(recorded == os.path.realpath(paneforge), "the program recorded: %s" % recorded)
         check(os.path.exists(os.path.join(folder, "agent.js")), "the agent beside the entry point")
         check(os.path.exists(os.path.join(folder, "schemas", "gschemas.compiled")), "compiled schema")
         check(not [n for n in os.listdir(os.path.dirname(folder)) if n.startswith(".")],

@@ -41,7 +41,8 @@ KEYS = {
 class PaneforgeOnGnome:
     def __init__(self, paneforge, extension):
         self.binary = paneforge
-        self.rig = Rig(extensions=[extension])
+        # Recorded as --install-gnome-extension records it: the extension answers this program.
+        self.rig = Rig(extensions=[extension], paneforge_program=os.path.realpath(paneforge))
         env = dict(self.rig.env)
         # Paneforge's own windows need no screen here; it talks to the shell over the bus.
         env.update(QT_QPA_PLATFORM="offscreen", PANEFORGE_TRACE="1")

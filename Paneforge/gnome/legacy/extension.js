@@ -17,6 +17,9 @@ class PaneforgeExtension {
             settings: ExtensionUtils.getSettings(),
             shellVersion: Config.PACKAGE_VERSION,
             iconPath: `${Me.path}/icons`,
+            // The program that installed the extension: the only owner of Paneforge's bus name
+            // it answers.
+            paneforgeProgram: Me.metadata['paneforge-program'],
         });
         this._agent.enable();
     }

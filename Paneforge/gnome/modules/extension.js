@@ -22,6 +22,9 @@ export default class PaneforgeExtension extends Extension {
             settings: this.getSettings(),
             shellVersion: Config.PACKAGE_VERSION,
             iconPath: `${this.path}/icons`,
+            // The program that installed the extension: the only owner of Paneforge's bus name
+            // it answers.
+            paneforgeProgram: this.metadata['paneforge-program'],
         });
         this._agent.enable();
     }
