@@ -54,10 +54,14 @@ void QtProgramRunner::run(const std::string& program, const std::vector<std::str
             return;
         state->done = true;
         process->disconnect();
-        // Killed at once; its destructor (later, from the loop) reaps it.
-        if (process->state() != QProcess::NotRunning)
+        // Killed at once, and gone once it has ended (a QProcess destroyed while its process
+        // runs waits for it).
+        if (process->state() != QProcess::NotRunning) {
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
             process->kill();
-        process->deleteLater();
+        } else {
+            process->deleteLater();
+        }
         QTimer::singleShot(0, runner,
                            [finished = std::move(state->finished),
                             result = std::move(result)]() mutable { finished(std::move(result)); });
