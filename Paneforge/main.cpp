@@ -49,6 +49,7 @@
 #include "logic/x11rules/WindowManagerQuirks.h"
 #include "ui/adapters/EventLoopStallMonitor.h"
 #include "ui/adapters/QtAlerts.h"
+#include "ui/adapters/QtBackgroundWork.h"
 #include "ui/adapters/QtBrowser.h"
 #include "ui/adapters/QtDesktopSettings.h"
 #include "ui/adapters/QtHttpClient.h"
@@ -80,6 +81,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
@@ -346,8 +348,8 @@ struct DesktopParts {
     std::function<bool()> canControlWindows;
     // Gets the tray icon docked again when the tray host changes; may be empty.
     std::function<void(StatusMenu&)> watchTrayHost;
-    // The desktop whose window manager tiles dragged windows itself, or none.
-    std::function<std::optional<std::string>()> doubleSnappingDesktop;
+    // Finds the desktop whose window manager tiles dragged windows itself, or none.
+    std::function<void(WindowManagerQuirksTable::DesktopFound)> doubleSnappingDesktop;
     // Calls back when the right to control windows may have changed (a window manager came);
     // may be empty.
     std::function<void(std::function<void()>)> onWindowControlMayChange;
@@ -361,11 +363,14 @@ struct DesktopParts {
     StatusMenuView* menuView;
     // Runs once the menu exists, to connect what the desktop reports to it; may be empty.
     std::function<void(StatusMenuController&)> connectMenu;
-    // For the guide on GNOME: installs Paneforge's Shell extension.
-    std::function<Expected<std::string>()> installGnomeExtension;
+    // For the guide on GNOME: installs Paneforge's Shell extension, off the interface thread.
+    std::function<void(std::function<void(Expected<std::string>)>)> installGnomeExtension;
     // Runs once the window manager exists; what it returns is kept until just before the window
     // manager ends. May be empty.
     std::function<std::shared_ptr<void>(WindowManager&)> attachToWindowManager;
+    // Holds "launching finished" back until what canControlWindows needs has answered, calling
+    // the launch then; may be empty (launch at once).
+    std::function<void(std::function<void()>)> whenReadyToLaunch;
 };
 
 using ContinueWith = std::function<int(DesktopParts)>;
@@ -502,8 +507,10 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
             qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());
         ShortcutConflictCheck conflictCheck(ShortcutConflictCheck::Dependencies{
             settings, desktop.shortcutBinder, desktop.shortcutConflicts, desktop.grabProbe,
-            [&] { return DesktopKeybindings::read(desktopName, programRunner, trace); }, alerts,
-            localize, [&] { statusMenuController.openPreferences(); }, trace});
+            [&](DesktopKeybindings::BindingsRead done) {
+                DesktopKeybindings::read(desktopName, programRunner, trace, std::move(done));
+            },
+            alerts, localize, [&] { statusMenuController.openPreferences(); }, trace});
         // Shortcuts that never reach Paneforge are worth a notice only where it can place
         // windows at all; the guide says what matters elsewhere.
         bool conflictCheckStarted = false;
@@ -582,8 +589,14 @@ int runApplication(QApplication& app, const TraceLog& trace, const QString& sock
             });
         // Start-up runs once the loop runs, after the menu's set-up, as "launching finished".
         QTimer::singleShot(0, &app, [&] {
-            appDelegate.applicationDidFinishLaunching();
-            startConflictCheck();
+            const auto launch = [&] {
+                appDelegate.applicationDidFinishLaunching();
+                startConflictCheck();
+            };
+            if (desktop.whenReadyToLaunch)
+                desktop.whenReadyToLaunch(launch);
+            else
+                launch();
         });
 
         return app.exec();
@@ -637,6 +650,7 @@ int runOnX11(QApplication& app, X11Connection& connection, const QString& socket
             // A tray that starts after Paneforge (autostart entries often run before the panel)
             // or restarts after a crash gets the icon docked again.
             X11SelectionOwnerWatcher trayHost(connection, "_NET_SYSTEM_TRAY_S%d");
+            QtProgramRunner desktopTools;
             return proceed(DesktopParts{
                 windowSystem,
                 pointer,
@@ -659,9 +673,14 @@ int runOnX11(QApplication& app, X11Connection& connection, const QString& socket
                 [&trayHost](StatusMenu& statusMenu) {
                     trayHost.onNewOwner([&statusMenu] { statusMenu.trayHostAppeared(); });
                 },
-                [&windowSystem] {
-                    return WindowManagerQuirksTable::doubleSnappingDesktop(
-                        windowSystem.windowManagerName(), QtDesktopSettings::readFlag);
+                [&windowSystem, &desktopTools](WindowManagerQuirksTable::DesktopFound done) {
+                    WindowManagerQuirksTable::doubleSnappingDesktop(
+                        windowSystem.windowManagerName(),
+                        [&desktopTools](const DesktopSetting& setting,
+                                        WindowManagerQuirksTable::SettingRead read) {
+                            QtDesktopSettings::readFlag(desktopTools, setting, std::move(read));
+                        },
+                        std::move(done));
                 },
                 [&windowSystem](std::function<void()> changed) {
                     windowSystem.onWindowManagerChanged(std::move(changed));
@@ -672,6 +691,7 @@ int runOnX11(QApplication& app, X11Connection& connection, const QString& socket
                     keyConflictProbe.onKeyboardMappingChanged(std::move(changed));
                 },
                 nullptr,
+                {},
                 {},
                 {},
                 {}});
@@ -780,6 +800,7 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
             } else {
                 windowSystem.failStart();
             }
+            QtProgramRunner desktopTools;
             QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
                 bridge.endSession();
                 loader.unloadAtQuit();
@@ -798,9 +819,14 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
                 {},
                 // KWin's own quick tiling snaps a dropped window too,
                 // unless the user turned it off.
-                [] {
-                    return WindowManagerQuirksTable::doubleSnappingDesktop(
-                        "KWin", QtDesktopSettings::readFlag);
+                [&desktopTools](WindowManagerQuirksTable::DesktopFound done) {
+                    WindowManagerQuirksTable::doubleSnappingDesktop(
+                        "KWin",
+                        [&desktopTools](const DesktopSetting& setting,
+                                        WindowManagerQuirksTable::SettingRead read) {
+                            QtDesktopSettings::readFlag(desktopTools, setting, std::move(read));
+                        },
+                        std::move(done));
                 },
                 [&](std::function<void()> changed) { controlMayHaveChanged = std::move(changed); },
                 grabProbe,
@@ -812,18 +838,22 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
                 [&](WindowManager& windowManager) {
                     return std::make_shared<AgentPlacementPlan>(AgentPlacementPlan::Dependencies{
                         windowSystem, bridge, windowManager, settings, trace});
-                }});
+                },
+                {}});
         });
 }
 
 // Whether the shell runs Paneforge's extension now (then it says hello in a moment): asked once
-// at start-up, so that the guide does not flash up before the hello.
-bool gnomeExtensionRunning(QDBusConnection& bus) {
+// at start-up, without waiting, so that the guide does not flash up before the hello.
+QDBusPendingCall askWhetherGnomeExtensionRuns(QDBusConnection& bus) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
         QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
     call << QString::fromStdString(GnomeExtensionInstaller::uuid());
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+    return bus.asyncCall(call, 2000);
+}
+
+bool gnomeExtensionRunsPerReply(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
     const QVariantMap info = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
@@ -878,10 +908,31 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
             StatusMenuController* menu = nullptr;
             std::function<void()> controlMayHaveChanged;
             std::function<void()> keysMayBeTaken;
+            // Launching waits for the shell's answer (at most the call's time-out) or for the
+            // hello, whichever comes first; the interface thread serves meanwhile.
+            std::optional<bool> extensionRunning;
+            std::function<void()> pendingLaunch;
+            const auto launchIfPending = [&pendingLaunch] {
+                if (!pendingLaunch)
+                    return false;
+                const std::function<void()> launch = std::move(pendingLaunch);
+                pendingLaunch = nullptr;
+                launch();
+                return true;
+            };
+            QDBusPendingCallWatcher extensionAnswer(askWhetherGnomeExtensionRuns(bus));
+            QObject::connect(&extensionAnswer, &QDBusPendingCallWatcher::finished, &extensionAnswer,
+                             [&](QDBusPendingCallWatcher* answer) {
+                                 extensionRunning = gnomeExtensionRunsPerReply(answer->reply());
+                                 launchIfPending();
+                             });
             bridge.setListener(
                 {[&](const QJsonObject& hello) {
                      windowSystem.agentArrived(hello);
                      topBarMenu.republish();
+                     // A hello before the shell's answer: launching finds the session.
+                     if (launchIfPending())
+                         return;
                      // A new shell may come with other key bindings of its own.
                      if (keysMayBeTaken)
                          keysMayBeTaken();
@@ -934,7 +985,7 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
                 overlayFactory,
                 shortcutBinder,
                 keyboardLayout,
-                [&] { return bridge.hasSession() || gnomeExtensionRunning(bus); },
+                [&] { return bridge.hasSession() || extensionRunning.value_or(false); },
                 {},
                 // The extension turns mutter's own edge tiling off while Paneforge snaps.
                 {},
@@ -944,10 +995,22 @@ int runOnGnome(QApplication& app, const QString& socketPath, const TraceLog& tra
                 [&](std::function<void()> changed) { keysMayBeTaken = std::move(changed); },
                 &topBarMenu,
                 [&](StatusMenuController& controller) { menu = &controller; },
-                installGnomeExtensionForUser,
+                [](std::function<void(Expected<std::string>)> done) {
+                    // gnome-shell --version and up to five gsettings runs, each waiting for the
+                    // last.
+                    QtBackgroundWork::run<Expected<std::string>>(installGnomeExtensionForUser,
+                                                                 std::move(done));
+                },
                 [&](WindowManager& windowManager) {
                     return std::make_shared<AgentPlacementPlan>(AgentPlacementPlan::Dependencies{
                         windowSystem, bridge, windowManager, settings, trace});
+                },
+                [&](std::function<void()> launch) {
+                    if (extensionRunning || bridge.hasSession()) {
+                        launch();
+                        return;
+                    }
+                    pendingLaunch = std::move(launch);
                 }});
         });
 }

@@ -10,6 +10,7 @@ shell restarts under it.
 """
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -45,7 +46,9 @@ class PaneforgeOnGnome:
         self.rig = Rig(extensions=[extension], paneforge_program=os.path.realpath(paneforge))
         env = dict(self.rig.env)
         # Paneforge's own windows need no screen here; it talks to the shell over the bus.
-        env.update(QT_QPA_PLATFORM="offscreen", PANEFORGE_TRACE="1")
+        # The stall monitor: the interface thread never waits for the shell (the extension's
+        # check at start-up is answered asynchronously).
+        env.update(QT_QPA_PLATFORM="offscreen", PANEFORGE_TRACE="1", PANEFORGE_STALL_MONITOR="1")
         self.log = open(os.path.join(self.rig.dir, "paneforge.log"), "w")
         self.paneforge = subprocess.Popen([paneforge], env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.failures = []
@@ -76,6 +79,9 @@ class PaneforgeOnGnome:
             ".map(i => [i.label.text, i.reactive])")
         self.check(len(items) == 23 and items[1] == ["Left Half", True],
                    "twenty-three items, placements on once the extension answered: %s" % items)
+        # The extension runs when Paneforge starts: launching waits for the shell's answer, so
+        # the guide never flashes up before the hello.
+        self.check("the guide closes" not in self.trace(), "no guide before the hello")
 
     def placements_by_shortcut(self):
         self.rig.spawn("wayland", "gtk3-demo")
@@ -250,6 +256,11 @@ class PaneforgeOnGnome:
                 self.paneforge.wait(20)
             except subprocess.TimeoutExpired:
                 self.paneforge.kill()
+        worst = re.search(r"event loop: worst stall (\d+) ms", self.trace())
+        print(worst.group(0) if worst else "no worst stall traced", flush=True)
+        # Generous: a loaded machine delays the loop now and then, never for seconds.
+        self.check(worst and int(worst.group(1)) < 1500,
+                   "the interface thread never waits long: %s" % (worst and worst.group(0)))
         if self.failures:
             print(self.trace()[-12000:])
         self.rig.stop()
@@ -261,7 +272,7 @@ def main():
         ok = test.run()
     finally:
         test.stop()
-    sys.exit(0 if ok else 1)
+    sys.exit(0 if ok and not test.failures else 1)
 
 
 if __name__ == "__main__":

@@ -64,9 +64,19 @@ TEST_F(Preferences, ADesktopThatTilesDraggedWindowsItselfIsNamedUnderTheDragBox)
         PreferencesViewController pane(context());
         EXPECT_FALSE(pane.desktopDragTilingNotice()->isVisibleTo(&pane)) << "openbox and the like";
     }
+    // The desktop's tool answers after the pane is up: the notice comes then, and an answer
+    // for a pane already closed goes nowhere.
+    std::vector<std::function<void(std::optional<std::string>)>> pending;
     UiContext withTiling = context();
-    withTiling.doubleSnappingDesktop = [] { return std::optional<std::string>("GNOME"); };
+    withTiling.doubleSnappingDesktop = [&](std::function<void(std::optional<std::string>)> done) {
+        pending.push_back(std::move(done));
+    };
+    { PreferencesViewController closedFirst(withTiling); }
     PreferencesViewController pane(withTiling);
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_FALSE(pane.desktopDragTilingNotice()->isVisibleTo(&pane));
+    pending[0]("GNOME");
+    pending[1]("GNOME");
     EXPECT_TRUE(pane.desktopDragTilingNotice()->isVisibleTo(&pane));
     EXPECT_EQ(pane.desktopDragTilingNotice()->text(),
               "GNOME also tiles a window dragged against a screen edge, so a drop there can snap "

@@ -139,14 +139,11 @@ TEST_F(Windows, GuideShowsAKeyItsTranslationLacks) {
 }
 
 TEST_F(Windows, GuideOnGnomeInstallsTheExtensionInsteadOfRestarting) {
-    int installs = 0;
-    std::optional<std::string> failure = std::string("no extensions folder");
+    // The install answers later, as the worker does: the button waits for it.
+    std::vector<std::function<void(Expected<std::string>)>> installs;
     UiContext gnome = context();
-    gnome.installGnomeExtension = [&]() -> Expected<std::string> {
-        ++installs;
-        if (failure)
-            return Error{*failure};
-        return std::string("installed");
+    gnome.installGnomeExtension = [&](std::function<void(Expected<std::string>)> done) {
+        installs.push_back(std::move(done));
     };
     HelpWindowAuthorizationController guide(gnome);
     guide.present();
@@ -156,19 +153,36 @@ TEST_F(Windows, GuideOnGnomeInstallsTheExtensionInsteadOfRestarting) {
 
     // A failed install says why and leaves the button for another try.
     QTest::keyClick(guide.doneButton(), Qt::Key_Return);
-    EXPECT_EQ(installs, 1);
+    ASSERT_EQ(installs.size(), 1u);
+    EXPECT_FALSE(guide.doneButton()->isEnabled()) << "a second press while it runs";
+    installs[0](Error{"no extensions folder"});
     EXPECT_TRUE(guide.labelStep4()->text().contains("could not be installed"));
     EXPECT_EQ(guide.labelStep4Sub()->text(), "no extensions folder");
     EXPECT_TRUE(guide.doneButton()->isEnabled());
 
-    failure.reset();
     QTest::keyClick(guide.doneButton(), Qt::Key_Return);
-    EXPECT_EQ(installs, 2);
+    ASSERT_EQ(installs.size(), 2u);
+    installs[1](std::string("installed"));
     EXPECT_TRUE(guide.labelStep4()->text().contains("Log out and log in again"));
     EXPECT_FALSE(guide.doneButton()->isEnabled());
     // Paneforge keeps running: no restart, no quit.
     EXPECT_TRUE(launcher.starts.empty());
     EXPECT_EQ(quits, 0);
+}
+
+TEST_F(Windows, AnInstallThatEndsAfterTheGuideClosedGoesNowhere) {
+    std::function<void(Expected<std::string>)> pending;
+    UiContext gnome = context();
+    gnome.installGnomeExtension = [&](std::function<void(Expected<std::string>)> done) {
+        pending = std::move(done);
+    };
+    {
+        HelpWindowAuthorizationController guide(gnome);
+        guide.present();
+        QTest::keyClick(guide.doneButton(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(pending);
+    pending(std::string("installed"));
 }
 
 TEST_F(Windows, IntroductionBoxFollowsTheSettingAndRunsTheToggle) {

@@ -36,10 +36,12 @@ struct UiContext {
     // The applications with windows open now, for the list of those Paneforge leaves alone;
     // may be empty (no window system).
     std::function<std::vector<RunningApplication>()> runningApplications;
-    // The desktop whose window manager tiles dragged windows itself (a drop there snaps
-    // twice), or none; may be null.
-    std::function<std::optional<std::string>()> doubleSnappingDesktop;
-    // On GNOME (Wayland): installs and enables Paneforge's Shell extension, giving the lines to
-    // show. Set only there; the guide then explains that way and offers it instead of a restart.
-    std::function<Expected<std::string>()> installGnomeExtension;
+    // Finds the desktop whose window manager tiles dragged windows itself (a drop there snaps
+    // twice), or none, and hands it over when known (the desktop's tool may take a while); may
+    // be null.
+    std::function<void(std::function<void(std::optional<std::string>)>)> doubleSnappingDesktop;
+    // On GNOME (Wayland): installs and enables Paneforge's Shell extension away from the
+    // interface thread, handing over the lines to show when done (on the interface thread). Set
+    // only there; the guide then explains that way and offers it instead of a restart.
+    std::function<void(std::function<void(Expected<std::string>)>)> installGnomeExtension;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -243,36 +244,67 @@ std::vector<DesktopBinding> parseXfconf(std::string_view output) {
     return result;
 }
 
-std::vector<DesktopBinding> read(std::string_view desktop, ProgramRunner& runner,
-                                 const TraceLog& trace) {
+void read(std::string_view desktop, ProgramRunner& runner, const TraceLog& trace,
+          BindingsRead done) {
     const DesktopSource* source = sourceOf(desktop);
-    if (source == nullptr)
-        return {};
-    std::vector<DesktopBinding> result;
-    auto note = [&](const std::string& line) {
-        if (trace.enabled())
-            trace.write("desktop key bindings: " + line);
+    if (source == nullptr) {
+        done({});
+        return;
+    }
+    // One slot per tool run, in the table's order: the answers come in any order, the bindings
+    // and the trace lines go out in this one.
+    struct Slot {
+        // The schema, empty for xfconf.
+        std::string schema;
+        bool xfconf = false;
+        std::optional<Expected<std::string>> answer;
     };
-    if (source->xfconf) {
-        auto text = runner.output("xfconf-query", {"-c", "xfce4-keyboard-shortcuts", "-l", "-v"});
-        if (!text)
-            note("xfconf-query: " + text.error().description);
-        else
-            result = parseXfconf(text.value());
-    }
-    for (std::string_view schema : source->gsettingsSchemas) {
-        if (schema.empty())
-            continue;
-        auto text = runner.output("gsettings", {"list-recursively", std::string(schema)});
-        if (!text) {
-            note("gsettings " + std::string(schema) + ": " + text.error().description);
-            continue;
+    struct Gathering {
+        std::string desktop;
+        std::vector<Slot> slots;
+        std::size_t waiting = 0;
+        BindingsRead done;
+    };
+    auto gathering = std::make_shared<Gathering>();
+    gathering->desktop = std::string(source->desktop);
+    gathering->done = std::move(done);
+    if (source->xfconf)
+        gathering->slots.push_back({"", true, std::nullopt});
+    for (std::string_view schema : source->gsettingsSchemas)
+        if (!schema.empty())
+            gathering->slots.push_back({std::string(schema), false, std::nullopt});
+    gathering->waiting = gathering->slots.size();
+
+    const auto finish = [&trace](Gathering& all) {
+        auto note = [&](const std::string& line) {
+            if (trace.enabled())
+                trace.write("desktop key bindings: " + line);
+        };
+        std::vector<DesktopBinding> result;
+        for (Slot& slot : all.slots) {
+            if (!slot.answer->hasValue()) {
+                note((slot.xfconf ? std::string("xfconf-query") : "gsettings " + slot.schema) +
+                     ": " + slot.answer->error().description);
+                continue;
+            }
+            auto found = slot.xfconf ? parseXfconf(slot.answer->value())
+                                     : parseGsettings(slot.answer->value(), all.desktop);
+            result.insert(result.end(), found.begin(), found.end());
         }
-        auto found = parseGsettings(text.value(), source->desktop);
-        result.insert(result.end(), found.begin(), found.end());
+        note(all.desktop + " holds " + std::to_string(result.size()) + " bindings");
+        all.done(std::move(result));
+    };
+    for (std::size_t i = 0; i < gathering->slots.size(); ++i) {
+        auto answered = [gathering, i, finish](Expected<std::string> text) {
+            gathering->slots[i].answer = std::move(text);
+            if (--gathering->waiting == 0)
+                finish(*gathering);
+        };
+        if (gathering->slots[i].xfconf)
+            runner.run("xfconf-query", {"-c", "xfce4-keyboard-shortcuts", "-l", "-v"}, answered);
+        else
+            runner.run("gsettings", {"list-recursively", gathering->slots[i].schema}, answered);
     }
-    note(std::string(desktop) + " holds " + std::to_string(result.size()) + " bindings");
-    return result;
 }
 
 } // namespace DesktopKeybindings

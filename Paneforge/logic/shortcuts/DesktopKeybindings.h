@@ -5,6 +5,7 @@
 
 #include "logic/shortcuts/Shortcut.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,12 @@ std::vector<DesktopBinding> parseGsettings(std::string_view output, std::string_
 // uses; the default layer stands in for a group that has no custom entries yet.
 std::vector<DesktopBinding> parseXfconf(std::string_view output);
 
-// Every binding the desktop's settings hold, for the desktop named; empty for another desktop
-// or when its tools are missing (traced).
-std::vector<DesktopBinding> read(std::string_view desktop, ProgramRunner& runner,
-                                 const TraceLog& trace);
+using BindingsRead = std::function<void(std::vector<DesktopBinding>)>;
+// Every binding the desktop's settings hold, for the desktop named, handed to `done` once every
+// tool has answered (they run at once); empty for another desktop (then at once, before read
+// returns) or when its tools are missing (traced). The runner and the trace must outlive the
+// read; `done` is not called when the runner goes first.
+void read(std::string_view desktop, ProgramRunner& runner, const TraceLog& trace,
+          BindingsRead done);
 
 } // namespace DesktopKeybindings

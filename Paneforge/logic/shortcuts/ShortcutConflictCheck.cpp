@@ -63,8 +63,21 @@ void ShortcutConflictCheck::probe(const std::vector<WindowTargetPosition>& targe
 }
 
 void ShortcutConflictCheck::check() {
-    if (m_deps.readDesktopBindings)
-        m_deps.conflicts.setDesktopBindings(m_deps.readDesktopBindings());
+    if (!m_deps.readDesktopBindings) {
+        judge();
+        return;
+    }
+    const std::uint64_t thisCheck = ++m_newestCheck;
+    m_deps.readDesktopBindings([this, thisCheck, alive = std::weak_ptr<int>(m_lifetime)](
+                                   std::vector<DesktopBinding> bindings) {
+        if (alive.expired() || thisCheck != m_newestCheck)
+            return;
+        m_deps.conflicts.setDesktopBindings(std::move(bindings));
+        judge();
+    });
+}
+
+void ShortcutConflictCheck::judge() {
     std::vector<WindowTargetPosition> all;
     for (const auto& row : ShortcutManager::defaultShortcuts())
         all.push_back(row.target);

@@ -9,7 +9,9 @@
 #include "logic/shortcuts/DesktopKeybindings.h"
 #include "logic/shortcuts/Shortcut.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +39,9 @@ public:
         const ShortcutBinder& binder;
         ShortcutConflicts& conflicts;
         InputGrabProbe& probe;
-        std::function<std::vector<DesktopBinding>()> readDesktopBindings;
+        // Starts a read of the desktop's own bindings and hands them over when it ends (perhaps
+        // at once); may be empty.
+        std::function<void(DesktopKeybindings::BindingsRead)> readDesktopBindings;
         Alerts& alerts;
         std::function<std::string(const std::string&)> localize;
         std::function<void()> openPreferences;
@@ -51,8 +55,10 @@ public:
 
     // Follows the shortcut keys (a new combination is probed at once), then runs check().
     void start();
-    // Reads the desktop's bindings, probes every shortcut, and shows the notice when the set of
-    // taken shortcuts is not the one the user was last told about.
+    // Reads the desktop's bindings; once they are in, probes every shortcut and shows the notice
+    // when the set of taken shortcuts is not the one the user was last told about. A check that
+    // comes while an earlier one still waits for the desktop supersedes it: only the newest
+    // answer counts.
     void check();
 
     // Every placement with a shortcut key, in the order of the default table.
@@ -68,6 +74,7 @@ public:
 
 private:
     void probe(const std::vector<WindowTargetPosition>& targets);
+    void judge();
     std::optional<Shortcut> shortcutOf(std::string_view key) const;
     static std::string fingerprint(const std::vector<ShortcutReportLine>& taken);
     void notify(const std::vector<ShortcutReportLine>& taken);
@@ -75,4 +82,7 @@ private:
     Dependencies m_deps;
     std::vector<SettingsStore::ObserverId> m_observers;
     bool m_noticeShowing = false;
+    std::uint64_t m_newestCheck = 0;
+    // Reads that answer after this check is gone find the token expired.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -36,15 +36,23 @@ const WindowManagerQuirks* find(std::string_view checkName) {
     return nullptr;
 }
 
-std::optional<std::string> doubleSnappingDesktop(std::string_view checkName,
-                                                 const SettingReader& read) {
+void doubleSnappingDesktop(std::string_view checkName, const SettingReader& read,
+                           DesktopFound done) {
     const WindowManagerQuirks* quirks = find(checkName);
-    if (quirks == nullptr || quirks->dragTiling.store == Store::none)
-        return std::nullopt;
-    const std::optional<bool> on = read ? read(quirks->dragTiling) : std::nullopt;
-    if (!on.value_or(quirks->dragTiling.onByDefault))
-        return std::nullopt;
-    return std::string(quirks->desktop);
+    if (quirks == nullptr || quirks->dragTiling.store == Store::none) {
+        done(std::nullopt);
+        return;
+    }
+    const auto judge = [quirks, done = std::move(done)](std::optional<bool> on) {
+        if (!on.value_or(quirks->dragTiling.onByDefault))
+            done(std::nullopt);
+        else
+            done(std::string(quirks->desktop));
+    };
+    if (read)
+        read(quirks->dragTiling, judge);
+    else
+        judge(std::nullopt);
 }
 
 } // namespace WindowManagerQuirksTable

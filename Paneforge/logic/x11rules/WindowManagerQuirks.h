@@ -45,12 +45,16 @@ namespace WindowManagerQuirksTable {
 // (openbox, icewm and the like: no tiling of their own).
 const WindowManagerQuirks* find(std::string_view checkName);
 
-// Reads a boolean desktop setting; none when it cannot be read.
-using SettingReader = std::function<std::optional<bool>(const DesktopSetting&)>;
+// Reads a boolean desktop setting and hands it over when it is read (perhaps at once); none
+// when it cannot be read.
+using SettingRead = std::function<void(std::optional<bool>)>;
+using SettingReader = std::function<void(const DesktopSetting&, SettingRead)>;
+using DesktopFound = std::function<void(std::optional<std::string>)>;
 
 // The desktop whose own drag tiling is on and would snap a dropped window a second time; none
-// when the manager has no such tiling or it is off.
-std::optional<std::string> doubleSnappingDesktop(std::string_view checkName,
-                                                 const SettingReader& read);
+// when the manager has no such tiling or it is off. At once when there is nothing to read,
+// else when the reader answers.
+void doubleSnappingDesktop(std::string_view checkName, const SettingReader& read,
+                           DesktopFound done);
 
 } // namespace WindowManagerQuirksTable

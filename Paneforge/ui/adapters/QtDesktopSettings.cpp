@@ -1,15 +1,14 @@
 // QtDesktopSettings: gsettings and xfconf-query print the value; KConfig files are INI files.
 #include "ui/adapters/QtDesktopSettings.h"
 
+#include "logic/ports/ProgramRunner.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
-
-constexpr int kToolTimeoutMs = 1000;
 
 std::optional<bool> parseFlag(QString text) {
     text = text.trimmed().toLower();
@@ -20,17 +19,12 @@ std::optional<bool> parseFlag(QString text) {
     return std::nullopt;
 }
 
-std::optional<bool> runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForFinished(kToolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(kToolTimeoutMs);
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return parseFlag(QString::fromUtf8(process.readAllStandardOutput()));
+void runTool(ProgramRunner& runner, const std::string& program,
+             const std::vector<std::string>& arguments,
+             WindowManagerQuirksTable::SettingRead done) {
+    runner.run(program, arguments, [done = std::move(done)](Expected<std::string> text) {
+        done(text ? parseFlag(QString::fromStdString(text.value())) : std::nullopt);
+    });
 }
 
 std::optional<bool> readKConfig(const QString& file, const QString& groupAndKey) {
@@ -58,20 +52,24 @@ std::optional<bool> readKConfig(const QString& file, const QString& groupAndKey)
 
 namespace QtDesktopSettings {
 
-std::optional<bool> readFlag(const DesktopSetting& setting) {
-    const QString where = QString::fromUtf8(setting.where.data(), qsizetype(setting.where.size()));
-    const QString key = QString::fromUtf8(setting.key.data(), qsizetype(setting.key.size()));
+void readFlag(ProgramRunner& runner, const DesktopSetting& setting,
+              WindowManagerQuirksTable::SettingRead done) {
+    const std::string where(setting.where);
+    const std::string key(setting.key);
     switch (setting.store) {
     case DesktopSetting::Store::gsettings:
-        return runTool("gsettings", {"get", where, key});
+        runTool(runner, "gsettings", {"get", where, key}, std::move(done));
+        return;
     case DesktopSetting::Store::xfconf:
-        return runTool("xfconf-query", {"-c", where, "-p", key});
+        runTool(runner, "xfconf-query", {"-c", where, "-p", key}, std::move(done));
+        return;
     case DesktopSetting::Store::kconfig:
-        return readKConfig(where, key);
+        done(readKConfig(QString::fromStdString(where), QString::fromStdString(key)));
+        return;
     case DesktopSetting::Store::none:
         break;
     }
-    return std::nullopt;
+    done(std::nullopt);
 }
 
 } // namespace QtDesktopSettings

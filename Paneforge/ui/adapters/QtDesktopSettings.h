@@ -1,15 +1,19 @@
 // QtDesktopSettings: reads one boolean setting of the desktop Paneforge runs on (GSettings,
-// Xfconf or KConfig), with the desktop's own tools and files. Each tool runs with a fixed
-// argument list and no shell, and may take a second at most; a setting that cannot be read is
-// none.
+// Xfconf or KConfig), with the desktop's own tools and files. Each tool runs through the runner
+// with a fixed argument list and no shell, and nothing waits for it; a setting that cannot be
+// read is none.
 #pragma once
 
 #include "logic/x11rules/WindowManagerQuirks.h"
 
 #include <optional>
 
+class ProgramRunner;
+
 namespace QtDesktopSettings {
 
-std::optional<bool> readFlag(const DesktopSetting& setting);
+// Hands the value over when the tool answers (a KConfig file is read at once).
+void readFlag(ProgramRunner& runner, const DesktopSetting& setting,
+              WindowManagerQuirksTable::SettingRead done);
 
 } // namespace QtDesktopSettings

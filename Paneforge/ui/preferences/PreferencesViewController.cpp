@@ -14,6 +14,7 @@
 
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <algorithm>
@@ -83,13 +84,19 @@ void PreferencesViewController::localizeTexts() {
     m_ui->gapSpinBox->setSuffix(text("Preferences.GapUnit"));
     // Where the desktop's window manager tiles a dragged window itself, a drop at an edge is
     // snapped twice; say so rather than fight it.
-    const std::optional<std::string> desktop =
-        m_context.doubleSnappingDesktop ? m_context.doubleSnappingDesktop() : std::nullopt;
-    if (desktop) {
-        m_ui->desktopDragTilingNotice->setText(
-            text("Preferences.DesktopDragTiling").arg(QString::fromStdString(*desktop)));
-    }
-    m_ui->desktopDragTilingNotice->setVisible(desktop.has_value());
+    // The desktop's tool may answer after a while: the notice shows up then.
+    m_ui->desktopDragTilingNotice->setVisible(false);
+    if (!m_context.doubleSnappingDesktop)
+        return;
+    m_context.doubleSnappingDesktop([pane = QPointer<PreferencesViewController>(this)](
+                                        std::optional<std::string> desktop) {
+        if (!pane || !desktop)
+            return;
+        pane->m_ui->desktopDragTilingNotice->setText(
+            QString::fromStdString(pane->m_context.localizer.text("Preferences.DesktopDragTiling"))
+                .arg(QString::fromStdString(*desktop)));
+        pane->m_ui->desktopDragTilingNotice->setVisible(true);
+    });
 }
 
 void PreferencesViewController::associateShortcutKeys() {

@@ -14,6 +14,7 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPointer>
 
 HelpWindowAuthorizationController::HelpWindowAuthorizationController(const UiContext& context)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
@@ -92,13 +93,24 @@ void HelpWindowAuthorizationController::present() {
 }
 
 void HelpWindowAuthorizationController::installGnomeExtension() {
-    const Expected<std::string> installed = m_context.installGnomeExtension();
+    // The install runs gnome-shell and gsettings away from the interface thread; the button
+    // waits for it, so a second press does not start a second install.
+    m_ui->doneButton->setEnabled(false);
+    m_context.installGnomeExtension([guide = QPointer<HelpWindowAuthorizationController>(this)](
+                                        Expected<std::string> installed) {
+        if (guide)
+            guide->showInstallOutcome(installed);
+    });
+}
+
+void HelpWindowAuthorizationController::showInstallOutcome(const Expected<std::string>& installed) {
     if (!installed) {
         m_context.trace.write("guide: installing the GNOME extension failed: " +
                               installed.error().description);
         m_ui->labelStep4->setText(
             QString::fromStdString(m_context.localizer.text("Help.Gnome.Failed")));
         m_ui->labelStep4Sub->setText(QString::fromStdString(installed.error().description));
+        m_ui->doneButton->setEnabled(true);
         return;
     }
     m_ui->labelStep4->setText(

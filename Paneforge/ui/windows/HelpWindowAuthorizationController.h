@@ -27,7 +27,7 @@ public:
     // Starts "sh -c 'sleep 0.2; exec "$1"' sh PATH" without waiting, then quits. A shell that
     // cannot be started is traced; Paneforge quits all the same and the user starts it again.
     void relaunchApplication();
-    // GNOME: installs and enables the extension and shows what happened.
+    // GNOME: installs and enables the extension and, once done, shows what happened.
     void installGnomeExtension();
 
     QWidget* containerView() const;
@@ -49,6 +49,7 @@ protected:
 private:
     void awakeFromNib();
     void localizeTexts();
+    void showInstallOutcome(const Expected<std::string>& installed);
     bool explainsGnome() const { return static_cast<bool>(m_context.installGnomeExtension); }
 
     std::unique_ptr<Ui::HelpWindowAuthorizationController> m_ui;

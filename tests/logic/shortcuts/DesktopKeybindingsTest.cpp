@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <sstream>
 
 namespace {
 
@@ -97,21 +99,40 @@ TEST(DesktopKeybindings, CurrentDesktopNamesOnlyDesktopsWhoseSettingsAreKnown) {
 }
 
 namespace {
+// Answers when the test says, in any order, or never: as the desktops' tools do.
 class ScriptedRunner : public ProgramRunner {
 public:
-    Expected<std::string> output(const std::string& program,
-                                 const std::vector<std::string>& arguments) override {
+    void run(const std::string& program, const std::vector<std::string>& arguments,
+             Finished finished) override {
         std::string line = program;
         for (const std::string& argument : arguments)
             line += " " + argument;
         calls.push_back(line);
-        auto it = answers.find(line);
-        if (it == answers.end())
-            return Error{program + " is not installed"};
-        return it->second;
+        pending.emplace_back(line, std::move(finished));
+    }
+    // Answers the calls still pending, newest first: an answer for a line not in `answers` is
+    // the missing tool's.
+    void answerAll() {
+        while (!pending.empty()) {
+            auto [line, finished] = std::move(pending.back());
+            pending.pop_back();
+            auto it = answers.find(line);
+            if (it == answers.end())
+                finished(Error{line.substr(0, line.find(' ')) + " is not installed"});
+            else
+                finished(it->second);
+        }
     }
     std::map<std::string, std::string> answers;
     std::vector<std::string> calls;
+    std::vector<std::pair<std::string, Finished>> pending;
+};
+
+struct Read {
+    std::optional<std::vector<DesktopBinding>> bindings;
+    DesktopKeybindings::BindingsRead callback() {
+        return [this](std::vector<DesktopBinding> found) { bindings = std::move(found); };
+    }
 };
 } // namespace
 
@@ -119,16 +140,39 @@ TEST(DesktopKeybindings, ReadsTheDesktopsOwnSchemasAndSurvivesMissingTools) {
     ScriptedRunner runner;
     runner.answers["gsettings list-recursively org.mate.Marco.global-keybindings"] =
         "org.mate.Marco.global-keybindings switch-to-workspace-left '<Control><Alt>Left'\n";
-    const TraceLog trace;
-    EXPECT_EQ(described(DesktopKeybindings::read("MATE", runner, trace)),
-              (std::vector<std::string>{"Ctrl+Alt+Left MATE: switch-to-workspace-left"}));
-    EXPECT_EQ(runner.calls.size(), 3u);
+    runner.answers["gsettings list-recursively org.mate.SettingsDaemon.plugins.media-keys"] =
+        "org.mate.SettingsDaemon.plugins.media-keys screensaver '<Control><Alt>l'\n";
+    std::ostringstream lines;
+    const TraceLog trace(lines);
+    Read mate;
+    DesktopKeybindings::read("MATE", runner, trace, mate.callback());
+    // Every tool runs at once; nothing is known until the last one answered, whatever the order.
+    EXPECT_EQ(runner.pending.size(), 3u);
+    EXPECT_FALSE(mate.bindings);
+    runner.answerAll();
+    ASSERT_TRUE(mate.bindings);
+    EXPECT_EQ(described(*mate.bindings),
+              (std::vector<std::string>{"Ctrl+Alt+Left MATE: switch-to-workspace-left",
+                                        "Ctrl+Alt+L MATE: screensaver"}));
+    EXPECT_EQ(lines.str(),
+              "[paneforge] desktop key bindings: gsettings org.mate.Marco.window-keybindings: "
+              "gsettings is not installed\n"
+              "[paneforge] desktop key bindings: MATE holds 2 bindings\n");
 
     runner.calls.clear();
-    EXPECT_TRUE(DesktopKeybindings::read("Xfce", runner, trace).empty());
+    Read xfce;
+    DesktopKeybindings::read("Xfce", runner, trace, xfce.callback());
+    runner.answerAll();
+    ASSERT_TRUE(xfce.bindings);
+    EXPECT_TRUE(xfce.bindings->empty());
     EXPECT_EQ(runner.calls,
               (std::vector<std::string>{"xfconf-query -c xfce4-keyboard-shortcuts -l -v"}));
+
+    // A desktop without settings of its own is answered at once, with no tool run.
     runner.calls.clear();
-    EXPECT_TRUE(DesktopKeybindings::read("", runner, trace).empty());
+    Read none;
+    DesktopKeybindings::read("", runner, trace, none.callback());
+    ASSERT_TRUE(none.bindings);
+    EXPECT_TRUE(none.bindings->empty());
     EXPECT_TRUE(runner.calls.empty());
 }

@@ -54,8 +54,14 @@ protected:
     ShortcutConflictCheck& check() {
         if (!m_check)
             m_check = std::make_unique<ShortcutConflictCheck>(ShortcutConflictCheck::Dependencies{
-                settings, conflictAware, conflicts, probe, [this] { return desktop; }, alerts,
-                [](const std::string& key) { return "[" + key + "] %1 %2 %3"; },
+                settings, conflictAware, conflicts, probe,
+                [this](DesktopKeybindings::BindingsRead done) {
+                    if (desktopAnswersLater)
+                        pendingReads.push_back(std::move(done));
+                    else
+                        done(desktop);
+                },
+                alerts, [](const std::string& key) { return "[" + key + "] %1 %2 %3"; },
                 [this] { ++preferencesOpened; }, trace});
         return *m_check;
     }
@@ -84,6 +90,9 @@ protected:
     ConflictAwareShortcutBinder conflictAware{binder, conflicts, settings};
     FakeInputGrabProbe probe;
     std::vector<DesktopBinding> desktop;
+    // The desktop's tools answer when the test says.
+    bool desktopAnswersLater = false;
+    std::vector<DesktopKeybindings::BindingsRead> pendingReads;
     FakeAlerts alerts;
     int preferencesOpened = 0;
     std::unique_ptr<ShortcutConflictCheck> m_check;
@@ -107,6 +116,33 @@ TEST_F(ShortcutConflictCheckTest, EachSignalMakesAShortcutTakenAndNamesItsHolder
                             {"right1_3", "taken by MATE: show-desktop"},
                             {"top", "taken by GNOME: switch-to-workspace-up"},
                         }));
+}
+
+TEST_F(ShortcutConflictCheckTest, TheDesktopsAnswerCountsWhenItComesAndOnlyTheNewestOne) {
+    desktopAnswersLater = true;
+    alerts.answers = {std::nullopt, std::nullopt};
+    check().start();
+    // Nothing is judged while the desktop's tools run: no notice from half the truth.
+    EXPECT_TRUE(states().empty());
+    EXPECT_TRUE(alerts.shown.empty());
+
+    // A keyboard mapping change while the first read still runs: its answer supersedes.
+    check().check();
+    ASSERT_EQ(pendingReads.size(), 2u);
+    pendingReads[1]({{kCtrlAltD, "GNOME: show-desktop"}});
+    EXPECT_EQ(states(),
+              (std::map<std::string, std::string>{{"right1_3", "taken by GNOME: show-desktop"}}));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    pendingReads[0]({{kCtrlAltLeft, "GNOME: switch-to-workspace-left"}});
+    EXPECT_EQ(states(),
+              (std::map<std::string, std::string>{{"right1_3", "taken by GNOME: show-desktop"}}));
+    EXPECT_EQ(alerts.shown.size(), 1u);
+
+    // An answer after the check is gone (Paneforge quitting) goes nowhere.
+    check().check();
+    auto late = std::move(pendingReads.back());
+    m_check.reset();
+    late({});
 }
 
 TEST_F(ShortcutConflictCheckTest, NoticeComesOnceAndAgainOnlyWhenTheTakenSetChanges) {

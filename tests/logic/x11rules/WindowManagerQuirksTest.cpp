@@ -33,11 +33,21 @@ TEST(WindowManagerQuirks, TheDesktopsOwnDragTilingIsReadFromItsSettings) {
         SCOPED_TRACE(std::string(c.checkName) + " " +
                      (c.setting ? (*c.setting ? "on" : "off") : "unreadable"));
         std::vector<DesktopSetting> asked;
-        const auto result = doubleSnappingDesktop(c.checkName, [&](const DesktopSetting& s) {
-            asked.push_back(s);
-            return c.setting;
-        });
-        EXPECT_EQ(result, c.desktop);
+        // The reader answers later, as the desktop's tool does: nothing is decided before.
+        std::vector<WindowManagerQuirksTable::SettingRead> pending;
+        std::vector<std::optional<std::string>> results;
+        doubleSnappingDesktop(
+            c.checkName,
+            [&](const DesktopSetting& s, WindowManagerQuirksTable::SettingRead answer) {
+                asked.push_back(s);
+                pending.push_back(std::move(answer));
+            },
+            [&](std::optional<std::string> desktop) { results.push_back(std::move(desktop)); });
+        for (auto& answer : pending) {
+            EXPECT_TRUE(results.empty());
+            answer(c.setting);
+        }
+        EXPECT_EQ(results, (std::vector<std::optional<std::string>>{c.desktop}));
     }
 }
 
