@@ -803,6 +803,7 @@ int runOnKWin(QApplication& app, const QString& socketPath, const TraceLog& trac
             QtProgramRunner desktopTools;
             QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
                 bridge.endSession();
+                keys.quitting();
                 loader.unloadAtQuit();
                 if (Expected<Done> restored = quickTiling.restore(); !restored)
                     trace.write("quit: KWin's quick tiling not restored: " +

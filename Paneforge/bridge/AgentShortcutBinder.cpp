@@ -1,5 +1,6 @@
 // AgentShortcutBinder: registration goes out in one command for all keys; keys are assigned
-// when the agent confirms and again whenever a settings key changes.
+// when the agent confirms and again whenever a settings key changes. Only the answer to a key's
+// newest assignment counts: a quick second change may be answered before the first.
 #include "bridge/AgentShortcutBinder.h"
 
 #include "bridge/AgentWindowSystem.h"
@@ -13,6 +14,9 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 std::optional<Shortcut> shortcutOf(const SettingsStore& settings, const std::string& key) {
@@ -23,7 +27,8 @@ std::optional<Shortcut> shortcutOf(const SettingsStore& settings, const std::str
 } // namespace
 
 AgentShortcutBinder::AgentShortcutBinder(Dependencies dependencies)
-    : m_deps(std::move(dependencies)) {
+    : m_deps(std::move(dependencies))
+    , m_retryDelay(m_deps.firstRetryDelay) {
     m_deps.windowSystem.onAgentReady([this] {
         m_registered = false;
         scheduleRegistration();
@@ -33,6 +38,8 @@ AgentShortcutBinder::AgentShortcutBinder(Dependencies dependencies)
         assignKeys();
     });
     m_deps.windowSystem.onShortcut([this](const std::string& name) { pressed(name); });
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { retryUnanswered(); });
 }
 
 AgentShortcutBinder::~AgentShortcutBinder() {
@@ -69,14 +76,26 @@ void AgentShortcutBinder::unbind(std::string_view key) {
         return;
     m_deps.settings.removeObserver(it->second.observer);
     // The desktop's shortcut stays registered (a script cannot take one back) but loses its key.
+    // The assigner traces a refusal; nothing here shows the answer.
     if (m_registered && m_deps.assigner)
-        m_deps.assigner->assign(shortcutName(key), m_deps.describe(std::string(key)), std::nullopt);
+        m_deps.assigner->assign(shortcutName(key), m_deps.describe(std::string(key)), std::nullopt,
+                                [](KeyAssignment) {});
     m_bindings.erase(it);
 }
 
 BindingStatus AgentShortcutBinder::status(std::string_view key) const {
     auto it = m_bindings.find(key);
     return it == m_bindings.end() ? BindingStatus{} : it->second.status;
+}
+
+ShortcutBinder::StatusObserverId
+AgentShortcutBinder::observeStatus(std::function<void(std::string_view key)> changed) const {
+    m_statusObservers.emplace(++m_lastStatusObserver, std::move(changed));
+    return m_lastStatusObserver;
+}
+
+void AgentShortcutBinder::removeStatusObserver(StatusObserverId id) const {
+    m_statusObservers.erase(id);
 }
 
 void AgentShortcutBinder::scheduleRegistration() {
@@ -113,16 +132,73 @@ void AgentShortcutBinder::assignKeys() {
 
 void AgentShortcutBinder::assign(const std::string& key, Binding& binding) {
     const auto shortcut = shortcutOf(m_deps.settings, key);
-    if (m_deps.assigner) {
-        binding.status = m_deps.assigner->assign(shortcutName(key), m_deps.describe(key), shortcut);
-    } else if (!shortcut) {
-        binding.status = {BindingState::noShortcut, {}};
-    } else {
-        binding.status =
-            ShortcutKeyText::portableText(*shortcut)
-                ? BindingStatus{BindingState::active, {}}
-                : BindingStatus{BindingState::unavailable, "the desktop cannot take this key"};
+    if (!m_deps.assigner) {
+        if (!shortcut)
+            setStatus(key, binding, {BindingState::noShortcut, {}});
+        else
+            setStatus(
+                key, binding,
+                ShortcutKeyText::portableText(*shortcut)
+                    ? BindingStatus{BindingState::active, {}}
+                    : BindingStatus{BindingState::unavailable, "the desktop cannot take this key"});
+        return;
     }
+    const std::uint64_t assignment = ++m_lastAssignment;
+    binding.assignment = assignment;
+    binding.unanswered = false;
+    // The last answer still holds for the same combination (KWin restarted, a retry); for another
+    // one it says nothing yet.
+    if (binding.answeredFor != shortcut) {
+        binding.status = shortcut ? BindingStatus{BindingState::unavailable,
+                                                  "waiting for the desktop's shortcut service"}
+                                  : BindingStatus{BindingState::noShortcut, {}};
+        tellStatusChanged(key);
+    }
+    m_deps.assigner->assign(shortcutName(key), m_deps.describe(key), shortcut,
+                            [this, alive = std::weak_ptr<int>(m_alive), key, assignment,
+                             shortcut](KeyAssignment answer) {
+                                if (!alive.expired())
+                                    answered(key, assignment, shortcut, std::move(answer));
+                            });
+}
+
+void AgentShortcutBinder::answered(const std::string& key, std::uint64_t assignment,
+                                   const std::optional<Shortcut>& shortcut, KeyAssignment answer) {
+    auto it = m_bindings.find(key);
+    if (it == m_bindings.end() || it->second.assignment != assignment) {
+        if (m_deps.trace.enabled())
+            m_deps.trace.write("shortcut \"" + key +
+                               "\": an answer to an earlier assignment, left unused");
+        return;
+    }
+    Binding& binding = it->second;
+    binding.answeredFor = shortcut;
+    binding.unanswered = answer.unanswered;
+    setStatus(key, binding, std::move(answer.status));
+    if (!binding.unanswered) {
+        m_retryDelay = m_deps.firstRetryDelay;
+        return;
+    }
+    if (m_retryTimer.isActive())
+        return;
+    m_deps.trace.write("shortcut \"" + key + "\": asking the desktop again in " +
+                       std::to_string(m_retryDelay.count()) + " ms");
+    m_retryTimer.start(m_retryDelay);
+    m_retryDelay = std::min(m_retryDelay * 2, kLongestRetryDelay);
+}
+
+void AgentShortcutBinder::retryUnanswered() {
+    // A new KWin gets every key anew once the agent registered them again.
+    if (!m_registered)
+        return;
+    for (auto& [key, binding] : m_bindings)
+        if (binding.unanswered)
+            assign(key, binding);
+}
+
+void AgentShortcutBinder::setStatus(const std::string& key, Binding& binding,
+                                    BindingStatus status) {
+    binding.status = std::move(status);
     if (m_deps.trace.enabled())
         m_deps.trace.write("shortcut \"" + key + "\": " +
                            (binding.status.state == BindingState::active
@@ -130,6 +206,19 @@ void AgentShortcutBinder::assign(const std::string& key, Binding& binding) {
                             : binding.status.state == BindingState::noShortcut
                                 ? std::string("no key")
                                 : "not registered: " + binding.status.detail));
+    tellStatusChanged(key);
+}
+
+void AgentShortcutBinder::tellStatusChanged(const std::string& key) const {
+    // By id, from a list taken first: an observer may remove itself or another.
+    std::vector<StatusObserverId> ids;
+    for (const auto& [id, changed] : m_statusObservers)
+        ids.push_back(id);
+    for (StatusObserverId id : ids)
+        if (auto it = m_statusObservers.find(id); it != m_statusObservers.end()) {
+            const auto changed = it->second;
+            changed(key);
+        }
 }
 
 void AgentShortcutBinder::pressed(const std::string& name) {

@@ -9,15 +9,20 @@ through KWin's fake-input protocol.
                        [unittest options]
 """
 import argparse
+import base64
 import itertools
+import re
 import select
 import json
 import os
+import queue
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -25,7 +30,7 @@ import dbus
 
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
-EVDEV = {"ctrl": 29, "alt": 56, "left": 105, "right": 106, "up": 103, "down": 108}
+EVDEV = {"ctrl": 29, "alt": 56, "left": 105, "right": 106, "up": 103, "down": 108, "p": 25}
 DECLARED_TARGETS = ["fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center", "top",
                     "bottom", "topRight", "bottomRight", "right", "right1_3", "middle1_3"]
 # (x, y, width, height) of each target as fractions of the work area, y down. Thirds are 0.33 of
@@ -304,7 +309,10 @@ class Session:
         return value
 
     # --- Paneforge ---------------------------------------------------------------------------
-    def start_paneforge(self, platform="wayland"):
+    def start_paneforge(self, platform="wayland", bus=None, registered=True, stall_monitor=False):
+        """Starts Paneforge (on BUS, a bus address, when given) and waits until KDE's shortcut
+        service has its keys, unless REGISTERED is false. STALL_MONITOR: its trace says how long
+        its event loop was kept waiting."""
         config = os.path.join(self.env["XDG_CONFIG_HOME"], "com.brightfen.Paneforge")
         os.makedirs(config, exist_ok=True)
         settings = os.path.join(config, "settings.json")
@@ -315,6 +323,10 @@ class Session:
                    PANEFORGE_API_BASE_ADDRESS="http://127.0.0.1:9",
                    PANEFORGE_REPORT_BASE_ADDRESS="http://127.0.0.1:9",
                    PANEFORGE_USAGE_COLLECTOR_ADDRESS="")
+        if stall_monitor:
+            env["PANEFORGE_STALL_MONITOR"] = "1"
+        if bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus
         if self.paneforge_log:
             self.paneforge_log.close()
         self.paneforge_log = open(os.path.join(self.dir, "paneforge.log"), "a+")
@@ -322,8 +334,9 @@ class Session:
         earlier = len(self.paneforge_output())
         self.paneforge = subprocess.Popen([ARGS.paneforge], env=env, stdout=self.paneforge_log,
                                           stderr=subprocess.STDOUT)
-        wait_for(lambda: "shortcut \"left\": registered" in self.paneforge_output()[earlier:],
-                 timeout=20, what="Paneforge's shortcuts registered with KWin")
+        if registered:
+            wait_for(lambda: "shortcut \"left\": registered" in self.paneforge_output()[earlier:],
+                     timeout=20, what="Paneforge's shortcuts registered with KWin")
 
     def paneforge_output(self):
         if not self.paneforge_log:
@@ -349,6 +362,37 @@ def agent_call(session, method, message):
         callDBus("com.brightfen.Paneforge", "/com/brightfen/Paneforge/Bridge",
                  "com.brightfen.Paneforge.Bridge1", %s, %s, function (reply) { done(reply); });"""
                               % (json.dumps(method), json.dumps(json.dumps(message))))
+
+
+def tray_item(tray_host):
+    """The (service, path) of the item Paneforge registered with the test's tray host."""
+    ready, _, _ = select.select([tray_host.stdout], [], [], 20)
+    assert ready, "Paneforge registered no tray item"
+    words = tray_host.stdout.readline().split()
+    assert words[0] == "item", words
+    return words[1], words[2]
+
+
+def open_tray_menu(session, item, timeout=25):
+    """Opens the item's menu as Plasma does (AboutToShow, then GetLayout), each call answered
+    within TIMEOUT seconds or failing: the menu and {label: (id, enabled)} of its entries."""
+    service, path = item
+    bus = session.bus()
+    menu_path = bus.get_object(service, path, introspect=False).Get(
+        "org.kde.StatusNotifierItem", "Menu", dbus_interface=dbus.PROPERTIES_IFACE,
+        timeout=timeout)
+    menu = dbus.Interface(bus.get_object(service, menu_path, introspect=False),
+                          "com.canonical.dbusmenu")
+    menu.AboutToShow(dbus.Int32(0), timeout=timeout)
+    _, layout = menu.GetLayout(0, -1, dbus.Array([], signature="s"), timeout=timeout)
+
+    def entries(node):
+        for child in node[2]:
+            identifier, properties = int(child[0]), child[1]
+            label = str(properties.get("label", "")).replace("_", "").replace("&", "")
+            yield label, identifier, bool(properties.get("enabled", True))
+            yield from entries(child)
+    return menu, {label: (identifier, enabled) for label, identifier, enabled in entries(layout)}
 
 
 def xlogo(session, title):
@@ -425,26 +469,7 @@ class PlacementOnOneOutput(unittest.TestCase):
     def test_tray_menu_places_the_active_window(self):
         # The item Paneforge registered with the tray, then its menu over D-Bus, as Plasma reads
         # and clicks it.
-        ready, _, _ = select.select([self.tray_host.stdout], [], [], 20)
-        self.assertTrue(ready, "Paneforge registered no tray item")
-        words = self.tray_host.stdout.readline().split()
-        self.assertEqual(words[0], "item")
-        service, path = words[1], words[2]
-        bus = dbus.bus.BusConnection(self.session.env["DBUS_SESSION_BUS_ADDRESS"])
-        item = bus.get_object(service, path)
-        menu_path = item.Get("org.kde.StatusNotifierItem", "Menu",
-                             dbus_interface=dbus.PROPERTIES_IFACE)
-        menu = dbus.Interface(bus.get_object(service, menu_path), "com.canonical.dbusmenu")
-        menu.AboutToShow(0)
-        _, layout = menu.GetLayout(0, -1, [])
-
-        def entries(node):
-            for child in node[2]:
-                identifier, properties = int(child[0]), child[1]
-                label = str(properties.get("label", "")).replace("_", "").replace("&", "")
-                yield label, identifier, bool(properties.get("enabled", True))
-                yield from entries(child)
-        found = {label: (identifier, enabled) for label, identifier, enabled in entries(layout)}
+        menu, found = open_tray_menu(self.session, tray_item(self.tray_host))
         self.assertIn("Left Half", found, sorted(found))
         identifier, enabled = found["Left Half"]
         self.assertTrue(enabled, "the placement items are on where windows can be moved")
@@ -730,6 +755,167 @@ class Lifecycle(unittest.TestCase):
         self.session.invoke("paneforge-right")
         wait_for(lambda: self.session.frame("pf-after-intruder") == (960, 0, 960, 1080))
 
+
+
+def shortcut_setting(key_code, modifier_flags):
+    """A shortcut as the settings file holds it: Paneforge's keyed archive, in base64."""
+    def entry(name, value):
+        return bytes([len(name)]) + name + b"i" + struct.pack("<q", value)
+    archive = (b"PFKA\x01" + bytes([8]) + b"Shortcut" + b"\x02" + entry(b"KeyCode", key_code)
+               + entry(b"ModifierFlags", modifier_flags))
+    return {"base64": base64.b64encode(archive).decode()}
+
+
+CONTROL_ALT = 0x40000 | 0x80000
+# Ctrl+Alt+P: free in KDE, unlike the letters of Paneforge's own defaults.
+VIRTUAL_KEY_P = 35
+
+
+class HeldService:
+    """A bus in front of the session's for Paneforge alone (tools/bus_hold_proxy.py) that holds
+    its calls to one service while told to: for Paneforge the service is stopped, while KWin,
+    which hosts KDE's shortcut service, goes on."""
+
+    def __init__(self, session, service):
+        self.address = "unix:path=" + os.path.join(session.dir, "held-bus")
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(HERE, "tools", "bus_hold_proxy.py"),
+             self.address.split("=", 1)[1], service],
+            env=session.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        session.processes.append(self.process)
+        # Its lines, read as they come (a select on the pipe misses lines already buffered).
+        self.lines = queue.Queue()
+        threading.Thread(target=lambda: [self.lines.put(line.strip())
+                                         for line in self.process.stdout], daemon=True).start()
+        self.held = 0
+        assert self.answer() == "ready"
+
+    def answer(self, timeout=20):
+        try:
+            line = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError("the bus proxy said nothing within %d s" % timeout)
+        if line.startswith("held "):
+            self.held += 1
+        return line
+
+    def command(self, command, answer):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        while not self.answer().startswith(answer):
+            pass
+
+    def hold(self):
+        self.command("hold", "holding")
+        self.held = 0
+
+    def wait_for_held_call(self, timeout=20):
+        """Until Paneforge made a call that waits here."""
+        while self.held == 0:
+            self.answer(timeout)
+
+    def release(self):
+        self.command("release", "released")
+
+
+class ShortcutServiceStopped(unittest.TestCase):
+    """KDE's shortcut service silent for 10 s while Paneforge starts and while a shortcut changes:
+    Paneforge goes on serving (its tray menu opens, the command line places), its event loop never
+    waits for the service, and once the service answers the keys reach Paneforge."""
+
+    HOLD = 10.0
+    # A stall of seconds is the fault; the machine's own load may cost a fraction of one.
+    LONGEST_STALL_MS = 2500
+
+    def setUp(self):
+        self.session = Session(outputs=1)
+        self.tray_host = self.session.spawn(
+            ["/usr/bin/python3", os.path.join(HERE, "status_notifier_host.py")],
+            ready_line="ready")
+        self.service = HeldService(self.session, "org.kde.kglobalaccel")
+        native(self.session, "pf-held")
+
+    def tearDown(self):
+        self.session.stop()
+
+    def serves_while_held(self, held_since):
+        _, entries = open_tray_menu(self.session, self.item, timeout=5)
+        self.assertIn("Left Half", entries)
+        self.session.activate("pf-held")
+        placed = subprocess.run([ARGS.paneforge, "--place", "right"],
+                                env=dict(self.session.env, LANGUAGE="en"),
+                                capture_output=True, text=True, timeout=10)
+        self.assertEqual(placed.returncode, 0, placed.stderr)
+        self.assertEqual(self.session.frame("pf-held"), (960, 0, 960, 1080))
+        listed = subprocess.run([ARGS.paneforge, "--shortcuts"],
+                                env=dict(self.session.env, LANGUAGE="en"),
+                                capture_output=True, text=True, timeout=10)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertIn("left\t", listed.stdout)
+        self.assertLess(time.monotonic() - held_since, self.HOLD, "the checks outlasted the hold")
+        # The service stays silent for the whole hold.
+        time.sleep(self.HOLD - (time.monotonic() - held_since))
+
+    def key_places_left(self, *keys):
+        self.session.activate("pf-held")
+        placed = subprocess.run([ARGS.paneforge, "--place", "fullScreen"],
+                                env=dict(self.session.env, LANGUAGE="en"),
+                                capture_output=True, text=True, timeout=10)
+        self.assertEqual(placed.returncode, 0, placed.stderr)
+        steps = []
+        for key in keys:
+            steps += ["key", EVDEV[key], "down"]
+        for key in reversed(keys):
+            steps += ["key", EVDEV[key], "up"]
+        self.session.fake_input(*steps)
+        wait_for(lambda: self.session.frame("pf-held") == (0, 0, 960, 1080),
+                 what="the left half by key")
+
+    def registered_since(self, offset):
+        wait_for(lambda: 'shortcut "left": registered with the desktop'
+                 in self.session.paneforge_output()[offset:],
+                 timeout=40, what="KDE's shortcut service's answer once it goes on")
+
+    def assert_no_long_stall(self):
+        stalls = [int(ms) for ms in re.findall(r"event loop: stalled (\d+) ms",
+                                               self.session.paneforge_output())]
+        self.assertTrue(all(ms < self.LONGEST_STALL_MS for ms in stalls), stalls)
+
+    def test_start_up_with_the_service_stopped(self):
+        self.service.hold()
+        held_since = time.monotonic()
+        self.session.start_paneforge(bus=self.service.address, registered=False,
+                                     stall_monitor=True)
+        self.item = tray_item(self.tray_host)
+        self.service.wait_for_held_call()
+        self.serves_while_held(held_since)
+        released = len(self.session.paneforge_output())
+        self.service.release()
+        self.registered_since(released)
+        self.key_places_left("ctrl", "alt", "left")
+        self.assert_no_long_stall()
+
+    def test_a_shortcut_changed_with_the_service_stopped(self):
+        self.session.start_paneforge(bus=self.service.address, stall_monitor=True)
+        self.item = tray_item(self.tray_host)
+        self.service.hold()
+        held_since = time.monotonic()
+        path = os.path.join(self.session.env["XDG_CONFIG_HOME"], "com.brightfen.Paneforge",
+                            "settings.json")
+        with open(path) as f:
+            settings = json.load(f)
+        settings["left"] = shortcut_setting(VIRTUAL_KEY_P, CONTROL_ALT)
+        # Saved as an editor saves, by a rename.
+        with open(path + ".new", "w") as f:
+            json.dump(settings, f)
+        os.replace(path + ".new", path)
+        self.service.wait_for_held_call()
+        self.serves_while_held(held_since)
+        released = len(self.session.paneforge_output())
+        self.service.release()
+        self.registered_since(released)
+        self.key_places_left("ctrl", "alt", "p")
+        self.assert_no_long_stall()
 
 
 class BridgeRecovery(unittest.TestCase):

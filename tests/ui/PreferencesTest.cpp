@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QTest>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -38,6 +39,31 @@ protected:
     }
 
     ShortcutManager shortcuts{settings};
+};
+
+// A desktop's binder whose answers come later: the status changes when the test says.
+class LaterAnsweringBinder final : public ShortcutBinder {
+public:
+    void bind(std::string_view, std::function<void()>) override {}
+    void unbind(std::string_view) override {}
+    BindingStatus status(std::string_view) const override { return m_status; }
+    StatusObserverId observeStatus(std::function<void(std::string_view)> changed) const override {
+        m_observers.emplace(++m_last, std::move(changed));
+        return m_last;
+    }
+    void removeStatusObserver(StatusObserverId id) const override { m_observers.erase(id); }
+
+    void answer(std::string_view key, BindingStatus status) {
+        m_status = std::move(status);
+        for (const auto& [id, changed] : m_observers)
+            changed(key);
+    }
+    std::size_t observers() const { return m_observers.size(); }
+
+private:
+    BindingStatus m_status{BindingState::unavailable, "waiting for the desktop's shortcut service"};
+    mutable std::map<StatusObserverId, std::function<void(std::string_view)>> m_observers;
+    mutable StatusObserverId m_last = 0;
 };
 
 } // namespace
@@ -180,4 +206,23 @@ TEST_F(Preferences, RecorderMarksACombinationAnotherProgramHoldsAndClearsTheMark
     press(recorder, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 38);
     EXPECT_FALSE(recorder->isMarkedTaken());
     EXPECT_TRUE(recorder->toolTip().isEmpty());
+}
+
+TEST_F(Preferences, RecorderMarksACombinationWhenTheDesktopsLaterAnswerSaysTaken) {
+    LaterAnsweringBinder binder;
+    UiContext withBinder = context();
+    withBinder.shortcutBinder = &binder;
+    {
+        PreferencesViewController pane(withBinder);
+        ShortcutRecorderView* recorder = pane.shortcutView("left");
+        EXPECT_TRUE(recorder->toolTip().isEmpty());
+        binder.answer("right", {BindingState::taken, "another KDE shortcut has this key"});
+        EXPECT_TRUE(recorder->toolTip().isEmpty()) << "another key's answer";
+        binder.answer("left", {BindingState::taken, "another KDE shortcut has this key"});
+        EXPECT_EQ(recorder->toolTip().toStdString(), localizer.text("Recorder.Taken"));
+        binder.answer("left", {BindingState::active, {}});
+        EXPECT_TRUE(recorder->toolTip().isEmpty());
+    }
+    // The views are gone with the window, and no longer listen.
+    EXPECT_EQ(binder.observers(), 0u);
 }

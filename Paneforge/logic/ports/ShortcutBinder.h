@@ -1,7 +1,9 @@
 // ShortcutBinder: binds a settings key holding a shortcut to an action, following every change of
-// the key; the caller never learns of a grab failure except by asking status().
+// the key; the caller learns of a grab failure by asking status(), and of a status the desktop
+// gave later (KDE's shortcut service answers over D-Bus) from observeStatus().
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,8 @@ struct BindingStatus {
 
 class ShortcutBinder {
 public:
+    using StatusObserverId = std::uint64_t;
+
     virtual ~ShortcutBinder() = default;
     // Keeps the action for the key, grabs the key's current shortcut and follows every later
     // change of the key. Binding a key again replaces its action. The action runs on the main
@@ -43,4 +47,13 @@ public:
     // Releases the key's grab, forgets its action and stops following it.
     virtual void unbind(std::string_view key) = 0;
     virtual BindingStatus status(std::string_view key) const = 0;
+    // Runs changed(key) on the main thread whenever status(key) changes after the call that
+    // caused it returned, as when the desktop answers later. A binder whose status is known when
+    // bind() returns never runs it. Observing changes nothing that status() reports.
+    virtual StatusObserverId
+    observeStatus(std::function<void(std::string_view key)> changed) const {
+        (void)changed;
+        return 0;
+    }
+    virtual void removeStatusObserver(StatusObserverId id) const { (void)id; }
 };

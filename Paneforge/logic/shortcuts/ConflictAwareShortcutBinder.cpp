@@ -28,3 +28,12 @@ BindingStatus ConflictAwareShortcutBinder::status(std::string_view key) const {
         return grab;
     return m_conflicts.judge(*shortcut, grab);
 }
+
+ShortcutBinder::StatusObserverId ConflictAwareShortcutBinder::observeStatus(
+    std::function<void(std::string_view key)> changed) const {
+    return m_binder.observeStatus(std::move(changed));
+}
+
+void ConflictAwareShortcutBinder::removeStatusObserver(StatusObserverId id) const {
+    m_binder.removeStatusObserver(id);
+}

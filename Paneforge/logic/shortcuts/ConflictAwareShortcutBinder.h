@@ -15,6 +15,9 @@ public:
     void bind(std::string_view key, std::function<void()> action) override;
     void unbind(std::string_view key) override;
     BindingStatus status(std::string_view key) const override;
+    StatusObserverId
+    observeStatus(std::function<void(std::string_view key)> changed) const override;
+    void removeStatusObserver(StatusObserverId id) const override;
 
 private:
     ShortcutBinder& m_binder;

@@ -35,6 +35,8 @@ ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
 ShortcutRecorderView::~ShortcutRecorderView() {
     if (m_settings && m_observer)
         m_settings->removeObserver(*m_observer);
+    if (m_binder && m_statusObserver)
+        m_binder->removeStatusObserver(*m_statusObserver);
 }
 
 void ShortcutRecorderView::configure(SettingsStore& settings, const Localizer& localizer,
@@ -43,8 +45,16 @@ void ShortcutRecorderView::configure(SettingsStore& settings, const Localizer& l
     m_settings = &settings;
     m_localizer = &localizer;
     m_layout = &layout;
+    if (m_binder && m_statusObserver)
+        m_binder->removeStatusObserver(*m_statusObserver);
+    m_statusObserver.reset();
     m_binder = binder;
     m_trace = &trace;
+    if (m_binder)
+        m_statusObserver = m_binder->observeStatus([this](std::string_view key) {
+            if (key == m_key)
+                refresh();
+        });
 }
 
 void ShortcutRecorderView::setAssociatedUserDefaultsKey(const std::string& key) {

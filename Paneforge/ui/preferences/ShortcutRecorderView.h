@@ -3,6 +3,7 @@
 // stored, and marks one that another program holds. Writes only its own key.
 #pragma once
 
+#include "logic/ports/ShortcutBinder.h"
 #include "logic/settings/SettingsStore.h"
 
 #include <QWidget>
@@ -11,7 +12,6 @@
 
 class KeyboardLayout;
 class Localizer;
-class ShortcutBinder;
 class TraceLog;
 
 class ShortcutRecorderView : public QWidget {
@@ -58,6 +58,8 @@ private:
     const TraceLog* m_trace = nullptr;
     std::string m_key;
     std::optional<SettingsStore::ObserverId> m_observer;
+    // The binder's answer may come after the key changed (KDE's shortcut service).
+    std::optional<ShortcutBinder::StatusObserverId> m_statusObserver;
     bool m_recording = false;
     QString m_hint;
 };
