@@ -73,8 +73,10 @@ TEST_F(Preferences, FreshInstallationShowsBothFlagsOnLaunchAtLoginOffAndTheDefau
     EXPECT_FALSE(pane.autoLaunchCheckbox()->isChecked());
     EXPECT_TRUE(pane.displayOverlayCheckbox()->isChecked());
     EXPECT_TRUE(pane.enableCenterWindowCheckbox()->isChecked());
-    // flagDefaultOn stored the two flags.
+    // The flags that are on until turned off are stored and flushed, the third one too.
     EXPECT_TRUE(storedBool(SettingsKeys::displayOverlayWindow));
+    EXPECT_TRUE(storedBool(SettingsKeys::autoCenterWindow));
+    EXPECT_TRUE(storedBool(SettingsKeys::restoreSizeOnDragAway));
     EXPECT_EQ(pane.shortcutView("left")->displayText(),
               QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_Left)
                   .toString(QKeySequence::NativeText));

@@ -391,13 +391,31 @@ void SettingsStore::registerDefaults(const std::map<std::string, SettingsValue>&
     }
 }
 
-bool SettingsStore::flagDefaultOn(std::string_view key) {
+bool SettingsStore::flagOrStoredTrue(std::string_view key, bool& stored) {
     if (const SettingsValue* value = find(key))
         if (const bool* b = std::get_if<bool>(value))
             return *b;
     setBool(key, true);
-    synchronize();
+    stored = true;
     return true;
+}
+
+bool SettingsStore::flagDefaultOn(std::string_view key) {
+    bool stored = false;
+    const bool flag = flagOrStoredTrue(key, stored);
+    if (stored)
+        synchronize();
+    return flag;
+}
+
+std::vector<bool> SettingsStore::flagsDefaultOn(std::initializer_list<SettingKey> keys) {
+    std::vector<bool> flags;
+    bool stored = false;
+    for (const SettingKey& key : keys)
+        flags.push_back(flagOrStoredTrue(key.name, stored));
+    if (stored)
+        synchronize();
+    return flags;
 }
 
 Expected<Done> SettingsStore::synchronize() {

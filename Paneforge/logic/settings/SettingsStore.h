@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -72,6 +73,9 @@ public:
     // The rule of the flags that are on until turned off: a stored Boolean is returned as it is;
     // anything else (absent, another kind) is replaced by a stored, flushed true.
     bool flagDefaultOn(std::string_view key);
+    // The same rule for flags read together (the preferences pane reads three): the ones it has
+    // to store are flushed in one write, not one each, as each write waits for two fsyncs.
+    std::vector<bool> flagsDefaultOn(std::initializer_list<SettingKey> keys);
 
     // Runs after every change of the key's effective value (set, remove, registration).
     ObserverId observe(std::string_view key, std::function<void()> observer);
@@ -108,6 +112,8 @@ private:
         std::unordered_map<std::string, SettingsValue, TransparentHash, std::equal_to<>>;
 
     const SettingsValue* find(std::string_view key) const;
+    // A stored Boolean as it is; anything else replaced by a stored true, not flushed yet.
+    bool flagOrStoredTrue(std::string_view key, bool& stored);
     void load();
     // The values of the file's text, or none when it is damaged (reported, kept aside).
     std::optional<ValueMap> parse(const std::string& text, bool atStart);

@@ -108,11 +108,13 @@ void PreferencesViewController::associateShortcutKeys() {
 }
 
 void PreferencesViewController::viewDidLoad() {
+    // Read together: on a first opening the three are stored in one write.
+    const std::vector<bool> flags = m_context.settings.flagsDefaultOn(
+        {SettingsKeys::displayOverlayWindow, SettingsKeys::autoCenterWindow,
+         SettingsKeys::restoreSizeOnDragAway});
     m_ui->autoLaunchCheckbox->setChecked(m_context.launchAtLogin.isEnabled());
-    m_ui->displayOverlayCheckbox->setChecked(
-        m_context.settings.flagDefaultOn(SettingsKeys::displayOverlayWindow));
-    m_ui->enableCenterWindowCheckbox->setChecked(
-        m_context.settings.flagDefaultOn(SettingsKeys::autoCenterWindow));
+    m_ui->displayOverlayCheckbox->setChecked(flags[0]);
+    m_ui->enableCenterWindowCheckbox->setChecked(flags[1]);
     connect(m_ui->autoLaunchCheckbox, &QCheckBox::clicked, this,
             &PreferencesViewController::autoLaunchClicked);
     connect(m_ui->displayOverlayCheckbox, &QCheckBox::clicked, this,
@@ -120,8 +122,7 @@ void PreferencesViewController::viewDidLoad() {
     connect(m_ui->enableCenterWindowCheckbox, &QCheckBox::clicked, this,
             &PreferencesViewController::enableCenterWindowClicked);
 
-    m_ui->restoreOnDragAwayCheckbox->setChecked(
-        m_context.settings.flagDefaultOn(SettingsKeys::restoreSizeOnDragAway));
+    m_ui->restoreOnDragAwayCheckbox->setChecked(flags[2]);
     m_ui->cycleSizesCheckbox->setChecked(
         m_context.settings.boolForKey(SettingsKeys::cycleSizesOnRepeat));
     const std::int64_t gap =

@@ -51,6 +51,25 @@ TEST_F(SettingsStoreTest, FlagDefaultOnKeepsAStoredFalseAndReplacesOtherKinds) {
     EXPECT_EQ(store->valueForKey(SettingsKeys::autoCenterWindow.name), SettingsValue(true));
 }
 
+TEST_F(SettingsStoreTest, FlagsReadTogetherFlushTheMissingOnesAndWriteNothingWhenAllAreStored) {
+    const std::initializer_list<SettingKey> flags = {SettingsKeys::displayOverlayWindow,
+                                                     SettingsKeys::autoCenterWindow,
+                                                     SettingsKeys::restoreSizeOnDragAway};
+    auto store = open();
+    store->setBool(SettingsKeys::autoCenterWindow, false);
+    EXPECT_EQ(store->flagsDefaultOn(flags), (std::vector<bool>{true, false, true}));
+    auto reread = open();
+    EXPECT_EQ(reread->valueForKey(SettingsKeys::displayOverlayWindow.name), SettingsValue(true));
+    EXPECT_EQ(reread->valueForKey(SettingsKeys::autoCenterWindow.name), SettingsValue(false));
+    EXPECT_EQ(reread->valueForKey(SettingsKeys::restoreSizeOnDragAway.name), SettingsValue(true));
+
+    // With all three stored nothing is written, not even a change left for a later flush.
+    store->setInteger(SettingsKeys::windowGap, 8);
+    EXPECT_EQ(store->flagsDefaultOn(flags), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(open()->integerForKey(SettingsKeys::windowGap.name), std::nullopt);
+    EXPECT_TRUE(store->hasPendingChanges());
+}
+
 TEST_F(SettingsStoreTest, AbsentBooleansReadFalseAndAreNotCreatedByReading) {
     auto store = open();
     for (const SettingKey& key : {SettingsKeys::autoLaunchAtLogin, SettingsKeys::firstLaunch,
