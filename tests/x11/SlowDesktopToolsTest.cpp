@@ -4,6 +4,7 @@
 // answers. The tools are stand-ins first on PATH; the window manager and the tray are real.
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
+#include "TrayWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 #include <sys/wait.h>
 
 namespace {
+
+using TrayWindows::embeddedIcon;
+using TrayWindows::menuIsOpen;
 
 // Longer than any stall the trace may show, and longer than the old tool time-out (2 s), so a
 // binding that arrives proves the answer was waited for without blocking.
@@ -50,51 +54,6 @@ RigOptions rigOptions(const SlowDesktop& desktop) {
     RigOptions options;
     options.windowManager = desktop.windowManager;
     return options;
-}
-
-struct TreeWindow {
-    int depth = 0;
-    std::string line;
-    RootRect absolute;
-};
-
-// Paneforge's icon window inside trayer's panel, in root coordinates.
-std::optional<RootRect> embeddedIcon(RigDesktop& rig) {
-    std::vector<TreeWindow> rows;
-    std::istringstream text(rig.capture({"xwininfo", "-root", "-tree"}));
-    static const std::regex geometry(R"((\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)");
-    for (std::string line; std::getline(text, line);) {
-        std::smatch match;
-        if (line.find("0x") == std::string::npos || !std::regex_search(line, match, geometry))
-            continue;
-        rows.push_back(
-            {static_cast<int>(line.find_first_not_of(' ')),
-             line,
-             {std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[1]), std::stoi(match[2])}});
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].line.find("(\"panel\" \"trayer\")") == std::string::npos)
-            continue;
-        for (std::size_t j = i + 1; j < rows.size() && rows[j].depth > rows[i].depth; ++j)
-            if (rows[j].line.find("(\"paneforge\" \"Paneforge\")") != std::string::npos)
-                return rows[j].absolute;
-    }
-    return std::nullopt;
-}
-
-// A mapped Paneforge popup taller than 300 px: the tray menu.
-bool menuIsOpen(RigDesktop& rig) {
-    std::istringstream ids(
-        rig.capture({"xdotool", "search", "--onlyvisible", "--class", "paneforge"}));
-    for (std::string id; ids >> id;) {
-        const std::string info = rig.capture({"xwininfo", "-id", id});
-        std::smatch match;
-        static const std::regex height(R"(Height:\s+(\d+))");
-        if (std::regex_search(info, match, height) && std::stoi(match[1]) > 300 &&
-            info.find("Override Redirect State: yes") != std::string::npos)
-            return true;
-    }
-    return false;
 }
 
 std::string contents(const std::filesystem::path& file) {
