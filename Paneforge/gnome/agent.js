@@ -654,8 +654,10 @@ function createPaneforgeAgent(shell) {
     };
 
     // Mutter adds a flag bit to moves that may leave the work area (a drag with the window-action
-    // modifier, the keyboard's move); the move is the same. Shells before 44 have no such bit.
-    const UNCONSTRAINED = Meta.GrabOp.WINDOW_FLAG_UNCONSTRAINED || 0;
+    // modifier, the keyboard's move); the move is the same. Shells before 44 have no such bit,
+    // and from 48 on the bindings no longer name it (a keyboard move comes as 0x501, that is
+    // KEYBOARD_MOVING with 0x400), so the bit is written out where the name is missing.
+    const UNCONSTRAINED = Meta.GrabOp.WINDOW_FLAG_UNCONSTRAINED ?? 0x400;
     const MOVE_OPS = [Meta.GrabOp.MOVING, Meta.GrabOp.KEYBOARD_MOVING, Meta.GrabOp.MOVING_UNCONSTRAINED]
         .filter(op => op !== undefined);
     const drag = { window: null, sprite: null, cells: [], cell: -1, poll: 0, signal: 0 };

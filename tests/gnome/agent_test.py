@@ -324,6 +324,26 @@ class AgentTest:
         window = self.rig.eval('rig.window("xlogo")')
         self.check(not window["maximized"], "mutter's edge tiling stayed off: %s" % window)
 
+    def keyboard_move_is_a_move(self):
+        """Alt+F7, the keyboard's move: from GNOME 44 on mutter flags it as a move that may leave
+        the work area, and the agent must still take it for a move."""
+        window_id = self.window_id("xlogo")
+        self.set_frame(window_id, rect(700, 300, 400, 300))
+        self.rig.eval('rig.focus("xlogo")')
+        wait_for(lambda: self.rig.eval('rig.window("xlogo").focused'), 20, "focus")
+        self.rig.eval("rig.watchGrabs()")
+        after = len(self.peer.events)
+        self.rig.eval('rig.keys("Alt_L", "F7")')
+        wait_for(lambda: self.rig.eval("rig.grabs") > 0, 10, "a keyboard move begun by the shell")
+        try:
+            started = self.peer.wait_event("moveStarted", seconds=10, after=after)
+            self.check(started["id"] == window_id, "keyboard move started: %s" % started)
+        finally:
+            self.rig.eval('rig.keys("Right")')
+            self.rig.eval('rig.keys("Return")')
+        finished = self.peer.wait_event("moveFinished", seconds=10, after=after)
+        self.check(finished["id"] == window_id, "keyboard move finished: %s" % finished)
+
     def top_bar_menu(self):
         items = [
             dict(name="left", label="Linke Hälfte", accel="Strg+Alt+←", enabled=True),
@@ -471,7 +491,7 @@ class AgentTest:
                  self.frames_are_exact, self.frames_leave_maximized_and_full_screen,
                  self.several_frames_at_once, self.unknown_window_fails,
                  self.rectangles_out_of_range_are_refused, self.shortcuts_by_key,
-                 self.drag_with_preview, self.top_bar_menu, self.paneforge_restarts,
+                 self.drag_with_preview, self.keyboard_move_is_a_move, self.top_bar_menu, self.paneforge_restarts,
                  self.another_owner_is_not_answered,
                  self.a_program_replaced_while_it_runs_is_answered,
                  self.session_ended_while_paneforge_stays,
