@@ -43,11 +43,6 @@ QString q(const std::string& text) {
 
 } // namespace
 
-bool GsettingsCommand::hasSchema(const std::string& schema) const {
-    const Outcome outcome = runGsettings({QStringLiteral("list-keys"), q(schema)});
-    return outcome.ran && outcome.status == 0;
-}
-
 Expected<std::string> GsettingsCommand::get(const std::string& schema,
                                             const std::string& key) const {
     const Outcome outcome = runGsettings({QStringLiteral("get"), q(schema), q(key)});

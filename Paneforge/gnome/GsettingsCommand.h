@@ -9,8 +9,6 @@
 
 class GsettingsCommand {
 public:
-    // Whether the schema is installed (gsettings exits with an error for an unknown schema).
-    bool hasSchema(const std::string& schema) const;
     Expected<std::string> get(const std::string& schema, const std::string& key) const;
     Expected<Done> set(const std::string& schema, const std::string& key,
                        const std::string& value) const;

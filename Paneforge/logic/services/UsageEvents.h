@@ -15,9 +15,4 @@ inline constexpr const char* kEnableProperty = "Enable";
 inline constexpr const char* kUpgradeAction = "Upgrade_Action";
 inline constexpr const char* kActionProperty = "action";
 
-// Boolean properties are the texts "true" and "false".
-inline constexpr const char* booleanText(bool value) {
-    return value ? "true" : "false";
-}
-
 } // namespace UsageEvents

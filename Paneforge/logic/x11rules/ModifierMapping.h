@@ -38,7 +38,6 @@ public:
 
     std::uint16_t alt() const { return m_alt; }
     std::uint16_t super() const { return m_super; }
-    std::uint16_t capsLock() const { return m_capsLock; }
     std::uint16_t numLock() const { return m_numLock; }
     std::uint16_t scrollLock() const { return m_scrollLock; }
     std::string describe() const;

@@ -26,7 +26,6 @@ public:
                    const TraceLog& trace);
     // From now on shows and edits the shortcut under key.
     void setAssociatedUserDefaultsKey(const std::string& key);
-    const std::string& associatedUserDefaultsKey() const { return m_key; }
 
     bool isRecording() const { return m_recording; }
     // What the view shows now.

@@ -37,7 +37,6 @@ public:
 
     QMenu* menu() const { return m_menu.get(); }
     QAction* action(MenuItem item) const;
-    QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
     // Opens the menu at a point (the tray icon's click position, or the pointer).
     void popUp(const QPoint& where);
     // A tray host started (or restarted) after the icon was made: dock the icon in it.

@@ -14,7 +14,6 @@ public:
     ~CustomWindowController() override;
 
     void present() override;
-    QWidget* contentViewController() const { return m_content; }
 
     // Paints a window white and centres it on the screen under it (the primary screen when it
     // is on none).

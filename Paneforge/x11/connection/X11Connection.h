@@ -58,8 +58,6 @@ public:
     int screenNumber() const { return m_screenNumber; }
     const X11Atoms& atoms() const { return m_atoms; }
     const TraceLog& trace() const { return m_trace; }
-    std::uint8_t randrFirstEvent() const { return m_randrFirstEvent; }
-    std::uint8_t xinputOpcode() const { return m_xinputOpcode; }
 
     // For a QSocketNotifier (read) on the main thread.
     int fileDescriptor() const override;

@@ -51,11 +51,3 @@ X11SelectionOwnerWatcher::X11SelectionOwnerWatcher(X11Connection& connection,
     connection.flush();
 }
 
-bool X11SelectionOwnerWatcher::hasOwner() const {
-    if (m_selection == XCB_ATOM_NONE)
-        return false;
-    xcb_connection_t* c = m_connection.raw();
-    XcbReply<xcb_get_selection_owner_reply_t> owner(c, xcb_get_selection_owner(c, m_selection));
-    const auto* reply = owner.get();
-    return reply != nullptr && reply->owner != XCB_WINDOW_NONE;
-}

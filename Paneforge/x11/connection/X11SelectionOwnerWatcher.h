@@ -15,11 +15,8 @@ public:
     X11SelectionOwnerWatcher(const X11SelectionOwnerWatcher&) = delete;
     X11SelectionOwnerWatcher& operator=(const X11SelectionOwnerWatcher&) = delete;
 
-    bool hasOwner() const;
     // Runs after each change of owner that leaves the selection owned (a new manager started).
     void onNewOwner(std::function<void()> listener) { m_listener = std::move(listener); }
-    // Whether XFixes is there to report changes.
-    bool isWatching() const { return m_subscription.active(); }
 
 private:
     X11Connection& m_connection;
