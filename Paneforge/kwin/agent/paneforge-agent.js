@@ -108,7 +108,7 @@ var api = {
     onMoveStarted: function (w, f) { (isKWin6 ? w.interactiveMoveResizeStarted : w.clientStartUserMovedResized).connect(f); },
     onMoveStepped: function (w, f) { (isKWin6 ? w.interactiveMoveResizeStepped : w.clientStepUserMovedResized).connect(f); },
     onMoveFinished: function (w, f) { (isKWin6 ? w.interactiveMoveResizeFinished : w.clientFinishUserMovedResized).connect(f); },
-    isMoving: function (w) { return isKWin6 ? w.move : w.move; },
+    isMoving: function (w) { return w.move; },
     version: isKWin6 ? "6" : "5.27"
 };
 
@@ -651,11 +651,15 @@ function perform(command) {
 
 // --- start -----------------------------------------------------------------------------------
 api.onWindowAdded(function (w) {
-    if (!isReported(w))
+    if (!w)
         return;
+    if (!isReported(w)) {
+        // Panels and docks are not reported as windows, but they change the work areas.
+        report("screensChanged", { screens: api.screens() });
+        return;
+    }
     watch(w);
     report("windowAdded", { window: describe(w) });
-    // A dock or panel changes work areas; a normal window never does, but it is cheap to say.
 });
 api.onWindowRemoved(function (w) {
     var id = String(w.internalId);
@@ -676,11 +680,6 @@ api.onWindowRemoved(function (w) {
         report("moveFinished", { id: id, frame: rect(w.frameGeometry), pointer: pointer() });
     }
     report("windowRemoved", { id: id });
-});
-// Panels and docks are not reported as windows, but they change the work areas.
-(isKWin6 ? workspace.windowAdded : workspace.clientAdded).connect(function (w) {
-    if (w && !isReported(w))
-        report("screensChanged", { screens: api.screens() });
 });
 api.onWindowActivated(function (w) {
     report("activated", { id: isReported(w) ? String(w.internalId) : null });
