@@ -46,7 +46,7 @@
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/shortcuts/UsKeyboardLayout.h"
 #include "logic/support/TraceLog.h"
-#include "logic/x11rules/WindowManagerQuirks.h"
+#include "logic/desktoprules/WindowManagerQuirks.h"
 #include "ui/adapters/EventLoopStallMonitor.h"
 #include "ui/adapters/QtAlerts.h"
 #include "ui/adapters/QtBackgroundWork.h"

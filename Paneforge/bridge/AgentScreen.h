@@ -1,7 +1,7 @@
 // AgentScreen: one screen as an agent reports it, in the compositor's coordinates.
 #pragma once
 
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <string>
 

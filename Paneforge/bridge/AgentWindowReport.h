@@ -2,7 +2,7 @@
 // the window system merges it into what it knows of the window.
 #pragma once
 
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <optional>
 #include <string>

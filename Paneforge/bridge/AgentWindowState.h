@@ -2,7 +2,7 @@
 // coordinates. Shared by the window system and every WindowRef to the window.
 #pragma once
 
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "bridge/AgentWindowReport.h"
 #include "bridge/AgentWindowState.h"
 #include "logic/ports/WindowSystem.h"
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -2,7 +2,7 @@
 // by BridgeMessageReader alone, which checks it.
 #pragma once
 
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <QJsonObject>
 

@@ -7,7 +7,7 @@
 #include "bridge/AgentScreen.h"
 #include "bridge/AgentWindowReport.h"
 #include "logic/support/Expected.h"
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

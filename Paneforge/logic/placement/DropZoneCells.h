@@ -5,7 +5,7 @@
 #pragma once
 
 #include "logic/placement/WindowTargetPosition.h"
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <vector>
 

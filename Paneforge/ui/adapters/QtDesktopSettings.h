@@ -4,7 +4,7 @@
 // read is none.
 #pragma once
 
-#include "logic/x11rules/WindowManagerQuirks.h"
+#include "logic/desktoprules/WindowManagerQuirks.h"
 
 #include <optional>
 

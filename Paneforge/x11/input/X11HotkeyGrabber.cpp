@@ -4,7 +4,7 @@
 #include "logic/shortcuts/ShortcutText.h"
 
 #include "logic/shortcuts/VirtualKeyCodes.h"
-#include "logic/x11rules/KeyGrabPlan.h"
+#include "logic/desktoprules/KeyGrabPlan.h"
 #include "x11/connection/XcbReply.h"
 
 #include "x11/connection/XcbXkb.h"

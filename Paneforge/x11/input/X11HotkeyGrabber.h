@@ -4,7 +4,7 @@
 
 #include "logic/ports/HotkeyGrabber.h"
 #include "logic/shortcuts/Shortcut.h"
-#include "logic/x11rules/ModifierMapping.h"
+#include "logic/desktoprules/ModifierMapping.h"
 #include "x11/connection/X11Connection.h"
 
 #include <xcb/xcb.h>

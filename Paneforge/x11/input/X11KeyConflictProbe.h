@@ -10,7 +10,7 @@
 #pragma once
 
 #include "logic/ports/InputGrabProbe.h"
-#include "logic/x11rules/ModifierMapping.h"
+#include "logic/desktoprules/ModifierMapping.h"
 #include "x11/connection/X11Connection.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "logic/ports/WindowSystem.h"
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <functional>
 #include <memory>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "logic/placement/Rect.h"
-#include "logic/x11rules/RootGeometry.h"
-#include "logic/x11rules/WindowFit.h"
+#include "logic/desktoprules/RootGeometry.h"
+#include "logic/desktoprules/WindowFit.h"
 
 #include <xcb/xcb.h>
 

@@ -3,7 +3,7 @@
 #include "x11/windows/X11WindowSystem.h"
 
 #include "logic/support/TextEncoding.h"
-#include "logic/x11rules/WindowManagerQuirks.h"
+#include "logic/desktoprules/WindowManagerQuirks.h"
 #include "x11/connection/XcbReply.h"
 #include "x11/windows/X11AppRef.h"
 #include "x11/windows/X11ScreenRef.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "logic/ports/WindowSystem.h"
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 #include "x11/connection/X11Connection.h"
 #include "x11/windows/X11WindowState.h"
 

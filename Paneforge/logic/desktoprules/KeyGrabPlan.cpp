@@ -1,5 +1,5 @@
 // KeyGrabPlan: set differences of passive grabs, combination by combination.
-#include "logic/x11rules/KeyGrabPlan.h"
+#include "logic/desktoprules/KeyGrabPlan.h"
 
 #include <algorithm>
 #include <set>

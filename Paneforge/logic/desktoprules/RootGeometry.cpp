@@ -1,5 +1,5 @@
 // RootGeometry: the coordinate arithmetic between the X root window and Paneforge's spaces.
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <algorithm>
 #include <cmath>

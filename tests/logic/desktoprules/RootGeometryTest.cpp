@@ -1,5 +1,5 @@
 // Root coordinates against screen and window space, and visible frames from panel struts.
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <gtest/gtest.h>
 

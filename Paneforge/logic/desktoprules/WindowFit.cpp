@@ -1,5 +1,5 @@
 // WindowFit: the size a window accepts, anchored at the target's outer edges.
-#include "logic/x11rules/WindowFit.h"
+#include "logic/desktoprules/WindowFit.h"
 
 #include <algorithm>
 

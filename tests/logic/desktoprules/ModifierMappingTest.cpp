@@ -1,5 +1,5 @@
 // ModifierMapping: modifiers and locks found from the modifier map, and the lock variants.
-#include "logic/x11rules/ModifierMapping.h"
+#include "logic/desktoprules/ModifierMapping.h"
 #include "logic/shortcuts/Shortcut.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // WindowManagerQuirks: which desktops snap a dropped window themselves, read from their own
 // settings (a fake reader here), their defaults when a setting cannot be read.
-#include "logic/x11rules/WindowManagerQuirks.h"
+#include "logic/desktoprules/WindowManagerQuirks.h"
 
 #include <gtest/gtest.h>
 

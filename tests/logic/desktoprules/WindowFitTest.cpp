@@ -1,6 +1,6 @@
 // WindowFit: the size a window's hints allow, anchored at the edges its target shares with the
 // visible frame, inside that frame.
-#include "logic/x11rules/WindowFit.h"
+#include "logic/desktoprules/WindowFit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // WindowManagerQuirks: the table, measured on each manager with its default settings.
-#include "logic/x11rules/WindowManagerQuirks.h"
+#include "logic/desktoprules/WindowManagerQuirks.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // ModifierMapping: the search through the modifier map and the lock variants.
-#include "logic/x11rules/ModifierMapping.h"
+#include "logic/desktoprules/ModifierMapping.h"
 
 #include "logic/shortcuts/Shortcut.h"
 

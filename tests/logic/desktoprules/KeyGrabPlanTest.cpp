@@ -1,5 +1,5 @@
 // KeyGrabPlan: a mapping change touches only the grabs that differ, and takes before it releases.
-#include "logic/x11rules/KeyGrabPlan.h"
+#include "logic/desktoprules/KeyGrabPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // stays inside the visible frame. Pure arithmetic in root coordinates.
 #pragma once
 
-#include "logic/x11rules/RootGeometry.h"
+#include "logic/desktoprules/RootGeometry.h"
 
 #include <array>
 #include <vector>
