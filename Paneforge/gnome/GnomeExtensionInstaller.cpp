@@ -170,6 +170,24 @@ GnomeExtensionInstaller::GnomeExtensionInstaller(Folders folders, fs::path progr
     , m_program(std::move(program))
     , m_settings(settings) {}
 
+Expected<std::string> GnomeExtensionInstaller::installForUser() {
+    const std::optional<std::filesystem::path> sources = findSources();
+    if (!sources)
+        return Error{"Paneforge's GNOME Shell extension is not installed with it"};
+    const Expected<std::filesystem::path> userExtensions = userExtensionsFolder();
+    if (!userExtensions)
+        return userExtensions.error();
+    const std::optional<int> shellVersion = installedShellVersion();
+    if (!shellVersion)
+        return Error{"GNOME Shell is not installed (gnome-shell --version gave no version)"};
+    const Expected<std::filesystem::path> program = runningProgram();
+    if (!program)
+        return program.error();
+    const GsettingsCommand settings;
+    return GnomeExtensionInstaller({*sources, userExtensions.value()}, program.value(), settings)
+        .install(*shellVersion);
+}
+
 Expected<std::string> GnomeExtensionInstaller::install(int shellMajorVersion) const {
     const std::optional<std::string> form = formFor(shellMajorVersion);
     if (!form)

@@ -57,6 +57,10 @@ public:
     static Expected<std::string> metadataRecordingProgram(const std::string& metadataText,
                                                           const std::filesystem::path& program);
 
+    // Installs the extension for the user who runs Paneforge, for the installed shell, to answer
+    // the running program: from the command line and from the guide on GNOME.
+    static Expected<std::string> installForUser();
+
     // program: the absolute, real path of the Paneforge the extension is to answer.
     GnomeExtensionInstaller(Folders folders, std::filesystem::path program,
                             const GsettingsCommand& settings);

@@ -72,4 +72,14 @@ void readFlag(ProgramRunner& runner, const DesktopSetting& setting,
     done(std::nullopt);
 }
 
+void findDoubleSnappingDesktop(ProgramRunner& runner, std::string_view windowManagerName,
+                               WindowManagerQuirksTable::DesktopFound done) {
+    WindowManagerQuirksTable::doubleSnappingDesktop(
+        windowManagerName,
+        [&runner](const DesktopSetting& setting, WindowManagerQuirksTable::SettingRead read) {
+            readFlag(runner, setting, std::move(read));
+        },
+        std::move(done));
+}
+
 } // namespace QtDesktopSettings

@@ -7,6 +7,7 @@
 #include "logic/desktoprules/WindowManagerQuirks.h"
 
 #include <optional>
+#include <string_view>
 
 class ProgramRunner;
 
@@ -15,5 +16,10 @@ namespace QtDesktopSettings {
 // Hands the value over when the tool answers (a KConfig file is read at once).
 void readFlag(ProgramRunner& runner, const DesktopSetting& setting,
               WindowManagerQuirksTable::SettingRead done);
+
+// The desktop whose window manager (by its name) tiles dragged windows itself, as its settings
+// say; none when it does not or they cannot be read.
+void findDoubleSnappingDesktop(ProgramRunner& runner, std::string_view windowManagerName,
+                               WindowManagerQuirksTable::DesktopFound done);
 
 } // namespace QtDesktopSettings

@@ -82,6 +82,10 @@ void StatusMenu::popUp(const QPoint& where) {
     m_menu->popup(where);
 }
 
+bool StatusMenu::trayHostRuns() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void StatusMenu::trayHostAppeared() {
     if (!m_tray)
         return;

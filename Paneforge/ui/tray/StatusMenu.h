@@ -25,6 +25,9 @@ public:
     StatusMenu();
     ~StatusMenu() override;
 
+    // Whether a tray host runs now to show the icon in.
+    static bool trayHostRuns();
+
     // Must be set before the status item is created.
     void setHandlers(Handlers handlers);
 

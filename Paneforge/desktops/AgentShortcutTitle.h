@@ -1,0 +1,9 @@
+// The name a compositor's shortcut settings show for one of Paneforge's shortcut keys: a
+// placement's or an action's title in the user's language.
+#pragma once
+
+#include "logic/app/Localizer.h"
+
+#include <string>
+
+std::string agentShortcutTitle(const Localizer& localizer, const std::string& key);

@@ -1,0 +1,15 @@
+// InformationalOptions: what the command line asks that needs no Paneforge of its own: --help,
+// --version and --install-gnome-extension work without a display, before Qt is started; --place
+// and --shortcuts ask the Paneforge that runs on this display, over its socket.
+#pragma once
+
+#include <optional>
+
+class InformationalOptions {
+public:
+    // The exit status when the command line was answered here; none when Paneforge is to start.
+    static std::optional<int> answer(int argc, char** argv);
+    // Once Qt has taken its own options (-platform, -display, ...): refuses what is left that
+    // Paneforge does not know, with exit status 2.
+    static std::optional<int> refuseUnknown();
+};
