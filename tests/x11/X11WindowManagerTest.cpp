@@ -3,6 +3,7 @@
 #include "LiveWindowSystem.h"
 #include "RigDesktop.h"
 
+#include "EdidBlock.h"
 #include "FakeDragInput.h"
 #include "RecordingUsageReporter.h"
 #include "TemporaryFolder.h"
@@ -13,6 +14,8 @@
 #include "x11/connection/XcbReply.h"
 #include "x11/input/X11MouseUpMonitor.h"
 #include "x11/input/X11PointerLocator.h"
+
+#include <xcb/randr.h>
 
 #include <gtest/gtest.h>
 
@@ -433,6 +436,45 @@ TEST_F(X11WindowManager, ALayoutChangeIsReportedAndPlacementsFollowIt) {
     settle();
     EXPECT_EQ(manager->baseY(), 1080);
     EXPECT_EQ(rig->outerFrame(logo), (RootRect{0, 1080, 960, 540}));
+}
+
+// The rig's one RandR output (Xvfb names it "screen"), which the primary monitor claims.
+xcb_randr_output_t rigOutput() {
+    xcb_connection_t* c = rig->connection();
+    XcbReply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        c, xcb_randr_get_screen_resources_current(c, rig->root()));
+    if (!resources || xcb_randr_get_screen_resources_current_outputs_length(resources.get()) < 1)
+        return XCB_NONE;
+    return xcb_randr_get_screen_resources_current_outputs(resources.get())[0];
+}
+
+TEST_F(X11WindowManager, AMonitorIsKnownByItsConnectorAndWhatItsEdidSays) {
+    xcb_connection_t* c = rig->connection();
+    const xcb_randr_output_t output = rigOutput();
+    ASSERT_NE(output, static_cast<xcb_randr_output_t>(XCB_NONE));
+    const xcb_atom_t edidAtom = rig->atom("EDID");
+    const std::vector<std::uint8_t> edid =
+        EdidBlock().text(72, 0xfc, "DELL U2720Q").text(90, 0xff, "7XKQ123").bytes();
+    // A display server passes a monitor's EDID on as this output property; Xvfb has none of its
+    // own, so the test gives the output one, as a driver would.
+    xcb_randr_configure_output_property(c, output, edidAtom, 0, 0, 0, nullptr);
+    xcb_randr_change_output_property(c, output, edidAtom, XCB_ATOM_INTEGER, 8,
+                                     XCB_PROP_MODE_REPLACE, static_cast<uint32_t>(edid.size()),
+                                     edid.data());
+    rig->sync();
+
+    std::optional<ScreenLayoutChangedEvent> change;
+    live->system->onScreenLayoutChanged(
+        [&](const ScreenLayoutChangedEvent& event) { change = event; });
+    rig->setLayout("above");
+    ASSERT_TRUE(live->pumpUntil([&] { return change.has_value(); }));
+    xcb_randr_delete_output_property(c, output, edidAtom);
+    rig->sync();
+    ASSERT_EQ(live->system->screens().size(), 2u);
+    // The primary monitor claims the output; the other one has none, so no EDID.
+    EXPECT_EQ(live->system->screens()[0]->identity(),
+              (ScreenIdentity{"BOTTOM", "DEL", "DELL U2720Q", "7XKQ123"}));
+    EXPECT_EQ(live->system->screens()[1]->identity(), (ScreenIdentity{"TOP", "", "", ""}));
 }
 
 // A window made on the rig's own connection, with a type and a process id of the test's choice;

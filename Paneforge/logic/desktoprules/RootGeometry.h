@@ -3,8 +3,10 @@
 // arithmetic: it talks to no X server.
 #pragma once
 
+#include "logic/desktoprules/EdidIdentity.h"
 #include "logic/placement/Rect.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct RootBox {
 struct RootMonitor {
     std::string name;
     RootBox box;
+    // What the monitor's EDID says (of the monitor's first output); none without one (Xvfb,
+    // some virtual machines and projectors).
+    std::optional<EdidIdentity> edid = std::nullopt;
     bool operator==(const RootMonitor&) const = default;
 };
 

@@ -12,6 +12,17 @@
 #include <string>
 #include <vector>
 
+// Who a screen is, beyond where it is: the connector it is on and, where the display server
+// passes them on, the monitor's make, model and serial (empty when unknown). What finds a
+// monitor again after it was unplugged, and tells two identical monitors apart.
+struct ScreenIdentity {
+    std::string connector;
+    std::string make;
+    std::string model;
+    std::string serial;
+    bool operator==(const ScreenIdentity&) const = default;
+};
+
 class ScreenRef {
 public:
     virtual ~ScreenRef() = default;
@@ -21,6 +32,7 @@ public:
     // Same physical screen.
     virtual bool sameScreen(const ScreenRef& other) const = 0;
     virtual std::string description() const = 0;
+    virtual ScreenIdentity identity() const = 0;
 };
 using ScreenPtr = std::shared_ptr<ScreenRef>;
 

@@ -8,6 +8,7 @@
 // One line per atom; the table expands into the fields below and into the list of names.
 #define PANEFORGE_X11_ATOMS(X)                                                                     \
     X(UTF8_STRING)                                                                                 \
+    X(EDID)                                                                                        \
     X(WM_STATE)                                                                                    \
     X(WM_PROTOCOLS)                                                                                \
     X(MANAGER)                                                                                     \

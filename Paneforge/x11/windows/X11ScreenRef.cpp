@@ -23,3 +23,9 @@ bool X11ScreenRef::sameScreen(const ScreenRef& other) const {
 std::string X11ScreenRef::description() const {
     return m_monitor.name + " " + m_frame.description();
 }
+
+ScreenIdentity X11ScreenRef::identity() const {
+    if (!m_monitor.edid)
+        return {m_monitor.name, {}, {}, {}};
+    return {m_monitor.name, m_monitor.edid->make, m_monitor.edid->model, m_monitor.edid->serial};
+}

@@ -2,8 +2,8 @@
 // computed when read from the struts the window system keeps current. It sends no request.
 #pragma once
 
-#include "logic/ports/WindowSystem.h"
 #include "logic/desktoprules/RootGeometry.h"
+#include "logic/ports/WindowSystem.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +19,7 @@ public:
     Rect visibleFrame() const override;
     bool sameScreen(const ScreenRef& other) const override;
     std::string description() const override;
+    ScreenIdentity identity() const override;
 
     const RootMonitor& monitor() const { return m_monitor; }
 

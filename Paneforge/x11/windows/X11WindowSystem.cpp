@@ -2,8 +2,8 @@
 // windows with _NET_MOVERESIZE_WINDOW (EWMH 1.5, "_NET_MOVERESIZE_WINDOW").
 #include "x11/windows/X11WindowSystem.h"
 
-#include "logic/support/TextEncoding.h"
 #include "logic/desktoprules/WindowManagerQuirks.h"
+#include "logic/support/TextEncoding.h"
 #include "x11/connection/XcbReply.h"
 #include "x11/windows/X11AppRef.h"
 #include "x11/windows/X11ScreenRef.h"
@@ -17,6 +17,19 @@
 namespace {
 
 using PropertyReply = XcbReply<xcb_get_property_reply_t>;
+
+// The EDID base block, in the 32-bit units of a property request.
+constexpr std::uint32_t kEdidWords = 128 / 4;
+
+std::optional<EdidIdentity> edidOf(XcbReply<xcb_randr_get_output_property_reply_t>& edid) {
+    const auto* reply = edid.get();
+    if (!reply || reply->format != 8)
+        return std::nullopt;
+    const auto* bytes = xcb_randr_get_output_property_data(reply);
+    const int length = xcb_randr_get_output_property_data_length(reply);
+    return EdidIdentity::parse(
+        std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(std::max(length, 0))));
+}
 
 // What Paneforge hears from a window of the client list: its properties, and its moves and end.
 constexpr uint32_t kClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -225,13 +238,21 @@ void X11WindowSystem::readMonitors(bool report) {
         XcbReply<xcb_get_atom_name_reply_t> name;
         RootBox box;
         bool primary;
+        // The EDID of the monitor's first output; none for a monitor without outputs.
+        XcbReply<xcb_randr_get_output_property_reply_t> edid;
     };
     std::vector<Raw> raw;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
          xcb_randr_monitor_info_next(&it)) {
         raw.push_back({XcbReply<xcb_get_atom_name_reply_t>(c, xcb_get_atom_name(c, it.data->name)),
                        RootBox{it.data->x, it.data->y, it.data->width, it.data->height},
-                       it.data->primary != 0});
+                       it.data->primary != 0,
+                       {}});
+        if (xcb_randr_monitor_info_outputs_length(it.data) > 0)
+            raw.back().edid = XcbReply<xcb_randr_get_output_property_reply_t>(
+                c, xcb_randr_get_output_property(c, xcb_randr_monitor_info_outputs(it.data)[0],
+                                                 m_connection->atoms().EDID, XCB_ATOM_ANY, 0,
+                                                 kEdidWords, 0, 0));
     }
     std::vector<RootMonitor> list;
     for (Raw& monitor : raw) {
@@ -239,7 +260,7 @@ void X11WindowSystem::readMonitors(bool report) {
         if (const auto* reply = monitor.name.get())
             name.assign(xcb_get_atom_name_name(reply),
                         static_cast<std::size_t>(xcb_get_atom_name_name_length(reply)));
-        RootMonitor entry{name, monitor.box};
+        RootMonitor entry{name, monitor.box, edidOf(monitor.edid)};
         // The primary monitor first (the screen with the menu bar, in the design's words).
         if (monitor.primary)
             list.insert(list.begin(), entry);
