@@ -6,8 +6,8 @@
 
 #include "bridge/AgentScreen.h"
 #include "bridge/AgentWindowReport.h"
-#include "logic/support/Expected.h"
 #include "logic/desktoprules/RootGeometry.h"
+#include "logic/support/Expected.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

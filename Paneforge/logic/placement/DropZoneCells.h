@@ -4,8 +4,8 @@
 // the window manager's own lookup (screen order, then zone order, first match wins).
 #pragma once
 
-#include "logic/placement/WindowTargetPosition.h"
 #include "logic/desktoprules/RootGeometry.h"
+#include "logic/placement/WindowTargetPosition.h"
 
 #include <vector>
 

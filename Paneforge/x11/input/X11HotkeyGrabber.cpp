@@ -3,8 +3,8 @@
 
 #include "logic/shortcuts/ShortcutText.h"
 
-#include "logic/shortcuts/VirtualKeyCodes.h"
 #include "logic/desktoprules/KeyGrabPlan.h"
+#include "logic/shortcuts/VirtualKeyCodes.h"
 #include "x11/connection/XcbReply.h"
 
 #include "x11/connection/XcbXkb.h"

@@ -2,9 +2,9 @@
 // grabs or ungrabs keys. Runs a hotkey's handler once per press, never on release or auto-repeat.
 #pragma once
 
+#include "logic/desktoprules/ModifierMapping.h"
 #include "logic/ports/HotkeyGrabber.h"
 #include "logic/shortcuts/Shortcut.h"
-#include "logic/desktoprules/ModifierMapping.h"
 #include "x11/connection/X11Connection.h"
 
 #include <xcb/xcb.h>

@@ -9,8 +9,8 @@
 // nothing, and a press right after it reaches Paneforge.
 #pragma once
 
-#include "logic/ports/InputGrabProbe.h"
 #include "logic/desktoprules/ModifierMapping.h"
+#include "logic/ports/InputGrabProbe.h"
 #include "x11/connection/X11Connection.h"
 
 #include <cstdint>

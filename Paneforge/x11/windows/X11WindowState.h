@@ -2,9 +2,9 @@
 // plain data, shared between the window system and the WindowRefs that name the window.
 #pragma once
 
-#include "logic/placement/Rect.h"
 #include "logic/desktoprules/RootGeometry.h"
 #include "logic/desktoprules/WindowFit.h"
+#include "logic/placement/Rect.h"
 
 #include <xcb/xcb.h>
 

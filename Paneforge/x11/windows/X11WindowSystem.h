@@ -3,8 +3,8 @@
 // one request and no round trip.
 #pragma once
 
-#include "logic/ports/WindowSystem.h"
 #include "logic/desktoprules/RootGeometry.h"
+#include "logic/ports/WindowSystem.h"
 #include "x11/connection/X11Connection.h"
 #include "x11/windows/X11WindowState.h"
 
