@@ -1,6 +1,6 @@
 // Paneforge's agent, entry point for GNOME Shell 45 and later (extensions as ES modules).
-// The agent itself is agent.js, shared with the legacy form; the installed agent.js of this form
-// ends with the export line that the module system needs.
+// The agent's files are shared with the legacy form; the installed copies of this form end
+// with the export line that the module system needs.
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import Meta from 'gi://Meta';
@@ -13,7 +13,25 @@ import * as PopupMenu from 'resource:///org/gnome/shell/ui/popupMenu.js';
 import * as Config from 'resource:///org/gnome/shell/misc/config.js';
 import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
 
+import * as accelerators from './accelerators.js';
+import * as basics from './basics.js';
+import * as bridge from './bridge.js';
+import * as dragSnapping from './dragSnapping.js';
+import * as drags from './drags.js';
+import * as frameRequest from './frameRequest.js';
+import * as frames from './frames.js';
+import * as pressPlan from './pressPlan.js';
+import * as preview from './preview.js';
+import * as shortcutKeys from './shortcutKeys.js';
+import * as topBarMenu from './topBarMenu.js';
+import * as windowTracker from './windowTracker.js';
+import * as windows from './windows.js';
 import {createPaneforgeAgent} from './agent.js';
+
+const agentParts = {
+    accelerators, basics, bridge, dragSnapping, drags, frameRequest, frames, pressPlan, preview,
+    shortcutKeys, topBarMenu, windowTracker, windows,
+};
 
 export default class PaneforgeExtension extends Extension {
     enable() {
@@ -25,7 +43,7 @@ export default class PaneforgeExtension extends Extension {
             // The program that installed the extension: the only owner of Paneforge's bus name
             // it answers.
             paneforgeProgram: this.metadata['paneforge-program'],
-        });
+        }, agentParts);
         this._agent.enable();
     }
 
