@@ -25,3 +25,11 @@ bool AgentScreenRef::sameScreen(const ScreenRef& other) const {
 std::string AgentScreenRef::description() const {
     return m_name + " " + frame().description();
 }
+
+ScreenIdentity AgentScreenRef::identity() const {
+    const auto screen = m_system.screenNamed(m_name);
+    if (!screen)
+        return {m_name, {}, {}, {}};
+    return {screen->connector.empty() ? m_name : screen->connector, screen->make, screen->model,
+            screen->serial};
+}

@@ -13,8 +13,7 @@ public:
     Rect visibleFrame() const override;
     bool sameScreen(const ScreenRef& other) const override;
     std::string description() const override;
-    // The output's name only, for now: the agents report no make, model or serial yet.
-    ScreenIdentity identity() const override { return {m_name, {}, {}, {}}; }
+    ScreenIdentity identity() const override;
     const std::string& name() const { return m_name; }
 
 private:

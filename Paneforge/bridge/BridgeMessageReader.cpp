@@ -167,7 +167,16 @@ Expected<AgentScreen> BridgeMessageReader::screen(const QJsonValue& value) {
     const Expected<RootBox> workArea = box(screen, "workArea");
     if (!workArea)
         return workArea.error();
-    return AgentScreen{std::move(name.value()), frame.value(), workArea.value()};
+    AgentScreen read{std::move(name.value()), frame.value(), workArea.value()};
+    for (auto [key, field] :
+         {std::pair{"connector", &AgentScreen::connector}, std::pair{"make", &AgentScreen::make},
+          std::pair{"model", &AgentScreen::model}, std::pair{"serial", &AgentScreen::serial}}) {
+        Expected<std::string> value = text(screen, key);
+        if (!value)
+            return value.error();
+        read.*field = std::move(value.value());
+    }
+    return read;
 }
 
 Expected<AgentWindowReport> BridgeMessageReader::window(const QJsonValue& value) {

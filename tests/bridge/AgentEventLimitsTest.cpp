@@ -203,6 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(","pid":4242,"frame":)" + frame(0, 0, 10, 10) + "}}"},
         BadEvent{"ScreenNameOverFourKiB", R"({"event":"screensChanged","screens":[)" +
                                               screen(kLong, frame(0, 0, 1920, 1080)) + "]}"},
+        BadEvent{"ScreenSerialOverFourKiB",
+                 R"({"event":"screensChanged","screens":[{"name":"DP-1","frame":)" +
+                     frame(0, 0, 1920, 1080) + R"(,"workArea":)" + frame(0, 0, 1920, 1080) +
+                     R"(,"serial":")" + kLong + R"("}]})"},
         BadEvent{"EventNameOverFourKiB", R"({"event":")" + kLong + R"("})"},
         BadEvent{"NewWindowWithANegativeSize",
                  R"({"event":"windowAdded","window":)" + window("w3", frame(0, 0, 10, -10)) + "}"},
@@ -269,6 +273,33 @@ TEST_F(AgentEvents, AFrameTheAgentReportsWithinTheRangeIsTaken) {
         static_cast<const AgentWindowRef&>(*m_system.allWindows().front()).state();
     EXPECT_EQ(state.frame, (RootBox{-16777216, 16777216, 0, 16777216}));
     EXPECT_EQ(m_news, std::vector<std::string>{"frame w1"});
+}
+
+TEST_F(AgentEvents, AScreenIsKnownByItsConnectorAndWhatTheCompositorSaysOfItsMonitor) {
+    const std::string box = frame(0, 0, 1920, 1080);
+    const std::string right = frame(1920, 0, 1920, 1080);
+    // Two monitors of the same model, told apart by their serials; a third screen says nothing
+    // of its monitor (a virtual output, or KWin 5.27).
+    report(R"({"event":"screensChanged","screens":[)"
+           R"({"name":"DP-1","frame":)" +
+           box + R"(,"workArea":)" + box +
+           R"(,"make":"Dell Inc.","model":"DELL U2720Q","serial":"7XKQ123"},)"
+           R"({"name":"DP-2","frame":)" +
+           right + R"(,"workArea":)" + right +
+           R"(,"make":"Dell Inc.","model":"DELL U2720Q","serial":"9ZZQ456"},)" +
+           screen("Virtual-0", frame(3840, 0, 1920, 1080)) + "," +
+           // GNOME names its screens by index and gives the connector apart.
+           R"({"name":"monitor-3","frame":)" + frame(5760, 0, 1920, 1080) + R"(,"workArea":)" +
+           frame(5760, 0, 1920, 1080) +
+           R"(,"connector":"HDMI-1","make":"GSM","model":"LG HDR 4K","serial":"0x0001e2f4"}]})");
+    const std::vector<ScreenPtr> screens = m_system.screens();
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_EQ(screens[0]->identity(),
+              (ScreenIdentity{"DP-1", "Dell Inc.", "DELL U2720Q", "7XKQ123"}));
+    EXPECT_EQ(screens[1]->identity(),
+              (ScreenIdentity{"DP-2", "Dell Inc.", "DELL U2720Q", "9ZZQ456"}));
+    EXPECT_EQ(screens[2]->identity(), (ScreenIdentity{"Virtual-0", "", "", ""}));
+    EXPECT_EQ(screens[3]->identity(), (ScreenIdentity{"HDMI-1", "GSM", "LG HDR 4K", "0x0001e2f4"}));
 }
 
 } // namespace

@@ -102,9 +102,23 @@ class AgentTest:
         hello = self.peer.hellos[0]
         self.check(hello["agent"] == "gnome" and hello["protocol"] == 1, "hello: %s" % hello)
         snapshot = self.peer.wait_event("snapshot")
-        self.check(snapshot["screens"] == [dict(name="monitor-0", frame=rect(0, 0, 1920, 1080),
-                                                workArea=WORK_AREA)],
+        where = [dict(name=s["name"], frame=s["frame"], workArea=s["workArea"])
+                 for s in snapshot["screens"]]
+        self.check(where == [dict(name="monitor-0", frame=rect(0, 0, 1920, 1080),
+                                  workArea=WORK_AREA)],
                    "screens with the top bar left out: %s" % snapshot["screens"])
+        # Who the monitor is comes from mutter's display configuration, in the snapshot or in a
+        # screensChanged once mutter answered.
+        named = self.peer.wait_event(
+            "screensChanged" if not snapshot["screens"][0].get("connector") else "snapshot",
+            where=lambda e: bool(e["screens"][0].get("connector")))["screens"][0]
+        index = self.rig.eval(
+            "(global.backend.get_monitor_manager ? global.backend.get_monitor_manager()"
+            " : Meta.MonitorManager.get()).get_monitor_for_connector(%s)"
+            % json.dumps(named["connector"]))
+        self.check(index == 0 and all(isinstance(named.get(k), str) for k in
+                                      ("make", "model", "serial")),
+                   "the monitor named as mutter names it: %s (index %s)" % (named, index))
         self.check(self.peer.refused_callers == [], "only the shell called: %s" % self.peer.refused_callers)
         self.check(self.rig.eval('new Gio.Settings({schema_id: "org.gnome.mutter"}).get_boolean("edge-tiling")')
                    is False, "mutter's edge tiling is off while Paneforge snaps")

@@ -22,7 +22,9 @@ function buildAgent(shell, parts) {
     const { basics } = parts;
     const agent = { displaySignals: [] }; // [object, signal id] of the display's signals
     const report = (event, fields) => agent.bridge.report(event, fields);
-    const windows = new parts.windows.Windows(shell, basics);
+    const identities = new parts.monitorIdentities.MonitorIdentities(shell, basics,
+        { changed: () => report('screensChanged', { screens: windows.screens() }) });
+    const windows = new parts.windows.Windows(shell, basics, { identities });
     const drags = new parts.drags.DragTracker(shell, basics,
         { windows, report, hasSession: () => agent.bridge.hasSession });
     const frames = new parts.frames.FrameSetter(shell, basics,
@@ -32,7 +34,7 @@ function buildAgent(shell, parts) {
         reportFirst: (event, fields, action) => agent.bridge.reportFirst(event, fields, action),
     });
     Object.assign(agent, {
-        windows, drags, frames, pressPlan,
+        identities, windows, drags, frames, pressPlan,
         windowTracker: new parts.windowTracker.WindowTracker(shell, basics,
             { windows, report, isDragged: window => drags.window === window }),
         preview: new parts.preview.Preview(shell, basics),
@@ -70,8 +72,11 @@ function enableAgent(shell, agent) {
     connect(global.display, 'grab-op-end', (display, window) => drags.grabEnded(window));
     connect(global.display, 'workareas-changed',
         () => report('screensChanged', { screens: windows.screens() }));
-    connect(shell.Main.layoutManager, 'monitors-changed',
-        () => report('screensChanged', { screens: windows.screens() }));
+    connect(shell.Main.layoutManager, 'monitors-changed', () => {
+        report('screensChanged', { screens: windows.screens() });
+        agent.identities.refresh();
+    });
+    agent.identities.start();
     // The shell's value from an earlier run that ended while Paneforge had it off.
     agent.dragSnapping.set(false);
     bridge.start();
@@ -84,6 +89,7 @@ function disableAgent(agent) {
     for (const [object, id] of agent.displaySignals)
         object.disconnect(id);
     agent.displaySignals.length = 0;
+    agent.identities.stop();
     agent.windowTracker.forgetAll();
     agent.preview.destroy();
 }

@@ -4,11 +4,12 @@
 /* exported Windows */
 
 var Windows = class Windows {
-    // basics: basics.js.
-    constructor(shell, basics) {
+    // basics: basics.js. identities: MonitorIdentities, who each monitor is.
+    constructor(shell, basics, { identities }) {
         this._Meta = shell.Meta;
         this._Shell = shell.Shell;
         this._rectOf = basics.rectOf;
+        this._identities = identities;
     }
 
     isNormal(window) {
@@ -74,11 +75,13 @@ var Windows = class Windows {
         const order = [...Array(count).keys()].sort((a, b) => (b === primary) - (a === primary));
         const workspace = global.workspace_manager.get_active_workspace();
         for (const index of order) {
-            list.push({
+            // Named by index, which Paneforge needs only within this session; who the monitor
+            // is comes with it once mutter said.
+            list.push(Object.assign({
                 name: `monitor-${index}`,
                 frame: this._rectOf(global.display.get_monitor_geometry(index)),
                 workArea: this._rectOf(workspace.get_work_area_for_monitor(index)),
-            });
+            }, this._identities.of(index) || {}));
         }
         return list;
     }

@@ -17,7 +17,8 @@ function agentParts() {
     return {
         accelerators: parts.accelerators, basics: parts.basics, bridge: parts.bridge,
         dragSnapping: parts.dragSnapping, drags: parts.drags, frameRequest: parts.frameRequest,
-        frames: parts.frames, pressPlan: parts.pressPlan, preview: parts.preview,
+        frames: parts.frames, monitorIdentities: parts.monitorIdentities,
+        pressPlan: parts.pressPlan, preview: parts.preview,
         shortcutKeys: parts.shortcutKeys, topBarMenu: parts.topBarMenu,
         windowTracker: parts.windowTracker, windows: parts.windows,
     };

@@ -20,6 +20,7 @@ import * as dragSnapping from './dragSnapping.js';
 import * as drags from './drags.js';
 import * as frameRequest from './frameRequest.js';
 import * as frames from './frames.js';
+import * as monitorIdentities from './monitorIdentities.js';
 import * as pressPlan from './pressPlan.js';
 import * as preview from './preview.js';
 import * as shortcutKeys from './shortcutKeys.js';
@@ -29,8 +30,8 @@ import * as windows from './windows.js';
 import {createPaneforgeAgent} from './agent.js';
 
 const agentParts = {
-    accelerators, basics, bridge, dragSnapping, drags, frameRequest, frames, pressPlan, preview,
-    shortcutKeys, topBarMenu, windowTracker, windows,
+    accelerators, basics, bridge, dragSnapping, drags, frameRequest, frames, monitorIdentities,
+    pressPlan, preview, shortcutKeys, topBarMenu, windowTracker, windows,
 };
 
 export default class PaneforgeExtension extends Extension {

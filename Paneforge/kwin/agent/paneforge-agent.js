@@ -58,6 +58,12 @@ function refused(command, why) {
 }
 
 // --- KWin 6 and 5.27 -------------------------------------------------------------------------
+// An output's make, model or serial as KWin gives it (from the EDID); empty when KWin has none.
+// EDID texts are 13 characters at most: anything far longer is cut rather than refused.
+function outputText(value) {
+    return typeof value === "string" ? value.substring(0, 256) : "";
+}
+
 var isKWin6 = typeof workspace.windowList === "function";
 var api = {
     windows: function () {
@@ -84,7 +90,9 @@ var api = {
                 var desktop = typeof workspace.currentDesktopForScreen === "function"
                     ? workspace.currentDesktopForScreen(outputs[i]) : workspace.currentDesktop;
                 list.push({ name: outputs[i].name, frame: rect(workspace.clientArea(KWin.FullScreenArea, outputs[i], desktop)),
-                            workArea: rect(workspace.clientArea(KWin.MaximizeArea, outputs[i], desktop)) });
+                            workArea: rect(workspace.clientArea(KWin.MaximizeArea, outputs[i], desktop)),
+                            make: outputText(outputs[i].manufacturer), model: outputText(outputs[i].model),
+                            serial: outputText(outputs[i].serialNumber) });
             }
         } else {
             for (var s = 0; s < workspace.numScreens; s++)
