@@ -15,16 +15,16 @@
 
 namespace {
 
-class FileDescriptor {
+class OwnedDescriptor {
 public:
-    explicit FileDescriptor(int fd)
+    explicit OwnedDescriptor(int fd)
         : m_fd(fd) {}
-    ~FileDescriptor() {
+    ~OwnedDescriptor() {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
     int get() const { return m_fd; }
     int release() { return std::exchange(m_fd, -1); }
 
@@ -32,11 +32,11 @@ private:
     int m_fd;
 };
 
-Error systemError(const std::string& what) {
+Error errnoError(const std::string& what) {
     return Error{what + ": " + std::strerror(errno)};
 }
 
-std::string timestamp() {
+std::string asideTimestamp() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
@@ -93,7 +93,7 @@ StoredFile::Contents StoredFile::readAtStart() const {
         contents.state = Contents::State::tooLarge;
         return contents;
     }
-    const FileDescriptor fd(::open(m_file.c_str(), O_RDONLY | O_CLOEXEC));
+    const OwnedDescriptor fd(::open(m_file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         contents.state = Contents::State::unreadable;
         contents.reason = std::strerror(errno);
@@ -132,11 +132,11 @@ std::optional<std::string> StoredFile::readNow() const {
 std::optional<std::filesystem::path> StoredFile::keepAside(bool move,
                                                            std::string_view afterMove) const {
     std::filesystem::path aside = m_file;
-    aside += ".damaged-" + timestamp();
+    aside += ".damaged-" + asideTimestamp();
     std::error_code ec;
     for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
         aside = m_file;
-        aside += ".damaged-" + timestamp() + "-" + std::to_string(n);
+        aside += ".damaged-" + asideTimestamp() + "-" + std::to_string(n);
     }
     // A link is left in place (its target is what gets replaced at the next write), so the
     // damaged text is copied rather than moved.
@@ -165,33 +165,33 @@ Expected<Done> StoredFile::writeAtomically(const std::string& text) const {
         return Error{"cannot create " + folder.string() + ": " + ec.message()};
 
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(::mkstemp(pattern.data()));
+    OwnedDescriptor fd(::mkstemp(pattern.data()));
     if (fd.get() < 0)
-        return systemError("cannot create a temporary file in " + folder.string());
+        return errnoError("cannot create a temporary file in " + folder.string());
     const std::string temporary = pattern;
     auto removeTemporary = [&](Error error) -> Expected<Done> {
         ::unlink(temporary.c_str());
         return error;
     };
     if (::fchmod(fd.get(), 0600) != 0)
-        return removeTemporary(systemError("chmod"));
+        return removeTemporary(errnoError("chmod"));
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd.get(), text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return removeTemporary(systemError("write"));
+            return removeTemporary(errnoError("write"));
         written += static_cast<std::size_t>(n);
     }
     if (::fsync(fd.get()) != 0)
-        return removeTemporary(systemError("fsync"));
+        return removeTemporary(errnoError("fsync"));
     if (::close(fd.release()) != 0)
-        return removeTemporary(systemError("close"));
+        return removeTemporary(errnoError("close"));
     if (::rename(temporary.c_str(), target.c_str()) != 0)
-        return removeTemporary(systemError("rename"));
+        return removeTemporary(errnoError("rename"));
     // The rename itself must reach the disk, or a crash can bring the old file back.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
     return Done{};

@@ -5,16 +5,16 @@
 
 namespace {
 
-struct GridRow {
+struct BuiltInGrid {
     std::string_view name;
     std::vector<double> rows;
     std::vector<double> columns;
     std::vector<std::vector<std::size_t>> cells;
 };
 
-const std::vector<GridRow>& gridTable() {
+const std::vector<BuiltInGrid>& builtInGrids() {
     constexpr double third = 1.0 / 3;
-    static const std::vector<GridRow> table = {
+    static const std::vector<BuiltInGrid> table = {
         {"Columns 2", {1}, {0.5, 0.5}, {{0, 1}}},
         {"Columns 3", {1}, {third, third, third}, {{0, 1, 2}}},
         {"Columns 4", {1}, {0.25, 0.25, 0.25, 0.25}, {{0, 1, 2, 3}}},
@@ -33,10 +33,10 @@ const std::vector<GridRow>& gridTable() {
 // Focus: a wide centre column the whole height of the frame, for one window at a time.
 constexpr Rect kFocusZone{0.2, 0, 0.6, 1};
 
-std::vector<ZoneLayout> build() {
+std::vector<ZoneLayout> buildBuiltIns() {
     std::vector<ZoneLayout> layouts;
     layouts.push_back(ZoneLayout::classic(std::string(BuiltInLayouts::kClassicName)));
-    for (const GridRow& row : gridTable()) {
+    for (const BuiltInGrid& row : builtInGrids()) {
         auto layout = ZoneLayout::grid(std::string(row.name), {row.rows, row.columns, row.cells});
         assert(layout);
         layouts.push_back(std::move(layout.value()));
@@ -52,7 +52,7 @@ std::vector<ZoneLayout> build() {
 namespace BuiltInLayouts {
 
 const std::vector<ZoneLayout>& all() {
-    static const std::vector<ZoneLayout> layouts = build();
+    static const std::vector<ZoneLayout> layouts = buildBuiltIns();
     return layouts;
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 constexpr double kWhole = 10000;
 
-Expected<std::vector<double>> sizes(const nlohmann::json& info, std::string_view countField,
-                                    std::string_view sizesField) {
+Expected<std::vector<double>> gridSizes(const nlohmann::json& info, std::string_view countField,
+                                        std::string_view sizesField) {
     auto count = JsonFields::integer(info, countField);
     if (!count)
         return count.error();
@@ -40,11 +40,11 @@ Expected<std::vector<double>> sizes(const nlohmann::json& info, std::string_view
     return fractions;
 }
 
-Expected<ZoneLayout> gridLayout(std::string name, const nlohmann::json& info) {
-    auto rows = sizes(info, "rows", "rows-percentage");
+Expected<ZoneLayout> gridFromInfo(std::string name, const nlohmann::json& info) {
+    auto rows = gridSizes(info, "rows", "rows-percentage");
     if (!rows)
         return rows.error();
-    auto columns = sizes(info, "columns", "columns-percentage");
+    auto columns = gridSizes(info, "columns", "columns-percentage");
     if (!columns)
         return columns.error();
     auto cells = JsonFields::cellMap(info, "cell-child-map");
@@ -54,7 +54,7 @@ Expected<ZoneLayout> gridLayout(std::string name, const nlohmann::json& info) {
                                               std::move(cells.value())});
 }
 
-Expected<ZoneLayout> canvasLayout(std::string name, const nlohmann::json& info) {
+Expected<ZoneLayout> canvasFromInfo(std::string name, const nlohmann::json& info) {
     auto width = JsonFields::number(info, "ref-width");
     if (!width)
         return width.error();
@@ -154,9 +154,9 @@ LayoutImport read(std::string_view text) {
         }
         Expected<ZoneLayout> layout = Error{};
         if (type.value() == "grid")
-            layout = gridLayout(std::move(clean), *info);
+            layout = gridFromInfo(std::move(clean), *info);
         else if (type.value() == "canvas")
-            layout = canvasLayout(std::move(clean), *info);
+            layout = canvasFromInfo(std::move(clean), *info);
         else
             layout = Error{"its type is neither grid nor canvas"};
         if (layout)

@@ -3,14 +3,14 @@
 
 namespace {
 
-std::string missing(std::string_view field) {
+std::string missingField(std::string_view field) {
     return "it has no \"" + std::string(field) + "\"";
 }
-std::string wrongType(std::string_view field, std::string_view wanted) {
+std::string wrongTypeOf(std::string_view field, std::string_view wanted) {
     return "its \"" + std::string(field) + "\" is not " + std::string(wanted);
 }
 
-const nlohmann::json* member(const nlohmann::json& object, std::string_view field) {
+const nlohmann::json* memberOf(const nlohmann::json& object, std::string_view field) {
     if (!object.is_object())
         return nullptr;
     auto it = object.find(field);
@@ -18,7 +18,7 @@ const nlohmann::json* member(const nlohmann::json& object, std::string_view fiel
 }
 
 // A value quoted in a fault line, cut short: the line must stay one short line.
-std::string quoted(const nlohmann::json& value) {
+std::string quotedValue(const nlohmann::json& value) {
     std::string text = value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
     if (text.size() > 40)
         text = text.substr(0, 37) + "...";
@@ -37,65 +37,65 @@ Expected<nlohmann::json> parse(std::string_view text) {
 }
 
 Expected<double> number(const nlohmann::json& object, std::string_view field) {
-    const nlohmann::json* value = member(object, field);
+    const nlohmann::json* value = memberOf(object, field);
     if (!value)
-        return Error{missing(field)};
+        return Error{missingField(field)};
     if (!value->is_number())
-        return Error{wrongType(field, "a number")};
+        return Error{wrongTypeOf(field, "a number")};
     return value->get<double>();
 }
 
 Expected<std::int64_t> integer(const nlohmann::json& object, std::string_view field) {
-    const nlohmann::json* value = member(object, field);
+    const nlohmann::json* value = memberOf(object, field);
     if (!value)
-        return Error{missing(field)};
+        return Error{missingField(field)};
     if (value->is_number_unsigned() && value->get<std::uint64_t>() > INT64_MAX)
-        return Error{wrongType(field, "a usable whole number")};
+        return Error{wrongTypeOf(field, "a usable whole number")};
     if (!value->is_number_integer())
-        return Error{wrongType(field, "a whole number")};
+        return Error{wrongTypeOf(field, "a whole number")};
     return value->get<std::int64_t>();
 }
 
 Expected<std::string> text(const nlohmann::json& object, std::string_view field) {
-    const nlohmann::json* value = member(object, field);
+    const nlohmann::json* value = memberOf(object, field);
     if (!value)
-        return Error{missing(field)};
+        return Error{missingField(field)};
     if (!value->is_string())
-        return Error{wrongType(field, "text")};
+        return Error{wrongTypeOf(field, "text")};
     return value->get<std::string>();
 }
 
 Expected<std::optional<bool>> optionalBoolean(const nlohmann::json& object,
                                               std::string_view field) {
-    const nlohmann::json* value = member(object, field);
+    const nlohmann::json* value = memberOf(object, field);
     if (!value)
         return std::optional<bool>();
     if (!value->is_boolean())
-        return Error{wrongType(field, "true or false")};
+        return Error{wrongTypeOf(field, "true or false")};
     return std::optional<bool>(value->get<bool>());
 }
 
 Expected<std::vector<double>> numbers(const nlohmann::json& object, std::string_view field) {
-    const nlohmann::json* value = member(object, field);
+    const nlohmann::json* value = memberOf(object, field);
     if (!value)
-        return Error{missing(field)};
+        return Error{missingField(field)};
     if (!value->is_array())
-        return Error{wrongType(field, "a list of numbers")};
+        return Error{wrongTypeOf(field, "a list of numbers")};
     std::vector<double> result;
     for (const nlohmann::json& item : *value) {
         if (!item.is_number())
-            return Error{wrongType(field, "a list of numbers")};
+            return Error{wrongTypeOf(field, "a list of numbers")};
         result.push_back(item.get<double>());
     }
     return result;
 }
 
 Expected<const nlohmann::json*> array(const nlohmann::json& object, std::string_view field) {
-    const nlohmann::json* value = member(object, field);
+    const nlohmann::json* value = memberOf(object, field);
     if (!value)
-        return Error{missing(field)};
+        return Error{missingField(field)};
     if (!value->is_array())
-        return Error{wrongType(field, "a list")};
+        return Error{wrongTypeOf(field, "a list")};
     return value;
 }
 
@@ -107,13 +107,13 @@ Expected<std::vector<std::vector<std::size_t>>> cellMap(const nlohmann::json& ob
     std::vector<std::vector<std::size_t>> map;
     for (const nlohmann::json& row : *rows.value()) {
         if (!row.is_array())
-            return Error{wrongType(field, "a list of rows")};
+            return Error{wrongTypeOf(field, "a list of rows")};
         std::vector<std::size_t> cells;
         for (const nlohmann::json& cell : row) {
             // Numbers past the zone limit are refused here, before anything is sized by them.
             if (!cell.is_number_integer() || cell.get<std::int64_t>() < 0 ||
                 cell.get<std::int64_t>() >= 1 << 16)
-                return Error{"its \"" + std::string(field) + "\" holds " + quoted(cell) +
+                return Error{"its \"" + std::string(field) + "\" holds " + quotedValue(cell) +
                              ", not a zone number"};
             cells.push_back(static_cast<std::size_t>(cell.get<std::int64_t>()));
         }

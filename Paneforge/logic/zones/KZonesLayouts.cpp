@@ -4,7 +4,7 @@
 #include "logic/zones/ZoneListFormat.h"
 
 namespace {
-ZoneListFormat::Spec spec() {
+ZoneListFormat::Spec kZonesSpec() {
     return {"name", "zones", 100, nlohmann::json::object(), {{"padding", 0}}};
 }
 } // namespace
@@ -12,11 +12,11 @@ ZoneListFormat::Spec spec() {
 namespace KZonesLayouts {
 
 LayoutImport read(std::string_view text) {
-    return ZoneListFormat::read(text, spec());
+    return ZoneListFormat::read(text, kZonesSpec());
 }
 
 std::string write(const std::vector<ZoneLayout>& layouts) {
-    return ZoneListFormat::write(layouts, spec());
+    return ZoneListFormat::write(layouts, kZonesSpec());
 }
 
 } // namespace KZonesLayouts

@@ -13,14 +13,14 @@
 
 namespace {
 
-struct FormatRow {
+struct LayoutFormatRow {
     LayoutFormat format;
     std::string_view name;
     LayoutImport (*read)(std::string_view);
     std::string (*write)(const std::vector<ZoneLayout>&);
 };
 
-const std::array<FormatRow, 4> kFormats = {{
+const std::array<LayoutFormatRow, 4> kLayoutFormats = {{
     {LayoutFormat::paneforge, "paneforge", LayoutJson::readLayouts, LayoutJson::writeLayouts},
     {LayoutFormat::fancyZones, "fancyzones", FancyZonesLayouts::read,
      [](const std::vector<ZoneLayout>& layouts) { return FancyZonesLayouts::write(layouts); }},
@@ -28,11 +28,11 @@ const std::array<FormatRow, 4> kFormats = {{
     {LayoutFormat::tilingShell, "tilingshell", TilingShellLayouts::read, TilingShellLayouts::write},
 }};
 
-const FormatRow& row(LayoutFormat format) {
-    for (const FormatRow& row : kFormats)
-        if (row.format == format)
-            return row;
-    return kFormats.front();
+const LayoutFormatRow& formatRow(LayoutFormat format) {
+    for (const LayoutFormatRow& entry : kLayoutFormats)
+        if (entry.format == format)
+            return entry;
+    return kLayoutFormats.front();
 }
 
 } // namespace
@@ -40,14 +40,14 @@ const FormatRow& row(LayoutFormat format) {
 namespace LayoutFiles {
 
 std::optional<LayoutFormat> formatNamed(std::string_view name) {
-    for (const FormatRow& row : kFormats)
-        if (row.name == name)
-            return row.format;
+    for (const LayoutFormatRow& entry : kLayoutFormats)
+        if (entry.name == name)
+            return entry.format;
     return std::nullopt;
 }
 
 std::string_view nameOf(LayoutFormat format) {
-    return row(format).name;
+    return formatRow(format).name;
 }
 
 std::optional<LayoutFormat> detect(std::string_view text) {
@@ -81,7 +81,7 @@ LayoutImport readText(std::string_view text) {
         return {{},
                 {"the file: it is no layout file Paneforge knows (its own, FancyZones' "
                  "custom-layouts.json, KZones' or Tiling Shell's layouts)"}};
-    return row(*format).read(text);
+    return formatRow(*format).read(text);
 }
 
 LayoutImport readFile(const std::filesystem::path& file) {
@@ -106,7 +106,7 @@ LayoutImport readFile(const std::filesystem::path& file) {
 }
 
 std::string writeText(LayoutFormat format, const std::vector<ZoneLayout>& layouts) {
-    return row(format).write(layouts);
+    return formatRow(format).write(layouts);
 }
 
 Expected<Done> writeFile(const std::filesystem::path& file, LayoutFormat format,

@@ -7,7 +7,7 @@
 
 namespace {
 
-nlohmann::json zonesToJson(const std::vector<Rect>& zones) {
+nlohmann::json zoneListJson(const std::vector<Rect>& zones) {
     nlohmann::json list = nlohmann::json::array();
     for (const Rect& zone : zones)
         list.push_back(
@@ -16,7 +16,7 @@ nlohmann::json zonesToJson(const std::vector<Rect>& zones) {
 }
 
 // Checks the version and returns the "layouts" list of a document of the own format.
-Expected<const nlohmann::json*> layoutList(const nlohmann::json& document) {
+Expected<const nlohmann::json*> versionedLayoutList(const nlohmann::json& document) {
     if (!document.is_object())
         return Error{"it is not a Paneforge layout file (no object at the top)"};
     auto version = JsonFields::integer(document, "version");
@@ -31,7 +31,7 @@ Expected<const nlohmann::json*> layoutList(const nlohmann::json& document) {
     return JsonFields::array(document, "layouts");
 }
 
-Expected<std::vector<LayoutAssignments::Entry>> monitorsFromJson(const nlohmann::json& document) {
+Expected<std::vector<LayoutAssignments::Entry>> assignmentEntries(const nlohmann::json& document) {
     std::vector<LayoutAssignments::Entry> entries;
     if (!document.contains("monitors"))
         return entries;
@@ -75,7 +75,7 @@ nlohmann::json layoutToJson(const ZoneLayout& layout) {
         json["cells"] = layout.gridLines().cellZones;
     } else {
         json["type"] = "canvas";
-        json["zones"] = zonesToJson(layout.zones());
+        json["zones"] = zoneListJson(layout.zones());
         if (layout.hasOwnOrder())
             json["ownOrder"] = true;
     }
@@ -150,7 +150,7 @@ Expected<LayoutLibrary> read(std::string_view text) {
     auto document = JsonFields::parse(text);
     if (!document)
         return document.error();
-    auto list = layoutList(document.value());
+    auto list = versionedLayoutList(document.value());
     if (!list)
         return list.error();
     LayoutLibrary library;
@@ -163,7 +163,7 @@ Expected<LayoutLibrary> read(std::string_view text) {
         if (auto added = library.add(std::move(layout.value())); !added)
             return Error{label + ": " + added.error().description};
     }
-    auto monitors = monitorsFromJson(document.value());
+    auto monitors = assignmentEntries(document.value());
     if (!monitors)
         return monitors.error();
     auto perWorkspace = JsonFields::optionalBoolean(document.value(), "perWorkspace");
@@ -185,7 +185,7 @@ LayoutImport readLayouts(std::string_view text) {
         result.faults.push_back("the file: " + document.error().description);
         return result;
     }
-    auto list = layoutList(document.value());
+    auto list = versionedLayoutList(document.value());
     if (!list) {
         result.faults.push_back("the file: " + list.error().description);
         return result;

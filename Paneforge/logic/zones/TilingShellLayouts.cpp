@@ -4,7 +4,7 @@
 #include "logic/zones/ZoneListFormat.h"
 
 namespace {
-ZoneListFormat::Spec spec() {
+ZoneListFormat::Spec tilingShellSpec() {
     return {"id", "tiles", 1, {{"groups", nlohmann::json::array()}}, nlohmann::json::object()};
 }
 } // namespace
@@ -12,11 +12,11 @@ ZoneListFormat::Spec spec() {
 namespace TilingShellLayouts {
 
 LayoutImport read(std::string_view text) {
-    return ZoneListFormat::read(text, spec());
+    return ZoneListFormat::read(text, tilingShellSpec());
 }
 
 std::string write(const std::vector<ZoneLayout>& layouts) {
-    return ZoneListFormat::write(layouts, spec());
+    return ZoneListFormat::write(layouts, tilingShellSpec());
 }
 
 } // namespace TilingShellLayouts

@@ -9,9 +9,9 @@ namespace {
 
 // Fractions read from files are rounded (33.33 %, 3333 of 10000): edges that miss by this much
 // are on the edge.
-constexpr double kTolerance = 1e-6;
+constexpr double kFileRounding = 1e-6;
 
-std::string number(double value) {
+std::string shortNumber(double value) {
     std::string text = std::to_string(value);
     text.erase(text.find_last_not_of('0') + 1);
     if (!text.empty() && text.back() == '.')
@@ -19,7 +19,7 @@ std::string number(double value) {
     return text;
 }
 
-Expected<std::vector<double>> normalisedSizes(const std::vector<double>& sizes, const char* what) {
+Expected<std::vector<double>> checkedSizes(const std::vector<double>& sizes, const char* what) {
     if (sizes.empty())
         return Error{std::string("it has no ") + what};
     if (sizes.size() > ZoneLayout::kMaxGridLines)
@@ -28,16 +28,13 @@ Expected<std::vector<double>> normalisedSizes(const std::vector<double>& sizes, 
     double sum = 0;
     for (double size : sizes) {
         if (!std::isfinite(size) || size < ZoneLayout::kMinZoneSize)
-            return Error{std::string("one of its ") + what + " has size " + number(size)};
+            return Error{std::string("one of its ") + what + " has size " + shortNumber(size)};
         sum += size;
     }
-    if (std::abs(sum - 1) > kTolerance)
-        return Error{std::string("the sizes of its ") + what + " add up to " + number(sum) +
+    if (std::abs(sum - 1) > kFileRounding)
+        return Error{std::string("the sizes of its ") + what + " add up to " + shortNumber(sum) +
                      " of the frame, not all of it"};
-    std::vector<double> scaled = sizes;
-    for (double& size : scaled)
-        size /= sum;
-    return scaled;
+    return sizes;
 }
 
 } // namespace
@@ -49,10 +46,10 @@ ZoneLayout ZoneLayout::classic(std::string name) {
 }
 
 Expected<ZoneLayout> ZoneLayout::grid(std::string name, Grid grid) {
-    auto rows = normalisedSizes(grid.rowSizes, "rows");
+    auto rows = checkedSizes(grid.rowSizes, "rows");
     if (!rows)
         return rows.error();
-    auto columns = normalisedSizes(grid.columnSizes, "columns");
+    auto columns = checkedSizes(grid.columnSizes, "columns");
     if (!columns)
         return columns.error();
     const std::size_t rowCount = rows.value().size();
@@ -126,11 +123,8 @@ Expected<ZoneLayout> ZoneLayout::canvas(std::string name, std::vector<Rect> zone
         if (!std::isfinite(zone.x) || !std::isfinite(zone.y) || !std::isfinite(zone.width) ||
             !std::isfinite(zone.height))
             return Error{which + " is not a number"};
-        if (zone.width < kMinZoneSize || zone.height < kMinZoneSize)
-            return Error{which + " has no size (" + number(zone.width) + " by " +
-                         number(zone.height) + ")"};
-        if (zone.x < -kTolerance || zone.y < -kTolerance || zone.maxX() > 1 + kTolerance ||
-            zone.maxY() > 1 + kTolerance)
+        if (zone.x < -kFileRounding || zone.y < -kFileRounding || zone.maxX() > 1 + kFileRounding ||
+            zone.maxY() > 1 + kFileRounding)
             return Error{which + " reaches outside the frame " + zone.description()};
         // Rounding noise past the edges is taken off, so an edge zone ends on the frame's edge.
         if (zone.x < 0 || zone.y < 0 || zone.maxX() > 1 || zone.maxY() > 1) {
@@ -138,13 +132,18 @@ Expected<ZoneLayout> ZoneLayout::canvas(std::string name, std::vector<Rect> zone
             zone = Rect{left, top, std::min(1.0, zone.maxX()) - left,
                         std::min(1.0, zone.maxY()) - top};
         }
+        if (zone.width < kMinZoneSize || zone.height < kMinZoneSize)
+            return Error{which + " has no size (" + shortNumber(zone.width) + " by " +
+                         shortNumber(zone.height) + ")"};
     }
     if (!keepOrder) {
-        std::stable_sort(zones.begin(), zones.end(), [](const Rect& a, const Rect& b) {
-            if (std::abs(a.y - b.y) > kTolerance)
-                return a.y < b.y;
-            return a.x < b.x - kTolerance;
-        });
+        // Compared on a grid of the tolerance, so that edges a rounding apart count as level and
+        // the order stays a strict weak one.
+        const auto key = [](const Rect& r) {
+            return std::pair{std::llround(r.y / kFileRounding), std::llround(r.x / kFileRounding)};
+        };
+        std::stable_sort(zones.begin(), zones.end(),
+                         [&](const Rect& a, const Rect& b) { return key(a) < key(b); });
     }
     ZoneLayout layout;
     layout.m_name = std::move(name);

@@ -33,8 +33,8 @@ public:
     static constexpr double kMinZoneSize = 0.001;
 
     static ZoneLayout classic(std::string name);
-    // The zones are numbered by the cell map. Sizes that add up to 1 within a millionth are
-    // scaled to add up exactly.
+    // The zones are numbered by the cell map. Sizes must add up to 1 within a millionth (files
+    // round them); the last row and column end on the frame's edge whatever the rounding.
     static Expected<ZoneLayout> grid(std::string name, Grid grid);
     // The zones are numbered in reading order (top to bottom, then left to right) unless
     // `keepOrder`, when the list's order is the numbering.

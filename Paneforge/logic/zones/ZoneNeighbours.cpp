@@ -10,20 +10,20 @@ namespace {
 
 constexpr double kLevelTolerance = 1e-6;
 
-struct Interval {
+struct AxisInterval {
     double low, high;
     double middle() const { return (low + high) / 2; }
 };
 
 // The source and a candidate, seen along the direction: `low` is nearer to the direction's
 // start, so "beyond" always means larger values.
-struct Projected {
-    Interval along;
-    Interval across;
+struct ProjectedRect {
+    AxisInterval along;
+    AxisInterval across;
 };
 
-Projected project(const Rect& r, ZoneDirection direction) {
-    const Interval horizontal{r.x, r.maxX()}, vertical{r.y, r.maxY()};
+ProjectedRect projectAlong(const Rect& r, ZoneDirection direction) {
+    const AxisInterval horizontal{r.x, r.maxX()}, vertical{r.y, r.maxY()};
     switch (direction) {
     case ZoneDirection::right:
         return {horizontal, vertical};
@@ -37,16 +37,17 @@ Projected project(const Rect& r, ZoneDirection direction) {
     return {horizontal, vertical};
 }
 
-bool level(const Interval& candidate, const Interval& source) {
+bool isLevel(const AxisInterval& candidate, const AxisInterval& source) {
     if (source.high - source.low <= kLevelTolerance)
         return candidate.low <= source.low && source.low < candidate.high;
     return candidate.low < source.high - kLevelTolerance &&
            source.low < candidate.high - kLevelTolerance;
 }
 
-std::optional<std::size_t> search(const std::vector<Rect>& zones, const Rect& source,
-                                  std::optional<std::size_t> exclude, ZoneDirection direction) {
-    const Projected from = project(source, direction);
+std::optional<std::size_t> nearestInDirection(const std::vector<Rect>& zones, const Rect& source,
+                                              std::optional<std::size_t> exclude,
+                                              ZoneDirection direction) {
+    const ProjectedRect from = projectAlong(source, direction);
     struct Best {
         std::optional<std::size_t> zone;
         double distance = std::numeric_limits<double>::infinity();
@@ -66,13 +67,13 @@ std::optional<std::size_t> search(const std::vector<Rect>& zones, const Rect& so
     for (std::size_t i = 0; i < zones.size(); ++i) {
         if (exclude && *exclude == i)
             continue;
-        const Projected to = project(zones[i], direction);
+        const ProjectedRect to = projectAlong(zones[i], direction);
         const double offset = std::abs(to.across.middle() - from.across.middle());
         if (to.along.low >= from.along.high - kLevelTolerance) {
             const double gap = to.along.low - from.along.high;
-            (level(to.across, from.across) ? beyondLevel : beyond).consider(i, gap, offset);
+            (isLevel(to.across, from.across) ? beyondLevel : beyond).consider(i, gap, offset);
         } else if (to.along.middle() > from.along.middle() + kLevelTolerance &&
-                   level(to.across, from.across)) {
+                   isLevel(to.across, from.across)) {
             centreBeyond.consider(i, to.along.middle() - from.along.middle(), offset);
         }
     }
@@ -102,12 +103,12 @@ std::optional<std::size_t> fromZone(const std::vector<Rect>& zones, std::size_t 
                                     ZoneDirection direction) {
     if (from >= zones.size())
         return std::nullopt;
-    return search(zones, zones[from], from, direction);
+    return nearestInDirection(zones, zones[from], from, direction);
 }
 
 std::optional<std::size_t> fromPoint(const std::vector<Rect>& zones, Point point,
                                      ZoneDirection direction) {
-    return search(zones, Rect{point.x, point.y, 0, 0}, std::nullopt, direction);
+    return nearestInDirection(zones, Rect{point.x, point.y, 0, 0}, std::nullopt, direction);
 }
 
 } // namespace ZoneNeighbours

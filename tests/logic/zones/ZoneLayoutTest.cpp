@@ -31,8 +31,8 @@ TEST(ZoneLayout, AGridsMergedCellsBecomeOneZoneNumberedByTheCellMap) {
     EXPECT_EQ(layout.gridLines().cellZones, (Cells{{0, 2}, {0, 1}}));
 }
 
-TEST(ZoneLayout, RoundedSizesAreScaledSoTheLastZoneEndsOnTheFrameEdge) {
-    const ZoneLayout layout = gridOf({1}, {0.3333333, 0.3333333, 0.3333334}, {{0, 1, 2}});
+TEST(ZoneLayout, RoundedSizesStillEndTheLastZoneOnTheFrameEdge) {
+    const ZoneLayout layout = gridOf({1}, {0.333333, 0.333333, 0.3333335}, {{0, 1, 2}});
     EXPECT_DOUBLE_EQ(layout.zones()[2].maxX(), 1);
     EXPECT_DOUBLE_EQ(layout.zones()[1].x, layout.zones()[0].maxX());
 }
