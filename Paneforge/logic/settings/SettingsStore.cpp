@@ -78,20 +78,11 @@ void SettingsStore::load() {
     m_file.removeAbandonedTemporaryFiles();
     const StoredFile::Contents contents = m_file.readAtStart();
     using State = StoredFile::Contents::State;
-    switch (contents.state) {
-    case State::absent:
-        return;
-    case State::notAFile:
-        m_warnings << "paneforge: the settings file " << file() << " cannot be read ("
-                   << contents.reason << ")";
+    if (m_file.beginUnusableWarning(contents, "settings file", "settings")) {
         keepAside(true);
         return;
-    case State::tooLarge:
-        m_warnings << "paneforge: the settings file " << file() << " is too large to be settings ("
-                   << contents.size << " bytes)";
-        keepAside(true);
-        return;
-    case State::unreadable:
+    }
+    if (contents.state == State::unreadable) {
         // Not readable is not damaged: the file may be fine for its owner (a sudo mistake, a
         // mount). Said once; the file is neither moved nor ever written.
         m_unreadable = true;
@@ -101,9 +92,9 @@ void SettingsStore::load() {
                       "leaves the file as it is"
                    << std::endl;
         return;
-    case State::text:
-        break;
     }
+    if (contents.state != State::text)
+        return;
     m_diskText = contents.text;
     if (auto values = parse(contents.text, true))
         m_stored = std::move(*values);

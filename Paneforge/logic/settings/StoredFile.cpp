@@ -128,6 +128,22 @@ std::optional<std::string> StoredFile::readNow() const {
     return buffer.str();
 }
 
+bool StoredFile::beginUnusableWarning(const Contents& contents, std::string_view fileNoun,
+                                      std::string_view contentNoun) const {
+    switch (contents.state) {
+    case Contents::State::notAFile:
+        m_warnings << "paneforge: the " << fileNoun << " " << m_file << " cannot be read ("
+                   << contents.reason << ")";
+        return true;
+    case Contents::State::tooLarge:
+        m_warnings << "paneforge: the " << fileNoun << " " << m_file << " is too large to be "
+                   << contentNoun << " (" << contents.size << " bytes)";
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A damaged file is never overwritten without a copy: the user may want what was in it.
 std::optional<std::filesystem::path> StoredFile::keepAside(bool move,
                                                            std::string_view afterMove) const {

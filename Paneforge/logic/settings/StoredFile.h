@@ -37,6 +37,12 @@ public:
     // The text on disk now, or none when the file is gone, no file or too large.
     std::optional<std::string> readNow() const;
 
+    // Begins the warning line about a file that is no file or too large to read ("paneforge: the
+    // settings file PATH cannot be read (...)", "... is too large to be settings (N bytes)"), for
+    // keepAside() to finish. Returns whether the contents were in one of those two states.
+    bool beginUnusableWarning(const Contents& contents, std::string_view fileNoun,
+                              std::string_view contentNoun) const;
+
     // Keeps a damaged file under a new name (moved, or copied when `move` is false or the file is
     // a link), finishing the warning line the caller began: "; it was kept as PATH" followed by
     // `afterMove` when it was moved, or why it could not be kept.

@@ -4,7 +4,7 @@
 
 #include "logic/app/RandomUuid.h"
 #include "logic/zones/JsonFields.h"
-#include "logic/zones/LayoutLibrary.h"
+#include "logic/zones/LayoutListReader.h"
 
 #include <cmath>
 
@@ -105,66 +105,24 @@ std::vector<long long> tenThousandths(const std::vector<double>& fractions) {
 namespace FancyZonesLayouts {
 
 LayoutImport read(std::string_view text) {
-    LayoutImport result;
-    if (auto fault = JsonFields::sizeFault(text)) {
-        result.faults.push_back(*fault);
-        return result;
-    }
-    auto document = JsonFields::parse(text);
-    if (!document) {
-        result.faults.push_back("the file: " + document.error().description);
-        return result;
-    }
-    auto list = JsonFields::array(document.value(), "custom-layouts");
-    if (!list) {
-        result.faults.push_back("the file: " + list.error().description);
-        return result;
-    }
-    std::size_t index = 0;
-    for (const nlohmann::json& item : *list.value()) {
-        const std::string label = JsonFields::layoutLabel(item, "name", index++);
-        if (result.layouts.size() >= LayoutLibrary::kMaxUserLayouts) {
-            result.faults.push_back(label + " and the rest: more than " +
-                                    std::to_string(LayoutLibrary::kMaxUserLayouts) +
-                                    " layouts in one file");
-            break;
-        }
-        auto fail = [&](const std::string& fault) {
-            result.faults.push_back(label + ": " + fault);
-        };
-        auto name = JsonFields::text(item, "name");
-        if (!name) {
-            fail(name.error().description);
-            continue;
-        }
-        std::string clean = JsonFields::cleanName(name.value());
-        if (clean.empty()) {
-            fail("its name is empty");
-            continue;
-        }
+    const auto findList = [](const nlohmann::json& document) {
+        return JsonFields::array(document, "custom-layouts");
+    };
+    const auto readLayout = [](std::string name,
+                               const nlohmann::json& item) -> Expected<ZoneLayout> {
         auto type = JsonFields::text(item, "type");
-        if (!type) {
-            fail(type.error().description);
-            continue;
-        }
-        const nlohmann::json* info = item.contains("info") ? &item["info"] : nullptr;
-        if (!info || !info->is_object()) {
-            fail("it has no \"info\" object");
-            continue;
-        }
-        Expected<ZoneLayout> layout = Error{};
+        if (!type)
+            return type.error();
+        const auto info = item.find("info");
+        if (info == item.end() || !info->is_object())
+            return Error{"it has no \"info\" object"};
         if (type.value() == "grid")
-            layout = gridFromInfo(std::move(clean), *info);
-        else if (type.value() == "canvas")
-            layout = canvasFromInfo(std::move(clean), *info);
-        else
-            layout = Error{"its type is neither grid nor canvas"};
-        if (layout)
-            result.layouts.push_back(std::move(layout.value()));
-        else
-            fail(layout.error().description);
-    }
-    return result;
+            return gridFromInfo(std::move(name), *info);
+        if (type.value() == "canvas")
+            return canvasFromInfo(std::move(name), *info);
+        return Error{"its type is neither grid nor canvas"};
+    };
+    return LayoutListReader::read(text, "name", findList, readLayout);
 }
 
 std::string write(const std::vector<ZoneLayout>& layouts, int refWidth, int refHeight) {

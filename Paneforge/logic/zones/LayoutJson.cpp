@@ -3,6 +3,7 @@
 
 #include "logic/zones/BuiltInLayouts.h"
 #include "logic/zones/JsonFields.h"
+#include "logic/zones/LayoutListReader.h"
 #include "logic/zones/ZoneListFormat.h"
 
 namespace {
@@ -82,13 +83,7 @@ nlohmann::json layoutToJson(const ZoneLayout& layout) {
     return json;
 }
 
-Expected<ZoneLayout> layoutFromJson(const nlohmann::json& json) {
-    auto name = JsonFields::text(json, "name");
-    if (!name)
-        return name.error();
-    std::string clean = JsonFields::cleanName(name.value());
-    if (clean.empty())
-        return Error{"its name is empty"};
+Expected<ZoneLayout> layoutFromJson(std::string clean, const nlohmann::json& json) {
     auto type = JsonFields::text(json, "type");
     if (!type)
         return type.error();
@@ -116,7 +111,7 @@ Expected<ZoneLayout> layoutFromJson(const nlohmann::json& json) {
         return ZoneLayout::canvas(std::move(clean), std::move(zones.value()),
                                   ownOrder.value().value_or(false));
     }
-    return Error{"its type \"" + JsonFields::cleanName(type.value()).substr(0, 20) +
+    return Error{"its type \"" + JsonFields::cleanName(type.value()) +
                  "\" is neither grid nor canvas"};
 }
 
@@ -147,22 +142,17 @@ std::string write(const LayoutLibrary& library) {
 }
 
 Expected<LayoutLibrary> read(std::string_view text) {
+    // Strict: the first fault of any layout fails the whole file.
+    const LayoutImport layouts = readLayouts(text);
+    if (!layouts.faults.empty())
+        return Error{layouts.faults.front()};
     auto document = JsonFields::parse(text);
     if (!document)
         return document.error();
-    auto list = versionedLayoutList(document.value());
-    if (!list)
-        return list.error();
     LayoutLibrary library;
-    std::size_t index = 0;
-    for (const nlohmann::json& item : *list.value()) {
-        const std::string label = JsonFields::layoutLabel(item, "name", index++);
-        auto layout = layoutFromJson(item);
-        if (!layout)
-            return Error{label + ": " + layout.error().description};
-        if (auto added = library.add(std::move(layout.value())); !added)
-            return Error{label + ": " + added.error().description};
-    }
+    for (const ZoneLayout& layout : layouts.layouts)
+        if (auto added = library.add(layout); !added)
+            return Error{"layout \"" + layout.name() + "\": " + added.error().description};
     auto monitors = assignmentEntries(document.value());
     if (!monitors)
         return monitors.error();
@@ -175,31 +165,7 @@ Expected<LayoutLibrary> read(std::string_view text) {
 }
 
 LayoutImport readLayouts(std::string_view text) {
-    LayoutImport result;
-    if (auto fault = JsonFields::sizeFault(text)) {
-        result.faults.push_back(*fault);
-        return result;
-    }
-    auto document = JsonFields::parse(text);
-    if (!document) {
-        result.faults.push_back("the file: " + document.error().description);
-        return result;
-    }
-    auto list = versionedLayoutList(document.value());
-    if (!list) {
-        result.faults.push_back("the file: " + list.error().description);
-        return result;
-    }
-    std::size_t index = 0;
-    for (const nlohmann::json& item : *list.value()) {
-        const std::string label = JsonFields::layoutLabel(item, "name", index++);
-        auto layout = layoutFromJson(item);
-        if (layout)
-            result.layouts.push_back(std::move(layout.value()));
-        else
-            result.faults.push_back(label + ": " + layout.error().description);
-    }
-    return result;
+    return LayoutListReader::read(text, "name", versionedLayoutList, layoutFromJson);
 }
 
 } // namespace LayoutJson

@@ -28,6 +28,7 @@ std::string writeLayouts(const std::vector<ZoneLayout>& layouts);
 LayoutImport readLayouts(std::string_view text);
 
 nlohmann::json layoutToJson(const ZoneLayout& layout);
-Expected<ZoneLayout> layoutFromJson(const nlohmann::json& layout);
+// The layout of an item whose name has been read (and cleaned) already.
+Expected<ZoneLayout> layoutFromJson(std::string name, const nlohmann::json& layout);
 
 } // namespace LayoutJson

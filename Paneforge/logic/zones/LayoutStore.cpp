@@ -33,20 +33,11 @@ void LayoutStore::load() {
     m_file.removeAbandonedTemporaryFiles();
     const StoredFile::Contents contents = m_file.readAtStart();
     using State = StoredFile::Contents::State;
-    switch (contents.state) {
-    case State::absent:
-        return;
-    case State::notAFile:
-        m_warnings << "paneforge: the layout file " << file() << " cannot be read ("
-                   << contents.reason << ")";
+    if (m_file.beginUnusableWarning(contents, "layout file", "layouts")) {
         m_keptAside = m_file.keepAside(true, kStartsWithBuiltIns);
         return;
-    case State::tooLarge:
-        m_warnings << "paneforge: the layout file " << file() << " is too large to be layouts ("
-                   << contents.size << " bytes)";
-        m_keptAside = m_file.keepAside(true, kStartsWithBuiltIns);
-        return;
-    case State::unreadable:
+    }
+    if (contents.state == State::unreadable) {
         m_leftAlone = true;
         m_warnings << "paneforge: the layout file " << file() << " cannot be read ("
                    << contents.reason
@@ -54,9 +45,9 @@ void LayoutStore::load() {
                       "left as it is"
                    << std::endl;
         return;
-    case State::text:
-        break;
     }
+    if (contents.state != State::text)
+        return;
     m_diskText = contents.text;
     auto library = LayoutJson::read(contents.text);
     if (library) {

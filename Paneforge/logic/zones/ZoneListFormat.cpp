@@ -2,7 +2,7 @@
 #include "logic/zones/ZoneListFormat.h"
 
 #include "logic/zones/JsonFields.h"
-#include "logic/zones/LayoutLibrary.h"
+#include "logic/zones/LayoutListReader.h"
 
 namespace ZoneListFormat {
 
@@ -33,57 +33,24 @@ Expected<std::vector<Rect>> zones(const nlohmann::json& layout, std::string_view
 }
 
 LayoutImport read(std::string_view text, const Spec& spec) {
-    LayoutImport result;
-    if (auto fault = JsonFields::sizeFault(text)) {
-        result.faults.push_back(*fault);
-        return result;
-    }
-    auto document = JsonFields::parse(text);
-    if (!document) {
-        result.faults.push_back("the file: " + document.error().description);
-        return result;
-    }
-    const nlohmann::json& top = document.value();
-    if (!top.is_array() && !top.is_object()) {
-        result.faults.push_back("the file: it holds no layouts");
-        return result;
-    }
-    const nlohmann::json single = nlohmann::json::array({top});
-    const nlohmann::json& list = top.is_array() ? top : single;
-    std::size_t index = 0;
-    for (const nlohmann::json& item : list) {
-        const std::string label = JsonFields::layoutLabel(item, spec.nameField, index++);
-        if (result.layouts.size() >= LayoutLibrary::kMaxUserLayouts) {
-            result.faults.push_back(label + " and the rest: more than " +
-                                    std::to_string(LayoutLibrary::kMaxUserLayouts) +
-                                    " layouts in one file");
-            break;
-        }
-        auto fail = [&](const std::string& fault) {
-            result.faults.push_back(label + ": " + fault);
-        };
-        auto name = JsonFields::text(item, spec.nameField);
-        if (!name) {
-            fail(name.error().description);
-            continue;
-        }
-        std::string clean = JsonFields::cleanName(name.value());
-        if (clean.empty()) {
-            fail("its name is empty");
-            continue;
-        }
+    // A list of layouts, or one layout on its own, which is read as a list of one.
+    nlohmann::json single;
+    const auto findList = [&](const nlohmann::json& top) -> Expected<const nlohmann::json*> {
+        if (top.is_array())
+            return &top;
+        if (!top.is_object())
+            return Error{"it holds no layouts"};
+        single = nlohmann::json::array({top});
+        return &single;
+    };
+    const auto readLayout = [&](std::string name,
+                                const nlohmann::json& item) -> Expected<ZoneLayout> {
         auto rects = zones(item, spec.zonesField, spec.whole);
-        if (!rects) {
-            fail(rects.error().description);
-            continue;
-        }
-        auto layout = ZoneLayout::canvas(std::move(clean), std::move(rects.value()), true);
-        if (layout)
-            result.layouts.push_back(std::move(layout.value()));
-        else
-            fail(layout.error().description);
-    }
-    return result;
+        if (!rects)
+            return rects.error();
+        return ZoneLayout::canvas(std::move(name), std::move(rects.value()), true);
+    };
+    return LayoutListReader::read(text, spec.nameField, findList, readLayout);
 }
 
 std::string write(const std::vector<ZoneLayout>& layouts, const Spec& spec) {
