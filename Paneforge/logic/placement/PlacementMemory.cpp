@@ -18,21 +18,35 @@ const PlacementMemory::Record* PlacementMemory::find(const WindowRef& window) co
 }
 
 void PlacementMemory::rememberBeforePlacing(const WindowPtr& window, const Rect& frameBefore) {
-    if (find(*window))
+    if (Record* record = find(*window)) {
+        // A placed window that was only moved (dragged from one zone towards another) keeps the
+        // frame from before: its size is the zone's, not its own.
+        const bool onlyMovedWhilePlaced = record->placement &&
+                                          record->placement->frame.width == frameBefore.width &&
+                                          record->placement->frame.height == frameBefore.height;
+        if (record->frameGiven && *record->frameGiven != frameBefore && !onlyMovedWhilePlaced)
+            record->frameBefore = frameBefore;
         return;
+    }
     // A window whose close we never heard of (the event lost with a dropped connection) must not
     // keep its record for ever.
     std::erase_if(m_records, [](const Record& record) { return !record.window->isValid(); });
-    m_records.push_back({window, frameBefore, std::nullopt});
+    m_records.push_back({window, frameBefore, std::nullopt, std::nullopt});
 }
 
 void PlacementMemory::placed(const WindowRef& window, Placement placement) {
-    if (Record* record = find(window))
+    if (Record* record = find(window)) {
         record->placement = placement;
+        record->frameGiven = placement.frame;
+    }
 }
 
 void PlacementMemory::settled(const WindowRef& window, const Rect& frame) {
-    if (Record* record = find(window); record && record->placement)
+    Record* record = find(window);
+    if (!record)
+        return;
+    record->frameGiven = frame;
+    if (record->placement)
         record->placement->frame = frame;
 }
 

@@ -1,4 +1,5 @@
-// PlacementMemory: per window, the frame it had before Paneforge first placed it (kept until the
+// PlacementMemory: per window, the frame to restore (the one it had before Paneforge placed it,
+// or before the latest placement that followed a move or resize by someone else; kept until the
 // window closes) and where Paneforge last put it. Restore, size cycling and monitor moves read
 // it; it decides nothing and talks to no window system. Frames are in window space.
 #pragma once
@@ -21,12 +22,15 @@ public:
         Rect frame;
     };
 
-    // Keeps the frame as the one to restore, unless the window already has one.
+    // Keeps the frame as the one to restore, unless the window already has one and still has the
+    // frame Paneforge last gave it: a window someone else resized since (or moved, after it was
+    // restored or moved freely) comes back to the frame they gave it. A placed window that was
+    // only moved keeps the frame it had.
     void rememberBeforePlacing(const WindowPtr& window, const Rect& frameBefore);
     // Paneforge put the window there; replaces any earlier placement.
     void placed(const WindowRef& window, Placement placement);
     // The window now has this frame because of a request of ours (read back, or our own change
-    // reported by the window system). Ignored for a window that is not placed.
+    // reported by the window system).
     void settled(const WindowRef& window, const Rect& frame);
     // The window left its placement (restored, or moved freely by Paneforge).
     void unplaced(const WindowRef& window);
@@ -44,6 +48,8 @@ private:
         WindowPtr window;
         Rect frameBefore;
         std::optional<Placement> placement;
+        // The frame Paneforge last gave the window, placed or not (a restore, a screen move).
+        std::optional<Rect> frameGiven;
     };
     Record* find(const WindowRef& window);
     const Record* find(const WindowRef& window) const;

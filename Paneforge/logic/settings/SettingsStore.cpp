@@ -6,16 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <ostream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,43 +55,11 @@ bool hasKind(const SettingsValue& value, SettingKind kind) {
     return false;
 }
 
-// Owns a file descriptor for the duration of a write.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
-Error systemError(const std::string& what) {
-    return Error{what + ": " + std::strerror(errno)};
-}
-
-std::string timestamp() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
-    return buffer;
-}
-
 } // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path file, std::ostream& warnings)
-    : m_file(std::move(file))
-    , m_warnings(warnings) {
+    : m_warnings(warnings)
+    , m_file(std::move(file), kMaxFileSize, warnings) {
     load();
 }
 
@@ -114,83 +74,36 @@ std::filesystem::path SettingsStore::defaultFile() {
     return base / "com.brightfen.Paneforge" / "settings.json";
 }
 
-void SettingsStore::removeAbandonedTemporaryFiles() {
-    // A write killed between creating and renaming its temporary file leaves it behind.
-    std::error_code ec;
-    const std::string prefix = "." + m_file.filename().string() + ".";
-    for (const auto& entry : std::filesystem::directory_iterator(m_file.parent_path(), ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
-            std::filesystem::remove(entry.path(), ec);
-    }
-}
-
-std::filesystem::path SettingsStore::writtenFile() const {
-    // Followed by hand, link by link: the target may not exist yet (a link into a fresh
-    // dotfiles checkout), which std::filesystem::canonical refuses.
-    std::filesystem::path path = m_file;
-    std::error_code ec;
-    for (int depth = 0; depth < 40 && std::filesystem::is_symlink(path, ec); ++depth) {
-        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-        if (ec)
-            break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return path.lexically_normal();
-}
-
 void SettingsStore::load() {
-    removeAbandonedTemporaryFiles();
-    std::error_code ec;
-    if (!std::filesystem::exists(m_file, ec))
-        return;
-    const auto size = std::filesystem::file_size(m_file, ec);
-    if (ec) {
-        // Not a regular file (a folder, say): its size is no size at all.
-        m_warnings << "paneforge: the settings file " << m_file << " cannot be read ("
-                   << ec.message() << ")";
+    m_file.removeAbandonedTemporaryFiles();
+    const StoredFile::Contents contents = m_file.readAtStart();
+    using State = StoredFile::Contents::State;
+    if (m_file.beginUnusableWarning(contents, "settings file", "settings")) {
         keepAside(true);
         return;
     }
-    if (size > kMaxFileSize) {
-        m_warnings << "paneforge: the settings file " << m_file << " is too large to be settings ("
-                   << size << " bytes)";
-        keepAside(true);
-        return;
-    }
-    // Not readable is not damaged: the file may be fine for its owner (a sudo mistake, a
-    // mount). Said once; the file is neither moved nor ever written.
-    const FileDescriptor fd(::open(m_file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+    if (contents.state == State::unreadable) {
+        // Not readable is not damaged: the file may be fine for its owner (a sudo mistake, a
+        // mount). Said once; the file is neither moved nor ever written.
         m_unreadable = true;
-        m_warnings << "paneforge: the settings file " << m_file << " cannot be read ("
-                   << std::strerror(errno)
+        m_warnings << "paneforge: the settings file " << file() << " cannot be read ("
+                   << contents.reason
                    << "); Paneforge starts with its defaults, keeps changes in memory only and "
                       "leaves the file as it is"
                    << std::endl;
         return;
     }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxFileSize)
-            break;
-    }
-    m_diskText = text;
-    if (auto values = parse(text, true))
+    if (contents.state != State::text)
+        return;
+    m_diskText = contents.text;
+    if (auto values = parse(contents.text, true))
         m_stored = std::move(*values);
 }
 
 std::optional<SettingsStore::ValueMap> SettingsStore::parse(const std::string& text, bool atStart) {
     nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
-        m_warnings << "paneforge: the settings file " << m_file << " is damaged";
+        m_warnings << "paneforge: the settings file " << file() << " is damaged";
         if (atStart) {
             keepAside(true);
         } else {
@@ -213,7 +126,7 @@ std::optional<SettingsStore::ValueMap> SettingsStore::parse(const std::string& t
         values.emplace(key, std::move(*value));
     }
     if (!rejected.empty()) {
-        m_warnings << "paneforge: the settings file " << m_file << " holds unusable values for";
+        m_warnings << "paneforge: the settings file " << file() << " holds unusable values for";
         for (const std::string& key : rejected)
             m_warnings << " \"" << key << "\"";
         m_warnings << "; they read as unset";
@@ -225,18 +138,12 @@ std::optional<SettingsStore::ValueMap> SettingsStore::parse(const std::string& t
 bool SettingsStore::reloadFromDisk() {
     if (m_unreadable)
         return false;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(m_file, ec);
     // Gone, or replaced by something that is no file: nothing to take in. The next write makes
     // it again.
-    if (ec || size > kMaxFileSize)
+    const std::optional<std::string> onDisk = m_file.readNow();
+    if (!onDisk)
         return false;
-    std::ifstream in(m_file, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const std::string& text = *onDisk;
     if (m_diskText == text)
         return false;
     m_diskText = text;
@@ -264,28 +171,9 @@ bool SettingsStore::reloadFromDisk() {
     return !differing.empty();
 }
 
-// A damaged file is never overwritten without a copy: the user may want what was in it.
 void SettingsStore::keepAside(bool move) {
-    std::filesystem::path aside = m_file;
-    aside += ".damaged-" + timestamp();
-    std::error_code ec;
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-        aside = m_file;
-        aside += ".damaged-" + timestamp() + "-" + std::to_string(n);
-    }
-    // A link is left in place (its target is what gets replaced at the next write), so the
-    // damaged text is copied rather than moved.
-    if (move && !std::filesystem::is_symlink(m_file, ec))
-        std::filesystem::rename(m_file, aside, ec);
-    else
-        std::filesystem::copy_file(writtenFile(), aside, ec);
-    if (ec) {
-        m_warnings << "; it could not be kept aside (" << ec.message() << ")" << std::endl;
-        return;
-    }
-    m_keptAside = aside;
-    m_warnings << "; it was kept as " << aside << (move ? " and settings start empty" : "")
-               << std::endl;
+    if (auto aside = m_file.keepAside(move, " and settings start empty"))
+        m_keptAside = std::move(*aside);
 }
 
 const SettingsValue* SettingsStore::find(std::string_view key) const {
@@ -425,7 +313,7 @@ Expected<Done> SettingsStore::synchronize() {
     const std::string text = document.dump(2) + "\n";
 
     auto fail = [this](Error error) -> Expected<Done> {
-        m_warnings << "paneforge: could not save the settings to " << m_file << ": "
+        m_warnings << "paneforge: could not save the settings to " << file() << ": "
                    << error.description << std::endl;
         return error;
     };
@@ -436,48 +324,10 @@ Expected<Done> SettingsStore::synchronize() {
         return error;
     }
 
-    std::error_code ec;
-    // Through a symbolic link to the file it names: replacing the link by a file would cut a
-    // dotfiles repository off its settings. The temporary file lives beside the target, so the
-    // rename stays within one file system.
-    const std::filesystem::path target = writtenFile();
-    const std::filesystem::path folder = target.parent_path();
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return fail(Error{"cannot create " + folder.string() + ": " + ec.message()});
-
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(::mkstemp(pattern.data()));
-    if (fd.get() < 0)
-        return fail(systemError("cannot create a temporary file in " + folder.string()));
-    const std::string temporary = pattern;
-    auto failAndRemove = [&](Error error) {
-        ::unlink(temporary.c_str());
-        return fail(std::move(error));
-    };
-    if (::fchmod(fd.get(), 0600) != 0)
-        return failAndRemove(systemError("chmod"));
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd.get(), text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return failAndRemove(systemError("write"));
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0)
-        return failAndRemove(systemError("fsync"));
-    if (::close(fd.release()) != 0)
-        return failAndRemove(systemError("close"));
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        return failAndRemove(systemError("rename"));
+    if (auto written = m_file.writeAtomically(text); !written)
+        return fail(written.error());
     m_diskText = text;
     m_changedSinceWrite.clear();
-    // The rename itself must reach the disk, or a crash can bring the old file back.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
     return Done{};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "logic/settings/SettingsKeys.h"
+#include "logic/settings/StoredFile.h"
 #include "logic/support/Expected.h"
 
 #include <cstdint>
@@ -81,9 +82,9 @@ public:
     ObserverId observe(std::string_view key, std::function<void()> observer);
     void removeObserver(ObserverId id);
 
-    const std::filesystem::path& file() const { return m_file; }
+    const std::filesystem::path& file() const { return m_file.path(); }
     // The file a write replaces: file(), or the end of its chain of symbolic links.
-    std::filesystem::path writtenFile() const;
+    std::filesystem::path writtenFile() const { return m_file.writtenFile(); }
     // Whether the file existed but could not be read at start (then it is never written).
     bool isFileUnreadable() const { return m_unreadable; }
     // Where a damaged file was kept at load, if one was.
@@ -117,13 +118,12 @@ private:
     void load();
     // The values of the file's text, or none when it is damaged (reported, kept aside).
     std::optional<ValueMap> parse(const std::string& text, bool atStart);
-    void removeAbandonedTemporaryFiles();
     void keepAside(bool move);
     void notify(std::string_view key);
     void changed(std::string_view key);
 
-    std::filesystem::path m_file;
     std::ostream& m_warnings;
+    StoredFile m_file;
     ValueMap m_stored;
     ValueMap m_registered;
     std::multimap<std::string, std::pair<ObserverId, std::function<void()>>, std::less<>>

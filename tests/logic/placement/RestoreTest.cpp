@@ -1,13 +1,21 @@
-// Restore: the frame a window had before Paneforge first placed it comes back through the
-// Restore action, and when a placed window is dragged away and dropped where no zone applies.
+// Restore: the frame a window had before Paneforge placed it (or the one the user gave it since)
+// comes back through the Restore action, and when a placed window is dragged away and dropped
+// where no zone applies.
 #include "PlacementFeaturesFixture.h"
+
+#include <functional>
 
 namespace {
 
 using W = WindowTargetPosition;
 using A = WindowAction;
 
-class Restore : public PlacementFeaturesFixture {};
+class Restore : public PlacementFeaturesFixture {
+public:
+    // For the tables of what happens between two placements.
+    using PlacementFeaturesFixture::act;
+    using PlacementFeaturesFixture::kOwnFrame;
+};
 
 TEST_F(Restore, GivesBackTheFrameFromBeforeTheFirstPlacementWhateverCameAfter) {
     place(W::left);
@@ -18,6 +26,48 @@ TEST_F(Restore, GivesBackTheFrameFromBeforeTheFirstPlacementWhateverCameAfter) {
     EXPECT_EQ(window->frameRect, kOwnFrame);
     EXPECT_EQ(usage.events.back(), changeWindow("restore"));
 }
+
+// What happened between two placements decides which frame Restore gives back: the user's own
+// frame when they resized the window (or moved it after a restore), the first one otherwise.
+struct BetweenPlacements {
+    const char* name;
+    std::function<void(Restore&, FakeWindow&)> between;
+    Rect restored;
+};
+
+class RestoreAfterChanges : public Restore,
+                            public testing::WithParamInterface<BetweenPlacements> {};
+
+TEST_P(RestoreAfterChanges, GiveBackTheFrameTheUserLastChose) {
+    place(W::left);
+    GetParam().between(*this, *window);
+    place(W::right);
+    act(A::restore);
+    EXPECT_EQ(window->frameRect, GetParam().restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restore, RestoreAfterChanges,
+    testing::Values(
+        BetweenPlacements{"NothingKeepsTheFirstFrame", [](Restore&, FakeWindow&) {},
+                          Restore::kOwnFrame},
+        // Resized by hand to 500 x 350: that size comes back, not the 400 x 300 of before.
+        BetweenPlacements{"AResizeByHandIsTheFrameToRestore",
+                          [](Restore&, FakeWindow& w) {
+                              w.frameRect = {200, 200, 500, 350};
+                          },
+                          Rect{200, 200, 500, 350}},
+        // Dragged along at the half's size: that size is the zone's, so the first frame stays.
+        BetweenPlacements{"AMoveOfThePlacedWindowKeepsTheFirstFrame",
+                          [](Restore&, FakeWindow& w) { w.frameRect.x += 300; },
+                          Restore::kOwnFrame},
+        BetweenPlacements{"AMoveAfterARestoreIsTheFrameToRestore",
+                          [](Restore& test, FakeWindow& w) {
+                              test.act(A::restore);
+                              w.frameRect = {800, 500, 400, 300};
+                          },
+                          Rect{800, 500, 400, 300}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Restore, WithoutAPlacementNothingMovesButTheEventIsRecorded) {
     act(A::restore);
