@@ -26,7 +26,7 @@ std::string AgentScreenRef::description() const {
     return m_name + " " + frame().description();
 }
 
-ScreenIdentity AgentScreenRef::identity() const {
+MonitorIdentity AgentScreenRef::identity() const {
     const auto screen = m_system.screenNamed(m_name);
     if (!screen)
         return {m_name, {}, {}, {}};

@@ -13,7 +13,7 @@ public:
     Rect visibleFrame() const override;
     bool sameScreen(const ScreenRef& other) const override;
     std::string description() const override;
-    ScreenIdentity identity() const override;
+    MonitorIdentity identity() const override;
     const std::string& name() const { return m_name; }
 
 private:

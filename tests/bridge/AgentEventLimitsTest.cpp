@@ -295,11 +295,12 @@ TEST_F(AgentEvents, AScreenIsKnownByItsConnectorAndWhatTheCompositorSaysOfItsMon
     const std::vector<ScreenPtr> screens = m_system.screens();
     ASSERT_EQ(screens.size(), 4u);
     EXPECT_EQ(screens[0]->identity(),
-              (ScreenIdentity{"DP-1", "Dell Inc.", "DELL U2720Q", "7XKQ123"}));
+              (MonitorIdentity{"DP-1", "Dell Inc.", "DELL U2720Q", "7XKQ123"}));
     EXPECT_EQ(screens[1]->identity(),
-              (ScreenIdentity{"DP-2", "Dell Inc.", "DELL U2720Q", "9ZZQ456"}));
-    EXPECT_EQ(screens[2]->identity(), (ScreenIdentity{"Virtual-0", "", "", ""}));
-    EXPECT_EQ(screens[3]->identity(), (ScreenIdentity{"HDMI-1", "GSM", "LG HDR 4K", "0x0001e2f4"}));
+              (MonitorIdentity{"DP-2", "Dell Inc.", "DELL U2720Q", "9ZZQ456"}));
+    EXPECT_EQ(screens[2]->identity(), (MonitorIdentity{"Virtual-0", "", "", ""}));
+    EXPECT_EQ(screens[3]->identity(),
+              (MonitorIdentity{"HDMI-1", "GSM", "LG HDR 4K", "0x0001e2f4"}));
 }
 
 } // namespace

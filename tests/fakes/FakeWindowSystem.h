@@ -19,15 +19,15 @@ public:
     Rect visibleFrame() const override { return visibleRect; }
     bool sameScreen(const ScreenRef& other) const override { return this == &other; }
     std::string description() const override { return name; }
-    ScreenIdentity identity() const override {
-        ScreenIdentity withConnector = madeBy;
+    MonitorIdentity identity() const override {
+        MonitorIdentity withConnector = madeBy;
         withConnector.connector = name;
         return withConnector;
     }
 
     std::string name;
     // Make, model and serial; the connector is the name.
-    ScreenIdentity madeBy;
+    MonitorIdentity madeBy;
     Rect frameRect;
     Rect visibleRect;
 };

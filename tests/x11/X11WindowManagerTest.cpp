@@ -473,8 +473,8 @@ TEST_F(X11WindowManager, AMonitorIsKnownByItsConnectorAndWhatItsEdidSays) {
     ASSERT_EQ(live->system->screens().size(), 2u);
     // The primary monitor claims the output; the other one has none, so no EDID.
     EXPECT_EQ(live->system->screens()[0]->identity(),
-              (ScreenIdentity{"BOTTOM", "DEL", "DELL U2720Q", "7XKQ123"}));
-    EXPECT_EQ(live->system->screens()[1]->identity(), (ScreenIdentity{"TOP", "", "", ""}));
+              (MonitorIdentity{"BOTTOM", "DEL", "DELL U2720Q", "7XKQ123"}));
+    EXPECT_EQ(live->system->screens()[1]->identity(), (MonitorIdentity{"TOP", "", "", ""}));
 }
 
 // A window made on the rig's own connection, with a type and a process id of the test's choice;

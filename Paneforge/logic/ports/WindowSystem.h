@@ -5,23 +5,13 @@
 
 #include "logic/placement/Rect.h"
 #include "logic/support/Expected.h"
+#include "logic/zones/MonitorIdentity.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-// Who a screen is, beyond where it is: the connector it is on and, where the display server
-// passes them on, the monitor's make, model and serial (empty when unknown). What finds a
-// monitor again after it was unplugged, and tells two identical monitors apart.
-struct ScreenIdentity {
-    std::string connector;
-    std::string make;
-    std::string model;
-    std::string serial;
-    bool operator==(const ScreenIdentity&) const = default;
-};
 
 class ScreenRef {
 public:
@@ -32,7 +22,9 @@ public:
     // Same physical screen.
     virtual bool sameScreen(const ScreenRef& other) const = 0;
     virtual std::string description() const = 0;
-    virtual ScreenIdentity identity() const = 0;
+    // Who the screen is beyond where it is: its connector and, where the display server passes
+    // them on, the monitor's make, model and serial.
+    virtual MonitorIdentity identity() const = 0;
 };
 using ScreenPtr = std::shared_ptr<ScreenRef>;
 

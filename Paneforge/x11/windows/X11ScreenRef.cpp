@@ -24,7 +24,7 @@ std::string X11ScreenRef::description() const {
     return m_monitor.name + " " + m_frame.description();
 }
 
-ScreenIdentity X11ScreenRef::identity() const {
+MonitorIdentity X11ScreenRef::identity() const {
     if (!m_monitor.edid)
         return {m_monitor.name, {}, {}, {}};
     return {m_monitor.name, m_monitor.edid->make, m_monitor.edid->model, m_monitor.edid->serial};

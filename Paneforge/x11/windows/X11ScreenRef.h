@@ -19,7 +19,7 @@ public:
     Rect visibleFrame() const override;
     bool sameScreen(const ScreenRef& other) const override;
     std::string description() const override;
-    ScreenIdentity identity() const override;
+    MonitorIdentity identity() const override;
 
     const RootMonitor& monitor() const { return m_monitor; }
 
