@@ -38,6 +38,7 @@ ApplicationSession::ApplicationSession(QCoreApplication& app, ApplicationBasics&
           QSysInfo::prettyProductName().toStdString(), m_localize, std::cout, trace})
     , m_updatePrompts(UpdatePrompts::Dependencies{m_comUtil, basics.settings(), m_usage, m_alerts,
                                                   m_browser, m_localize, trace})
+    , m_layouts(LayoutStore::defaultFile(), std::cerr)
     , m_windowManager(WindowManager::Dependencies{
           m_desktop.windowSystem, basics.settings(), m_usage, trace, m_desktop.pointer,
           m_desktop.mouseUpMonitor, m_desktop.overlayFactory, std::cout,
@@ -94,6 +95,11 @@ ApplicationSession::ApplicationSession(QCoreApplication& app, ApplicationBasics&
 }
 
 std::shared_ptr<void> ApplicationSession::startWindowManager() {
+    m_windowManager.setZoneLayouts([this] {
+        // Hand edits of layouts.json count from the next use.
+        m_layouts.reloadFromDisk();
+        return &m_layouts.library();
+    });
     m_windowManager.start();
     return m_desktop.attachToWindowManager ? m_desktop.attachToWindowManager(m_windowManager)
                                            : nullptr;
@@ -203,17 +209,23 @@ void ApplicationSession::place(const std::string& target, QtSingleInstance::Repl
         reply("failed: Paneforge cannot control windows here\n");
         return;
     }
-    PlacementCommands::find(target)->perform(m_windowManager, [reply](Expected<Done> done) {
-        std::string answer = "ok\n";
+    const auto answer = [reply](Expected<Done> done) {
+        std::string line = "ok\n";
         if (!done) {
             std::string reason = done.error().description;
             for (char& c : reason)
                 if (c == '\n' || c == '\r')
                     c = ' ';
-            answer = "failed: " + reason + "\n";
+            line = "failed: " + reason + "\n";
         }
-        reply(QByteArray::fromStdString(answer));
-    });
+        reply(QByteArray::fromStdString(line));
+    };
+    if (const PlacementCommand* command = PlacementCommands::find(target))
+        command->perform(m_windowManager, answer);
+    else if (const std::optional<ZoneRequest> zone = ZoneRequest::parse(target))
+        m_windowManager.applyZone(*zone, answer);
+    else
+        answer(Error{"unknown target"});
 }
 
 void ApplicationSession::launchWhenReady() {

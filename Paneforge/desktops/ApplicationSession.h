@@ -18,6 +18,7 @@
 #include "logic/settings/XdgAutostart.h"
 #include "logic/shortcuts/ShortcutConflictCheck.h"
 #include "logic/shortcuts/ShortcutManager.h"
+#include "logic/zones/LayoutStore.h"
 #include "ui/adapters/QtAlerts.h"
 #include "ui/adapters/QtBrowser.h"
 #include "ui/adapters/QtHttpClient.h"
@@ -69,6 +70,8 @@ private:
     UpdatePrompts m_updatePrompts;
     ApplicationState m_state;
     NotificationCenter m_notifications;
+    // The zone layouts and which monitor has which (layouts.json beside the settings).
+    LayoutStore m_layouts;
     WindowManager m_windowManager;
     // Kept until just before the window manager ends.
     const std::shared_ptr<void> m_attachedToWindowManager;

@@ -312,6 +312,39 @@ TEST_F(InstanceLifecycle, CommandLinePlacesTheActiveWindowAndSaysWhenItCannot) {
     EXPECT_EQ(paneforge({"--place", "tileAll"}), 0);
 }
 
+TEST_F(InstanceLifecycle, CommandLinePutsTheActiveWindowOnAZoneOfItsMonitorsLayout) {
+    // Three columns for the rig's monitor, as the preferences would store them (the monitor is
+    // known by its connector; Xvfb gives no EDID).
+    std::ofstream(settingsFile().parent_path() / "layouts.json")
+        << R"({"version": 1, "layouts": [], "perWorkspace": false, "monitors": [)"
+           R"({"connector": "MAIN", "make": "", "model": "", "serial": "",)"
+           R"( "layout": "Columns 3"}]})";
+    EXPECT_EQ(paneforge({"--place", "zone:x"}), 2) << "not a zone's name";
+    start();
+    const xcb_window_t logo = rig.spawnLogo("300x200+600+400");
+    rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.activeWindow() == logo; }));
+    const RootRect monitor = rig.monitors().front();
+    const int column = monitor.width / 3;
+    struct Case {
+        const char* target;
+        RootRect frame;
+    };
+    for (const Case& c : {Case{"zone:2", {column, 0, column, monitor.height}},
+                          Case{"zone:left", {0, 0, column, monitor.height}},
+                          Case{"zone:right", {column, 0, column, monitor.height}},
+                          Case{"zone:3", {2 * column, 0, column, monitor.height}}}) {
+        EXPECT_EQ(paneforge({"--place", c.target}), 0) << c.target;
+        EXPECT_EQ(rig.outerFrame(logo), c.frame) << c.target;
+    }
+    const std::string refused = rig.capture(
+        {"/bin/sh", "-c", "\"$0\" --place zone:4 2>&1; echo \"status $?\"", PANEFORGE_BINARY});
+    EXPECT_NE(refused.find("has zones 1 to 3"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("status 1"), std::string::npos) << refused;
+    EXPECT_EQ(rig.outerFrame(logo), (RootRect{2 * column, 0, column, monitor.height}))
+        << "a zone the layout does not have moves nothing";
+}
+
 TEST_F(InstanceLifecycle, AShortcutEditedByHandIsGrabbedWhileRunning) {
     start();
     const xcb_window_t logo = rig.spawnLogo("300x200+600+400");

@@ -5,6 +5,7 @@
 
 #include "logic/app/CommonUtil.h"
 #include "logic/app/PlacementCommands.h"
+#include "logic/zones/ZoneRequest.h"
 
 namespace CommandLine {
 
@@ -23,13 +24,14 @@ CommandLineRequest parse(const std::vector<std::string>& arguments) {
         } else if (argument == "--place") {
             if (i + 1 == arguments.size())
                 return {CommandLineRequest::Action::refuse,
-                        "--place needs a target, one of:\n" + PlacementCommands::namesText(),
+                        "--place needs a target, one of:\n" + PlacementCommands::namesText() +
+                            ZoneRequest::namesText(),
                         {}};
             const std::string& target = arguments[++i];
-            if (PlacementCommands::find(target) == nullptr)
+            if (PlacementCommands::find(target) == nullptr && !ZoneRequest::parse(target))
                 return {CommandLineRequest::Action::refuse,
                         "unknown target '" + target + "'; the targets are:\n" +
-                            PlacementCommands::namesText(),
+                            PlacementCommands::namesText() + ZoneRequest::namesText(),
                         {}};
             request = {CommandLineRequest::Action::place, {}, target};
         } else {
@@ -71,6 +73,9 @@ std::string helpText(const std::string& programName) {
                return names;
            }() +
            "\n"
+           "                    zone:N, zone:left, zone:right, zone:above, zone:below put it\n"
+           "                    on a zone of its monitor's layout (status 1 when the layout\n"
+           "                    has no such zone)\n"
            "  --shortcuts       list the running Paneforge's shortcuts, one line per placement:\n"
            "                    target, combination (or none) and state: active, taken (with\n"
            "                    what holds it, where known) or none; tab-separated\n"

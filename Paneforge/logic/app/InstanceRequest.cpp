@@ -2,6 +2,7 @@
 #include "logic/app/InstanceRequest.h"
 
 #include "logic/app/PlacementCommands.h"
+#include "logic/zones/ZoneRequest.h"
 
 namespace {
 constexpr std::string_view kOpenPreferences = "open-preferences";
@@ -28,8 +29,9 @@ std::optional<InstanceRequest> InstanceRequest::parse(std::string_view line) {
         return InstanceRequest{Kind::shortcuts, {}};
     if (line.starts_with(kPlace) && line.size() > kPlace.size() + 1 && line[kPlace.size()] == ' ') {
         const std::string_view target = line.substr(kPlace.size() + 1);
-        // Only a name from the table: nothing the sender writes reaches further than a lookup.
-        if (PlacementCommands::find(target) != nullptr)
+        // Only a name from the table or a zone's: nothing the sender writes reaches further than
+        // a lookup.
+        if (PlacementCommands::find(target) != nullptr || ZoneRequest::parse(target))
             return InstanceRequest{Kind::place, std::string(target)};
     }
     return std::nullopt;

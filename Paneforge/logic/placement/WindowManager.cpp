@@ -1,6 +1,8 @@
 // WindowManager: placement, tile-all, the six event handlers and drag snapping.
 #include "logic/placement/WindowManager.h"
 
+#include "logic/zones/ZoneGeometry.h"
+
 #include "logic/placement/DropZones.h"
 #include "logic/placement/TargetGeometry.h"
 #include "logic/ports/PointerLocator.h"
@@ -290,6 +292,56 @@ void WindowManager::applyAction(WindowAction action, PlacementDone done) {
         moveToNeighbourScreen(window, -1, std::move(done));
         break;
     }
+}
+
+void WindowManager::applyZone(const ZoneRequest& request, PlacementDone done) {
+    traceLazy([&] { return request.name() + " clicked!"; });
+    if (!m_windowSystemReady)
+        return finish(done, Error{"the window system is not ready"});
+    const WindowPtr window = resolveCurrentWindow();
+    if (!window)
+        return finish(done, Error{"there is no window to place"});
+    m_currentScreen = screenOfWindow(*window);
+    if (!m_currentScreen)
+        return finish(done, Error{"the window is on no screen"});
+    if (isExcluded(*window)) {
+        traceLazy([&] { return "left alone: " + window->title() + " (excluded application)"; });
+        return finish(done, Error{kExcludedWindow});
+    }
+    const ZoneLayout& layout = zoneLayoutOf(*m_currentScreen);
+    const Rect visible = m_currentScreen->visibleFrame();
+    const double offset = windowSpaceOffset();
+    const double gap = windowGap();
+    const Rect current = window->frame();
+    const Expected<std::size_t> zone = request.zoneOn(
+        layout, visible, gap, {current.x, current.y - offset, current.width, current.height});
+    if (!zone)
+        return finish(done, zone.error());
+    const Rect r = ZoneGeometry::frame(layout.zones()[zone.value()], visible, gap);
+    const Rect frame{r.x, r.y + offset, r.width, r.height};
+    traceLazy([&] {
+        return "screen: " + m_currentScreen->description() + ", layout: " + layout.name() +
+               ", zone " + std::to_string(zone.value() + 1) + ", rect: " + frame.description();
+    });
+    requestFrame(window, frame, PlacementMemory::Placement{std::nullopt, 0, frame},
+                 std::move(done));
+}
+
+const ZoneLayout& WindowManager::zoneLayoutOf(const ScreenRef& screen) const {
+    const LayoutLibrary* library = m_zoneLayouts ? m_zoneLayouts() : nullptr;
+    if (!library)
+        return m_classicOnly.classic();
+    const std::vector<ScreenPtr> screens = m_deps.windowSystem.screens();
+    std::vector<MonitorIdentity> present;
+    std::optional<std::size_t> index;
+    for (const ScreenPtr& each : screens) {
+        if (!index && each->sameScreen(screen))
+            index = present.size();
+        present.push_back(each->identity());
+    }
+    if (!index)
+        return library->classic();
+    return library->layoutFor(present, *index);
 }
 
 void WindowManager::restoreWindow(const WindowPtr& window, PlacementDone done) {

@@ -10,6 +10,8 @@
 #include "logic/ports/OverlayView.h"
 #include "logic/ports/WindowSystem.h"
 #include "logic/settings/ExcludedApplications.h"
+#include "logic/zones/LayoutLibrary.h"
+#include "logic/zones/ZoneRequest.h"
 
 #include <functional>
 #include <iosfwd>
@@ -59,6 +61,14 @@ public:
     // Restores the current window's frame from before its first placement, or moves it to the
     // next or previous monitor. Records "ChangeWindow" with the action's raw value first.
     void applyAction(WindowAction action, PlacementDone done = {});
+    // Puts the current window on a zone of its monitor's layout.
+    void applyZone(const ZoneRequest& request, PlacementDone done = {});
+    // Where the monitors' zone layouts come from; until it is set every monitor is Classic.
+    void setZoneLayouts(std::function<const LayoutLibrary*()> zoneLayouts) {
+        m_zoneLayouts = std::move(zoneLayouts);
+    }
+    // The layout of a screen: its monitor's assignment, else Classic.
+    const ZoneLayout& zoneLayoutOf(const ScreenRef& screen) const;
 
     // What a press of a region target's shortcut would do now on each screen, for a desktop that
     // moves the window at the press and has Paneforge confirm the frame after: the frame of a
@@ -148,6 +158,9 @@ private:
     std::unique_ptr<MouseUpMonitorHandle> m_mouseMonitor;
     double m_baseY = 0;
     PlacementMemory m_memory;
+    std::function<const LayoutLibrary*()> m_zoneLayouts;
+    // Every monitor's layout while no zone layouts are set.
+    const LayoutLibrary m_classicOnly;
     // Whether the window being dragged was where Paneforge had put it when the drag began.
     bool m_dragFromPlacement = false;
     // Completions may arrive after the manager is gone (tests, shutdown); they check this.
