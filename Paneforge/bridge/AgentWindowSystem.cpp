@@ -90,9 +90,11 @@ std::vector<ScreenPtr> AgentWindowSystem::screens() const {
 
 std::vector<WindowPtr> AgentWindowSystem::allWindows() const {
     std::vector<WindowPtr> result;
-    for (const auto& window : m_windows)
+    result.reserve(m_windows.size());
+    m_windows.forEachInAgentOrder([&](const std::shared_ptr<AgentWindowState>& window) {
         result.push_back(
             std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window));
+    });
     return result;
 }
 
@@ -145,14 +147,14 @@ WindowPtr AgentWindowSystem::refFor(const std::shared_ptr<AgentWindowState>& sta
 }
 
 WindowPtr AgentWindowSystem::mainWindowOf(const std::string& appKey) const {
-    for (const std::string& id : m_activation)
-        if (const auto window = windowWithId(id); window && appKeyOf(*window) == appKey)
-            return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window);
+    const auto ofApp = [&](const AgentWindowState& window) { return appKeyOf(window) == appKey; };
+    std::shared_ptr<AgentWindowState> window = m_windows.mostRecentlyActive(ofApp);
     // Never active yet: its first window.
-    for (const auto& window : m_windows)
-        if (appKeyOf(*window) == appKey)
-            return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window);
-    return nullptr;
+    if (!window)
+        window = m_windows.firstInAgentOrder(ofApp);
+    if (!window)
+        return nullptr;
+    return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window);
 }
 
 void AgentWindowSystem::agentArrived(const QJsonObject& hello) {
@@ -173,10 +175,7 @@ void AgentWindowSystem::agentLost() {
     m_pending.clear();
     m_earlyMove.reset();
     m_earlyRequests.clear();
-    const auto windows = std::move(m_windows);
-    m_windows.clear();
-    m_windowsById.clear();
-    m_activation.clear();
+    const std::vector<std::shared_ptr<AgentWindowState>> windows = m_windows.takeAll();
     m_active.reset();
     for (const auto& window : windows) {
         window->valid = false;
@@ -223,7 +222,6 @@ void AgentWindowSystem::setScreens(std::vector<AgentScreen> screens) {
     }
     if (updated.empty())
         return; // an agent in the middle of an output change; keep what was known
-    std::vector<ScreenPtr> before = this->screens();
     const std::vector<AgentScreen> previous = m_screens;
     m_screens = std::move(updated);
     std::vector<RootMonitor> monitors;
@@ -268,12 +266,7 @@ void AgentWindowSystem::setScreens(std::vector<AgentScreen> screens) {
 }
 
 std::shared_ptr<AgentWindowState> AgentWindowSystem::upsertWindow(AgentWindowReport window) {
-    auto [it, added] = m_windowsById.try_emplace(window.id);
-    if (added) {
-        it->second = std::make_shared<AgentWindowState>();
-        m_windows.push_back(it->second);
-    }
-    const std::shared_ptr<AgentWindowState>& state = it->second;
+    const std::shared_ptr<AgentWindowState> state = m_windows.findOrAdd(window.id).first;
     state->id = std::move(window.id);
     state->title = std::move(window.title);
     state->app = std::move(window.app);
@@ -288,25 +281,15 @@ void AgentWindowSystem::addWindow(AgentWindowReport window, bool announce) {
     // Paneforge's own windows (preferences, guide) are never placed or tiled.
     if (window.pid == QCoreApplication::applicationPid())
         return;
-    const bool known = m_windowsById.contains(window.id);
+    const bool known = m_windows.contains(window.id);
     auto state = upsertWindow(std::move(window));
     if (!known && announce && m_started && m_created)
         m_created(WindowCreatedEvent{true, refFor(state)});
 }
 
 void AgentWindowSystem::removeWindows(const std::unordered_set<std::string>& ids) {
-    // One pass over the windows and one over the activation order, however many go: a snapshot
-    // may end thousands of windows at once.
-    std::vector<std::shared_ptr<AgentWindowState>> removed;
-    for (const auto& window : m_windows)
-        if (ids.contains(window->id))
-            removed.push_back(window);
-    if (removed.empty())
-        return;
-    std::erase_if(m_windows, [&](const auto& window) { return ids.contains(window->id); });
-    for (const auto& window : removed)
-        m_windowsById.erase(window->id);
-    std::erase_if(m_activation, [&](const std::string& id) { return ids.contains(id); });
+    // Every one is out of the table before the first is announced: a handler sees none of them.
+    const std::vector<std::shared_ptr<AgentWindowState>> removed = m_windows.remove(ids);
     for (const auto& state : removed) {
         state->valid = false;
         if (m_movingId == state->id)
@@ -327,16 +310,14 @@ void AgentWindowSystem::setActive(const std::optional<std::string>& id) {
         return; // a window the agent does not report (a panel, the agent's own)
     const AppPtr oldApp = appFor(oldState);
     const AppPtr newApp = appFor(newState);
-    const WindowPtr oldMain = newApp ? mainWindowOf(appKeyOf(*newState)) : nullptr;
+    const bool announcesMain = m_started && newApp && m_mainWindowChanged;
+    const WindowPtr oldMain = announcesMain ? mainWindowOf(appKeyOf(*newState)) : nullptr;
     m_active = id;
-    if (id) {
-        m_activation.erase(std::remove(m_activation.begin(), m_activation.end(), *id),
-                           m_activation.end());
-        m_activation.push_front(*id);
-    }
+    if (id)
+        m_windows.activate(*id);
     if (!m_started)
         return;
-    if (newApp && m_mainWindowChanged) {
+    if (announcesMain) {
         const WindowPtr newMain = mainWindowOf(appKeyOf(*newState));
         if (!oldMain || !newMain || !oldMain->sameWindow(*newMain))
             m_mainWindowChanged(MainWindowChangedEvent{true, newApp, oldMain, newMain});
@@ -472,8 +453,7 @@ void AgentWindowSystem::earlyMoveFinished(const std::string& id, const FrameSet&
 }
 
 std::shared_ptr<AgentWindowState> AgentWindowSystem::windowWithId(const std::string& id) const {
-    const auto it = m_windowsById.find(id);
-    return it == m_windowsById.end() ? nullptr : it->second;
+    return m_windows.find(id);
 }
 
 void AgentWindowSystem::planNeeded() {
@@ -546,9 +526,10 @@ void AgentWindowSystem::takeSnapshot(const QJsonObject& event) {
         addWindow(std::move(window.value()), true);
     }
     std::unordered_set<std::string> stale;
-    for (const auto& window : m_windows)
+    m_windows.forEachInAgentOrder([&](const std::shared_ptr<AgentWindowState>& window) {
         if (!reported.contains(window->id))
             stale.insert(window->id);
+    });
     removeWindows(stale);
     setActive(active.value());
     if (!m_started && !m_screens.empty()) {

@@ -7,8 +7,9 @@
 #include "bridge/AgentScreen.h"
 #include "bridge/AgentWindowReport.h"
 #include "bridge/AgentWindowState.h"
-#include "logic/ports/WindowSystem.h"
+#include "bridge/AgentWindowTable.h"
 #include "logic/desktoprules/RootGeometry.h"
+#include "logic/ports/WindowSystem.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -141,11 +141,8 @@ private:
 
     std::vector<AgentScreen> m_screens;
     RootGeometry m_geometry;
-    // In the agent's order (stacking order at the snapshot, then creation order), and by id.
-    std::vector<std::shared_ptr<AgentWindowState>> m_windows;
-    std::unordered_map<std::string, std::shared_ptr<AgentWindowState>> m_windowsById;
-    // Window ids, most recently active first: an application's main window is its first here.
-    std::deque<std::string> m_activation;
+    // An application's main window is its most recently active one in here.
+    AgentWindowTable m_windows;
     std::optional<std::string> m_active;
 
     std::map<long, PendingRequest> m_pending;
