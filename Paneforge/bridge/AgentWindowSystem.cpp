@@ -198,6 +198,10 @@ void AgentWindowSystem::refuse(const std::string& what, const Error& error) cons
     m_trace.write(m_traceTag + ": refused " + what + ": " + error.description);
 }
 
+void AgentWindowSystem::refuseEvent(const std::string& name, const Error& error) const {
+    refuse("the agent's " + name + " event", error);
+}
+
 Expected<std::vector<AgentScreen>> AgentWindowSystem::readScreens(const QJsonObject& event) const {
     const Expected<QJsonArray> list = Reader::list(event, "screens", BridgeProtocol::kMaxScreens);
     if (!list)
@@ -398,10 +402,10 @@ long AgentWindowSystem::openRequest(const std::shared_ptr<AgentWindowState>& win
     return request;
 }
 
-void AgentWindowSystem::shortcutPressed(const QJsonObject& event) {
+void AgentWindowSystem::shortcutPressed(const std::string& name, const QJsonObject& event) {
     Expected<std::vector<AgentScreen>> screens = readScreens(event);
     const Expected<std::optional<std::string>> active = Reader::optionalId(event, "active");
-    const Expected<std::string> name = Reader::text(event, "name");
+    const Expected<std::string> shortcut = Reader::text(event, "name");
     // The agent's early move: {frame, from}, or nothing.
     const QJsonValue movedValue = event.value(QStringLiteral("moved"));
     const QJsonObject moved = movedValue.toObject();
@@ -410,17 +414,17 @@ void AgentWindowSystem::shortcutPressed(const QJsonObject& event) {
         hasMove ? Reader::box(moved, "frame") : Expected<RootBox>(RootBox{});
     const Expected<RootBox> from =
         hasMove ? Reader::box(moved, "from") : Expected<RootBox>(RootBox{});
-    std::optional<Error> error = firstError(screens, active, name, to, from);
+    std::optional<Error> error = firstError(screens, active, shortcut, to, from);
     if (!error && !movedValue.isUndefined() && !movedValue.isNull() && !movedValue.isObject())
         error = Error{"moved is not an object"};
     if (error)
-        return refuse("the agent's shortcut event", *error);
+        return refuseEvent(name, *error);
     setScreens(std::move(screens.value()));
     setActive(active.value());
     if (hasMove && m_active)
         m_earlyMove = EarlyMove{*m_active, to.value(), from.value()};
     if (m_shortcut)
-        m_shortcut(name.value());
+        m_shortcut(shortcut.value());
     const std::optional<EarlyMove> early = std::move(m_earlyMove);
     m_earlyMove.reset();
     if (!early || early->claimed)
@@ -503,17 +507,17 @@ void AgentWindowSystem::sendZones() {
                               {QStringLiteral("cells"), cells}});
 }
 
-void AgentWindowSystem::takeSnapshot(const QJsonObject& event) {
+void AgentWindowSystem::takeSnapshot(const std::string& name, const QJsonObject& event) {
     // Over the cap the snapshot is refused whole, not cut: it is the whole truth, and a cut one
     // would report the windows beyond the cut as gone. What was known stays.
     const Expected<QJsonArray> windows =
         Reader::list(event, "windows", BridgeProtocol::kMaxWindows);
     const Expected<std::optional<std::string>> active = Reader::optionalId(event, "active");
     if (const auto error = firstError(windows, active))
-        return refuse("the agent's snapshot event", *error);
+        return refuseEvent(name, *error);
     Expected<std::vector<AgentScreen>> screens = readScreens(event);
     if (!screens)
-        return refuse("the agent's snapshot event", screens.error());
+        return refuseEvent(name, screens.error());
     setScreens(std::move(screens.value()));
     std::unordered_set<std::string> reported;
     for (qsizetype i = 0; i < windows.value().size(); ++i) {
@@ -551,11 +555,11 @@ void AgentWindowSystem::moveReported(const std::string& name, const QJsonObject&
     const Expected<RootBox> frame = Reader::box(event, "frame");
     const Expected<std::pair<long, long>> pointer = Reader::point(event, "pointer");
     if (const auto error = firstError(id, frame, pointer))
-        return refuse("the agent's " + name + " event", *error);
+        return refuseEvent(name, *error);
     if (started) {
         Expected<std::vector<AgentScreen>> screens = readScreens(event);
         if (!screens)
-            return refuse("the agent's " + name + " event", screens.error());
+            return refuseEvent(name, screens.error());
         setScreens(std::move(screens.value()));
     }
     std::tie(m_pointerX, m_pointerY) = pointer.value();
@@ -573,7 +577,7 @@ void AgentWindowSystem::moveReported(const std::string& name, const QJsonObject&
     }
 }
 
-void AgentWindowSystem::frameSetReported(const QJsonObject& event) {
+void AgentWindowSystem::frameSetReported(const std::string& name, const QJsonObject& event) {
     // Paneforge's request numbers count up from 1; JSON holds whole numbers exactly to 2^53.
     constexpr long kMaxRequest = 1L << 53;
     const bool early = event.value(QStringLiteral("early")).toBool();
@@ -584,7 +588,7 @@ void AgentWindowSystem::frameSetReported(const QJsonObject& event) {
     const Expected<std::optional<RootBox>> frame = Reader::optionalBox(event, "frame");
     const Expected<std::string> error = Reader::text(event, "error");
     if (const auto refusal = firstError(id, request, frame, error))
-        return refuse("the agent's frameSet event", *refusal);
+        return refuseEvent(name, *refusal);
     const FrameSet result{event.value(QStringLiteral("ok")).toBool(), frame.value(), error.value()};
     if (early)
         earlyMoveFinished(id.value(), result);
@@ -592,64 +596,91 @@ void AgentWindowSystem::frameSetReported(const QJsonObject& event) {
         finishRequest(request.value(), result);
 }
 
+void AgentWindowSystem::screensChanged(const std::string& name, const QJsonObject& event) {
+    Expected<std::vector<AgentScreen>> screens = readScreens(event);
+    if (!screens)
+        return refuseEvent(name, screens.error());
+    setScreens(std::move(screens.value()));
+}
+
+void AgentWindowSystem::windowAdded(const std::string& name, const QJsonObject& event) {
+    Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
+    if (!window)
+        return refuseEvent(name, window.error());
+    if (!m_windows.contains(window.value().id) &&
+        m_windows.size() >= static_cast<std::size_t>(BridgeProtocol::kMaxWindows))
+        return refuseEvent(name,
+                           Error{"Paneforge keeps " + std::to_string(BridgeProtocol::kMaxWindows) +
+                                 " windows already"});
+    addWindow(std::move(window.value()), true);
+    // Its application may be one placements leave alone.
+    planNeeded();
+}
+
+void AgentWindowSystem::windowRemoved(const std::string& name, const QJsonObject& event) {
+    const Expected<std::string> id = Reader::text(event, "id");
+    if (!id)
+        return refuseEvent(name, id.error());
+    removeWindows({id.value()});
+}
+
+void AgentWindowSystem::windowChanged(const std::string& name, const QJsonObject& event) {
+    Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
+    if (!window)
+        return refuseEvent(name, window.error());
+    // Only news of a window already known: an unknown one was left out on purpose.
+    if (m_windows.contains(window.value().id))
+        upsertWindow(std::move(window.value()));
+}
+
+void AgentWindowSystem::activated(const std::string& name, const QJsonObject& event) {
+    const Expected<std::optional<std::string>> id = Reader::optionalId(event, "id");
+    if (!id)
+        return refuseEvent(name, id.error());
+    setActive(id.value());
+}
+
+void AgentWindowSystem::frameChanged(const std::string& name, const QJsonObject& event) {
+    const Expected<std::string> id = Reader::text(event, "id");
+    const Expected<RootBox> frame = Reader::box(event, "frame");
+    if (const auto error = firstError(id, frame))
+        return refuseEvent(name, *error);
+    frameReported(id.value(), frame.value(), false);
+}
+
+void AgentWindowSystem::shortcutsRegistered(const std::string&, const QJsonObject&) {
+    if (m_shortcutsRegistered)
+        m_shortcutsRegistered();
+}
+
+AgentWindowSystem::EventHandler AgentWindowSystem::handlerFor(std::string_view name) {
+    static constexpr EventRoute kRoutes[] = {
+        {"snapshot", &AgentWindowSystem::takeSnapshot},
+        {"screensChanged", &AgentWindowSystem::screensChanged},
+        {"windowAdded", &AgentWindowSystem::windowAdded},
+        {"windowRemoved", &AgentWindowSystem::windowRemoved},
+        {"windowChanged", &AgentWindowSystem::windowChanged},
+        {"activated", &AgentWindowSystem::activated},
+        {"frameChanged", &AgentWindowSystem::frameChanged},
+        {"frameSet", &AgentWindowSystem::frameSetReported},
+        {"moveStarted", &AgentWindowSystem::moveReported},
+        {"moveStep", &AgentWindowSystem::moveReported},
+        {"moveFinished", &AgentWindowSystem::moveReported},
+        {"shortcut", &AgentWindowSystem::shortcutPressed},
+        {"shortcutsRegistered", &AgentWindowSystem::shortcutsRegistered},
+    };
+    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                                    [&](const EventRoute& entry) { return entry.name == name; });
+    return route == std::end(kRoutes) ? nullptr : route->handle;
+}
+
 void AgentWindowSystem::handleEvent(const QJsonObject& event) {
     const Expected<std::string> named = Reader::text(event, "event");
     if (!named)
         return refuse("an agent event", named.error());
     const std::string& name = named.value();
-    const std::string what = "the agent's " + name + " event";
-    if (name == "snapshot") {
-        takeSnapshot(event);
-    } else if (name == "screensChanged") {
-        Expected<std::vector<AgentScreen>> screens = readScreens(event);
-        if (!screens)
-            return refuse(what, screens.error());
-        setScreens(std::move(screens.value()));
-    } else if (name == "windowAdded") {
-        Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
-        if (!window)
-            return refuse(what, window.error());
-        if (!windowWithId(window.value().id) &&
-            m_windows.size() >= static_cast<std::size_t>(BridgeProtocol::kMaxWindows))
-            return refuse(what,
-                          Error{"Paneforge keeps " + std::to_string(BridgeProtocol::kMaxWindows) +
-                                " windows already"});
-        addWindow(std::move(window.value()), true);
-        // Its application may be one placements leave alone.
-        planNeeded();
-    } else if (name == "windowRemoved") {
-        const Expected<std::string> id = Reader::text(event, "id");
-        if (!id)
-            return refuse(what, id.error());
-        removeWindows({id.value()});
-    } else if (name == "windowChanged") {
-        Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
-        if (!window)
-            return refuse(what, window.error());
-        // Only news of a window already known: an unknown one was left out on purpose.
-        if (windowWithId(window.value().id))
-            upsertWindow(std::move(window.value()));
-    } else if (name == "activated") {
-        const Expected<std::optional<std::string>> id = Reader::optionalId(event, "id");
-        if (!id)
-            return refuse(what, id.error());
-        setActive(id.value());
-    } else if (name == "frameChanged") {
-        const Expected<std::string> id = Reader::text(event, "id");
-        const Expected<RootBox> frame = Reader::box(event, "frame");
-        if (const auto error = firstError(id, frame))
-            return refuse(what, *error);
-        frameReported(id.value(), frame.value(), false);
-    } else if (name == "frameSet") {
-        frameSetReported(event);
-    } else if (name == "moveStarted" || name == "moveStep" || name == "moveFinished") {
-        moveReported(name, event);
-    } else if (name == "shortcut") {
-        shortcutPressed(event);
-    } else if (name == "shortcutsRegistered") {
-        if (m_shortcutsRegistered)
-            m_shortcutsRegistered();
-    } else {
+    if (const EventHandler handle = handlerFor(name))
+        (this->*handle)(name, event);
+    else
         m_trace.write(m_traceTag + ": ignored agent event " + name);
-    }
 }
