@@ -90,9 +90,11 @@ std::vector<ScreenPtr> AgentWindowSystem::screens() const {
 
 std::vector<WindowPtr> AgentWindowSystem::allWindows() const {
     std::vector<WindowPtr> result;
-    for (const auto& window : m_windows)
+    result.reserve(m_windows.size());
+    m_windows.forEachInAgentOrder([&](const std::shared_ptr<AgentWindowState>& window) {
         result.push_back(
             std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window));
+    });
     return result;
 }
 
@@ -145,14 +147,14 @@ WindowPtr AgentWindowSystem::refFor(const std::shared_ptr<AgentWindowState>& sta
 }
 
 WindowPtr AgentWindowSystem::mainWindowOf(const std::string& appKey) const {
-    for (const std::string& id : m_activation)
-        if (const auto window = windowWithId(id); window && appKeyOf(*window) == appKey)
-            return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window);
+    const auto ofApp = [&](const AgentWindowState& window) { return appKeyOf(window) == appKey; };
+    std::shared_ptr<AgentWindowState> window = m_windows.mostRecentlyActive(ofApp);
     // Never active yet: its first window.
-    for (const auto& window : m_windows)
-        if (appKeyOf(*window) == appKey)
-            return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window);
-    return nullptr;
+    if (!window)
+        window = m_windows.firstInAgentOrder(ofApp);
+    if (!window)
+        return nullptr;
+    return std::make_shared<AgentWindowRef>(const_cast<AgentWindowSystem&>(*this), window);
 }
 
 void AgentWindowSystem::agentArrived(const QJsonObject& hello) {
@@ -173,10 +175,7 @@ void AgentWindowSystem::agentLost() {
     m_pending.clear();
     m_earlyMove.reset();
     m_earlyRequests.clear();
-    const auto windows = std::move(m_windows);
-    m_windows.clear();
-    m_windowsById.clear();
-    m_activation.clear();
+    const std::vector<std::shared_ptr<AgentWindowState>> windows = m_windows.takeAll();
     m_active.reset();
     for (const auto& window : windows) {
         window->valid = false;
@@ -197,6 +196,10 @@ void AgentWindowSystem::endMoveOfGoneWindow() {
 
 void AgentWindowSystem::refuse(const std::string& what, const Error& error) const {
     m_trace.write(m_traceTag + ": refused " + what + ": " + error.description);
+}
+
+void AgentWindowSystem::refuseEvent(const std::string& name, const Error& error) const {
+    refuse("the agent's " + name + " event", error);
 }
 
 Expected<std::vector<AgentScreen>> AgentWindowSystem::readScreens(const QJsonObject& event) const {
@@ -223,7 +226,6 @@ void AgentWindowSystem::setScreens(std::vector<AgentScreen> screens) {
     }
     if (updated.empty())
         return; // an agent in the middle of an output change; keep what was known
-    std::vector<ScreenPtr> before = this->screens();
     const std::vector<AgentScreen> previous = m_screens;
     m_screens = std::move(updated);
     std::vector<RootMonitor> monitors;
@@ -268,12 +270,7 @@ void AgentWindowSystem::setScreens(std::vector<AgentScreen> screens) {
 }
 
 std::shared_ptr<AgentWindowState> AgentWindowSystem::upsertWindow(AgentWindowReport window) {
-    auto [it, added] = m_windowsById.try_emplace(window.id);
-    if (added) {
-        it->second = std::make_shared<AgentWindowState>();
-        m_windows.push_back(it->second);
-    }
-    const std::shared_ptr<AgentWindowState>& state = it->second;
+    const std::shared_ptr<AgentWindowState> state = m_windows.findOrAdd(window.id).first;
     state->id = std::move(window.id);
     state->title = std::move(window.title);
     state->app = std::move(window.app);
@@ -288,25 +285,15 @@ void AgentWindowSystem::addWindow(AgentWindowReport window, bool announce) {
     // Paneforge's own windows (preferences, guide) are never placed or tiled.
     if (window.pid == QCoreApplication::applicationPid())
         return;
-    const bool known = m_windowsById.contains(window.id);
+    const bool known = m_windows.contains(window.id);
     auto state = upsertWindow(std::move(window));
     if (!known && announce && m_started && m_created)
         m_created(WindowCreatedEvent{true, refFor(state)});
 }
 
 void AgentWindowSystem::removeWindows(const std::unordered_set<std::string>& ids) {
-    // One pass over the windows and one over the activation order, however many go: a snapshot
-    // may end thousands of windows at once.
-    std::vector<std::shared_ptr<AgentWindowState>> removed;
-    for (const auto& window : m_windows)
-        if (ids.contains(window->id))
-            removed.push_back(window);
-    if (removed.empty())
-        return;
-    std::erase_if(m_windows, [&](const auto& window) { return ids.contains(window->id); });
-    for (const auto& window : removed)
-        m_windowsById.erase(window->id);
-    std::erase_if(m_activation, [&](const std::string& id) { return ids.contains(id); });
+    // Every one is out of the table before the first is announced: a handler sees none of them.
+    const std::vector<std::shared_ptr<AgentWindowState>> removed = m_windows.remove(ids);
     for (const auto& state : removed) {
         state->valid = false;
         if (m_movingId == state->id)
@@ -327,16 +314,14 @@ void AgentWindowSystem::setActive(const std::optional<std::string>& id) {
         return; // a window the agent does not report (a panel, the agent's own)
     const AppPtr oldApp = appFor(oldState);
     const AppPtr newApp = appFor(newState);
-    const WindowPtr oldMain = newApp ? mainWindowOf(appKeyOf(*newState)) : nullptr;
+    const bool announcesMain = m_started && newApp && m_mainWindowChanged;
+    const WindowPtr oldMain = announcesMain ? mainWindowOf(appKeyOf(*newState)) : nullptr;
     m_active = id;
-    if (id) {
-        m_activation.erase(std::remove(m_activation.begin(), m_activation.end(), *id),
-                           m_activation.end());
-        m_activation.push_front(*id);
-    }
+    if (id)
+        m_windows.activate(*id);
     if (!m_started)
         return;
-    if (newApp && m_mainWindowChanged) {
+    if (announcesMain) {
         const WindowPtr newMain = mainWindowOf(appKeyOf(*newState));
         if (!oldMain || !newMain || !oldMain->sameWindow(*newMain))
             m_mainWindowChanged(MainWindowChangedEvent{true, newApp, oldMain, newMain});
@@ -417,10 +402,10 @@ long AgentWindowSystem::openRequest(const std::shared_ptr<AgentWindowState>& win
     return request;
 }
 
-void AgentWindowSystem::shortcutPressed(const QJsonObject& event) {
+void AgentWindowSystem::shortcutPressed(const std::string& name, const QJsonObject& event) {
     Expected<std::vector<AgentScreen>> screens = readScreens(event);
     const Expected<std::optional<std::string>> active = Reader::optionalId(event, "active");
-    const Expected<std::string> name = Reader::text(event, "name");
+    const Expected<std::string> shortcut = Reader::text(event, "name");
     // The agent's early move: {frame, from}, or nothing.
     const QJsonValue movedValue = event.value(QStringLiteral("moved"));
     const QJsonObject moved = movedValue.toObject();
@@ -429,17 +414,17 @@ void AgentWindowSystem::shortcutPressed(const QJsonObject& event) {
         hasMove ? Reader::box(moved, "frame") : Expected<RootBox>(RootBox{});
     const Expected<RootBox> from =
         hasMove ? Reader::box(moved, "from") : Expected<RootBox>(RootBox{});
-    std::optional<Error> error = firstError(screens, active, name, to, from);
+    std::optional<Error> error = firstError(screens, active, shortcut, to, from);
     if (!error && !movedValue.isUndefined() && !movedValue.isNull() && !movedValue.isObject())
         error = Error{"moved is not an object"};
     if (error)
-        return refuse("the agent's shortcut event", *error);
+        return refuseEvent(name, *error);
     setScreens(std::move(screens.value()));
     setActive(active.value());
     if (hasMove && m_active)
         m_earlyMove = EarlyMove{*m_active, to.value(), from.value()};
     if (m_shortcut)
-        m_shortcut(name.value());
+        m_shortcut(shortcut.value());
     const std::optional<EarlyMove> early = std::move(m_earlyMove);
     m_earlyMove.reset();
     if (!early || early->claimed)
@@ -472,8 +457,7 @@ void AgentWindowSystem::earlyMoveFinished(const std::string& id, const FrameSet&
 }
 
 std::shared_ptr<AgentWindowState> AgentWindowSystem::windowWithId(const std::string& id) const {
-    const auto it = m_windowsById.find(id);
-    return it == m_windowsById.end() ? nullptr : it->second;
+    return m_windows.find(id);
 }
 
 void AgentWindowSystem::planNeeded() {
@@ -523,17 +507,17 @@ void AgentWindowSystem::sendZones() {
                               {QStringLiteral("cells"), cells}});
 }
 
-void AgentWindowSystem::takeSnapshot(const QJsonObject& event) {
+void AgentWindowSystem::takeSnapshot(const std::string& name, const QJsonObject& event) {
     // Over the cap the snapshot is refused whole, not cut: it is the whole truth, and a cut one
     // would report the windows beyond the cut as gone. What was known stays.
     const Expected<QJsonArray> windows =
         Reader::list(event, "windows", BridgeProtocol::kMaxWindows);
     const Expected<std::optional<std::string>> active = Reader::optionalId(event, "active");
     if (const auto error = firstError(windows, active))
-        return refuse("the agent's snapshot event", *error);
+        return refuseEvent(name, *error);
     Expected<std::vector<AgentScreen>> screens = readScreens(event);
     if (!screens)
-        return refuse("the agent's snapshot event", screens.error());
+        return refuseEvent(name, screens.error());
     setScreens(std::move(screens.value()));
     std::unordered_set<std::string> reported;
     for (qsizetype i = 0; i < windows.value().size(); ++i) {
@@ -546,9 +530,10 @@ void AgentWindowSystem::takeSnapshot(const QJsonObject& event) {
         addWindow(std::move(window.value()), true);
     }
     std::unordered_set<std::string> stale;
-    for (const auto& window : m_windows)
+    m_windows.forEachInAgentOrder([&](const std::shared_ptr<AgentWindowState>& window) {
         if (!reported.contains(window->id))
             stale.insert(window->id);
+    });
     removeWindows(stale);
     setActive(active.value());
     if (!m_started && !m_screens.empty()) {
@@ -570,11 +555,11 @@ void AgentWindowSystem::moveReported(const std::string& name, const QJsonObject&
     const Expected<RootBox> frame = Reader::box(event, "frame");
     const Expected<std::pair<long, long>> pointer = Reader::point(event, "pointer");
     if (const auto error = firstError(id, frame, pointer))
-        return refuse("the agent's " + name + " event", *error);
+        return refuseEvent(name, *error);
     if (started) {
         Expected<std::vector<AgentScreen>> screens = readScreens(event);
         if (!screens)
-            return refuse("the agent's " + name + " event", screens.error());
+            return refuseEvent(name, screens.error());
         setScreens(std::move(screens.value()));
     }
     std::tie(m_pointerX, m_pointerY) = pointer.value();
@@ -592,7 +577,7 @@ void AgentWindowSystem::moveReported(const std::string& name, const QJsonObject&
     }
 }
 
-void AgentWindowSystem::frameSetReported(const QJsonObject& event) {
+void AgentWindowSystem::frameSetReported(const std::string& name, const QJsonObject& event) {
     // Paneforge's request numbers count up from 1; JSON holds whole numbers exactly to 2^53.
     constexpr long kMaxRequest = 1L << 53;
     const bool early = event.value(QStringLiteral("early")).toBool();
@@ -603,7 +588,7 @@ void AgentWindowSystem::frameSetReported(const QJsonObject& event) {
     const Expected<std::optional<RootBox>> frame = Reader::optionalBox(event, "frame");
     const Expected<std::string> error = Reader::text(event, "error");
     if (const auto refusal = firstError(id, request, frame, error))
-        return refuse("the agent's frameSet event", *refusal);
+        return refuseEvent(name, *refusal);
     const FrameSet result{event.value(QStringLiteral("ok")).toBool(), frame.value(), error.value()};
     if (early)
         earlyMoveFinished(id.value(), result);
@@ -611,64 +596,91 @@ void AgentWindowSystem::frameSetReported(const QJsonObject& event) {
         finishRequest(request.value(), result);
 }
 
+void AgentWindowSystem::screensChanged(const std::string& name, const QJsonObject& event) {
+    Expected<std::vector<AgentScreen>> screens = readScreens(event);
+    if (!screens)
+        return refuseEvent(name, screens.error());
+    setScreens(std::move(screens.value()));
+}
+
+void AgentWindowSystem::windowAdded(const std::string& name, const QJsonObject& event) {
+    Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
+    if (!window)
+        return refuseEvent(name, window.error());
+    if (!m_windows.contains(window.value().id) &&
+        m_windows.size() >= static_cast<std::size_t>(BridgeProtocol::kMaxWindows))
+        return refuseEvent(name,
+                           Error{"Paneforge keeps " + std::to_string(BridgeProtocol::kMaxWindows) +
+                                 " windows already"});
+    addWindow(std::move(window.value()), true);
+    // Its application may be one placements leave alone.
+    planNeeded();
+}
+
+void AgentWindowSystem::windowRemoved(const std::string& name, const QJsonObject& event) {
+    const Expected<std::string> id = Reader::text(event, "id");
+    if (!id)
+        return refuseEvent(name, id.error());
+    removeWindows({id.value()});
+}
+
+void AgentWindowSystem::windowChanged(const std::string& name, const QJsonObject& event) {
+    Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
+    if (!window)
+        return refuseEvent(name, window.error());
+    // Only news of a window already known: an unknown one was left out on purpose.
+    if (m_windows.contains(window.value().id))
+        upsertWindow(std::move(window.value()));
+}
+
+void AgentWindowSystem::activated(const std::string& name, const QJsonObject& event) {
+    const Expected<std::optional<std::string>> id = Reader::optionalId(event, "id");
+    if (!id)
+        return refuseEvent(name, id.error());
+    setActive(id.value());
+}
+
+void AgentWindowSystem::frameChanged(const std::string& name, const QJsonObject& event) {
+    const Expected<std::string> id = Reader::text(event, "id");
+    const Expected<RootBox> frame = Reader::box(event, "frame");
+    if (const auto error = firstError(id, frame))
+        return refuseEvent(name, *error);
+    frameReported(id.value(), frame.value(), false);
+}
+
+void AgentWindowSystem::shortcutsRegistered(const std::string&, const QJsonObject&) {
+    if (m_shortcutsRegistered)
+        m_shortcutsRegistered();
+}
+
+AgentWindowSystem::EventHandler AgentWindowSystem::handlerFor(std::string_view name) {
+    static constexpr EventRoute kRoutes[] = {
+        {"snapshot", &AgentWindowSystem::takeSnapshot},
+        {"screensChanged", &AgentWindowSystem::screensChanged},
+        {"windowAdded", &AgentWindowSystem::windowAdded},
+        {"windowRemoved", &AgentWindowSystem::windowRemoved},
+        {"windowChanged", &AgentWindowSystem::windowChanged},
+        {"activated", &AgentWindowSystem::activated},
+        {"frameChanged", &AgentWindowSystem::frameChanged},
+        {"frameSet", &AgentWindowSystem::frameSetReported},
+        {"moveStarted", &AgentWindowSystem::moveReported},
+        {"moveStep", &AgentWindowSystem::moveReported},
+        {"moveFinished", &AgentWindowSystem::moveReported},
+        {"shortcut", &AgentWindowSystem::shortcutPressed},
+        {"shortcutsRegistered", &AgentWindowSystem::shortcutsRegistered},
+    };
+    const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                                    [&](const EventRoute& entry) { return entry.name == name; });
+    return route == std::end(kRoutes) ? nullptr : route->handle;
+}
+
 void AgentWindowSystem::handleEvent(const QJsonObject& event) {
     const Expected<std::string> named = Reader::text(event, "event");
     if (!named)
         return refuse("an agent event", named.error());
     const std::string& name = named.value();
-    const std::string what = "the agent's " + name + " event";
-    if (name == "snapshot") {
-        takeSnapshot(event);
-    } else if (name == "screensChanged") {
-        Expected<std::vector<AgentScreen>> screens = readScreens(event);
-        if (!screens)
-            return refuse(what, screens.error());
-        setScreens(std::move(screens.value()));
-    } else if (name == "windowAdded") {
-        Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
-        if (!window)
-            return refuse(what, window.error());
-        if (!windowWithId(window.value().id) &&
-            m_windows.size() >= static_cast<std::size_t>(BridgeProtocol::kMaxWindows))
-            return refuse(what,
-                          Error{"Paneforge keeps " + std::to_string(BridgeProtocol::kMaxWindows) +
-                                " windows already"});
-        addWindow(std::move(window.value()), true);
-        // Its application may be one placements leave alone.
-        planNeeded();
-    } else if (name == "windowRemoved") {
-        const Expected<std::string> id = Reader::text(event, "id");
-        if (!id)
-            return refuse(what, id.error());
-        removeWindows({id.value()});
-    } else if (name == "windowChanged") {
-        Expected<AgentWindowReport> window = Reader::window(event.value(QStringLiteral("window")));
-        if (!window)
-            return refuse(what, window.error());
-        // Only news of a window already known: an unknown one was left out on purpose.
-        if (windowWithId(window.value().id))
-            upsertWindow(std::move(window.value()));
-    } else if (name == "activated") {
-        const Expected<std::optional<std::string>> id = Reader::optionalId(event, "id");
-        if (!id)
-            return refuse(what, id.error());
-        setActive(id.value());
-    } else if (name == "frameChanged") {
-        const Expected<std::string> id = Reader::text(event, "id");
-        const Expected<RootBox> frame = Reader::box(event, "frame");
-        if (const auto error = firstError(id, frame))
-            return refuse(what, *error);
-        frameReported(id.value(), frame.value(), false);
-    } else if (name == "frameSet") {
-        frameSetReported(event);
-    } else if (name == "moveStarted" || name == "moveStep" || name == "moveFinished") {
-        moveReported(name, event);
-    } else if (name == "shortcut") {
-        shortcutPressed(event);
-    } else if (name == "shortcutsRegistered") {
-        if (m_shortcutsRegistered)
-            m_shortcutsRegistered();
-    } else {
+    if (const EventHandler handle = handlerFor(name))
+        (this->*handle)(name, event);
+    else
         m_trace.write(m_traceTag + ": ignored agent event " + name);
-    }
 }

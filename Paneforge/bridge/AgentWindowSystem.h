@@ -7,8 +7,9 @@
 #include "bridge/AgentScreen.h"
 #include "bridge/AgentWindowReport.h"
 #include "bridge/AgentWindowState.h"
-#include "logic/ports/WindowSystem.h"
+#include "bridge/AgentWindowTable.h"
 #include "logic/desktoprules/RootGeometry.h"
+#include "logic/ports/WindowSystem.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -18,7 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -101,12 +102,31 @@ private:
         std::string error;
     };
 
+    // What each agent event does (the protocol's events, each by its name). The name is the
+    // event's, for the handlers of more than one event and for their trace lines.
+    using EventHandler = void (AgentWindowSystem::*)(const std::string& name,
+                                                     const QJsonObject& event);
+    struct EventRoute {
+        std::string_view name;
+        EventHandler handle;
+    };
+    static EventHandler handlerFor(std::string_view name);
+
     void refuse(const std::string& what, const Error& error) const;
+    void refuseEvent(const std::string& name, const Error& error) const;
     // The event's screens; a screen the reader refuses is left out (traced).
     Expected<std::vector<AgentScreen>> readScreens(const QJsonObject& event) const;
-    void takeSnapshot(const QJsonObject& event);
+    void takeSnapshot(const std::string& name, const QJsonObject& event);
+    void screensChanged(const std::string& name, const QJsonObject& event);
+    void windowAdded(const std::string& name, const QJsonObject& event);
+    void windowRemoved(const std::string& name, const QJsonObject& event);
+    void windowChanged(const std::string& name, const QJsonObject& event);
+    void activated(const std::string& name, const QJsonObject& event);
+    void frameChanged(const std::string& name, const QJsonObject& event);
     void moveReported(const std::string& name, const QJsonObject& event);
-    void frameSetReported(const QJsonObject& event);
+    void frameSetReported(const std::string& name, const QJsonObject& event);
+    void shortcutPressed(const std::string& name, const QJsonObject& event);
+    void shortcutsRegistered(const std::string& name, const QJsonObject& event);
     void setScreens(std::vector<AgentScreen> screens);
     std::shared_ptr<AgentWindowState> upsertWindow(AgentWindowReport window);
     void addWindow(AgentWindowReport window, bool announce);
@@ -126,7 +146,6 @@ private:
                      std::function<void(Expected<Rect>)> completion);
     void sendFrameRequest(const std::shared_ptr<AgentWindowState>& window, const RootBox& box,
                           std::function<void(Expected<Rect>)> completion);
-    void shortcutPressed(const QJsonObject& event);
     void earlyMoveFinished(const std::string& id, const FrameSet& event);
     std::shared_ptr<AgentWindowState> windowWithId(const std::string& id) const;
     void planNeeded();
@@ -141,11 +160,8 @@ private:
 
     std::vector<AgentScreen> m_screens;
     RootGeometry m_geometry;
-    // In the agent's order (stacking order at the snapshot, then creation order), and by id.
-    std::vector<std::shared_ptr<AgentWindowState>> m_windows;
-    std::unordered_map<std::string, std::shared_ptr<AgentWindowState>> m_windowsById;
-    // Window ids, most recently active first: an application's main window is its first here.
-    std::deque<std::string> m_activation;
+    // An application's main window is its most recently active one in here.
+    AgentWindowTable m_windows;
     std::optional<std::string> m_active;
 
     std::map<long, PendingRequest> m_pending;
