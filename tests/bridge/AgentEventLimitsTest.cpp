@@ -301,42 +301,42 @@ TEST_F(AgentEvents, AScreenIsKnownByItsConnectorAndWhatTheCompositorSaysOfItsMon
     EXPECT_EQ(screens[2]->identity(), (MonitorIdentity{"Virtual-0", "", "", ""}));
     EXPECT_EQ(screens[3]->identity(),
               (MonitorIdentity{"HDMI-1", "GSM", "LG HDR 4K", "0x0001e2f4"}));
+}
 
-    TEST_F(AgentEvents, AnApplicationsMainWindowIsItsMostRecentlyActiveWindowStillOpen) {
-        const std::string other = R"({"id":"w3","title":"w3","app":"xclock","pid":77,"frame":)" +
-                                  frame(0, 0, 300, 300) + "}";
-        report(R"({"event":"windowAdded","window":)" + other + "}");
-        const auto title = [](const auto& pointer) { return pointer ? pointer->title() : "none"; };
-        const auto appName = [](const AppPtr& app) {
-            return app ? app->bundleIdentifier().value_or("?") : "none";
-        };
-        m_system.onMainWindowChanged([&](const MainWindowChangedEvent& e) {
-            m_news.push_back("main " + title(e.oldMainWindow) + "->" + title(e.newMainWindow));
-        });
-        m_system.onFrontmostAppChanged([&](const FrontmostAppChangedEvent& e) {
-            m_news.push_back("frontmost " + appName(e.oldApp) + "->" + appName(e.newApp));
-        });
-        m_news.clear();
-        const auto activate = [this](const std::string& id) {
-            report(R"({"event":"activated","id":")" + id + R"("})");
-        };
+TEST_F(AgentEvents, AnApplicationsMainWindowIsItsMostRecentlyActiveWindowStillOpen) {
+    const std::string other =
+        R"({"id":"w3","title":"w3","app":"xclock","pid":77,"frame":)" + frame(0, 0, 300, 300) + "}";
+    report(R"({"event":"windowAdded","window":)" + other + "}");
+    const auto title = [](const auto& pointer) { return pointer ? pointer->title() : "none"; };
+    const auto appName = [](const AppPtr& app) {
+        return app ? app->bundleIdentifier().value_or("?") : "none";
+    };
+    m_system.onMainWindowChanged([&](const MainWindowChangedEvent& e) {
+        m_news.push_back("main " + title(e.oldMainWindow) + "->" + title(e.newMainWindow));
+    });
+    m_system.onFrontmostAppChanged([&](const FrontmostAppChangedEvent& e) {
+        m_news.push_back("frontmost " + appName(e.oldApp) + "->" + appName(e.newApp));
+    });
+    m_news.clear();
+    const auto activate = [this](const std::string& id) {
+        report(R"({"event":"activated","id":")" + id + R"("})");
+    };
 
-        // Never active yet, xterm's main window is its first: w1.
-        activate("w2");
-        activate("w3");
-        activate("w1");
-        activate("w2");
-        activate("w1");
-        EXPECT_EQ(m_news, (std::vector<std::string>{"main w1->w2", "frontmost none->xterm",
-                                                    "frontmost xterm->xclock", "main w2->w1",
-                                                    "frontmost xclock->xterm", "main w1->w2",
-                                                    "main w2->w1"}));
-        report(R"({"event":"windowRemoved","id":"w1"})");
-        EXPECT_EQ(title(m_system.mainWindowOf("pid:4242")), "w2");
-        EXPECT_EQ(m_system.frontmostApp(), nullptr);
-        m_news.clear();
-        activate("w2");
-        EXPECT_EQ(m_news, std::vector<std::string>{"frontmost none->xterm"});
-    }
+    // Never active yet, xterm's main window is its first: w1.
+    activate("w2");
+    activate("w3");
+    activate("w1");
+    activate("w2");
+    activate("w1");
+    EXPECT_EQ(m_news, (std::vector<std::string>{
+                          "main w1->w2", "frontmost none->xterm", "frontmost xterm->xclock",
+                          "main w2->w1", "frontmost xclock->xterm", "main w1->w2", "main w2->w1"}));
+    report(R"({"event":"windowRemoved","id":"w1"})");
+    EXPECT_EQ(title(m_system.mainWindowOf("pid:4242")), "w2");
+    EXPECT_EQ(m_system.frontmostApp(), nullptr);
+    m_news.clear();
+    activate("w2");
+    EXPECT_EQ(m_news, std::vector<std::string>{"frontmost none->xterm"});
+}
 
 } // namespace
