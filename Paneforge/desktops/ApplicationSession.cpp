@@ -47,6 +47,7 @@ ApplicationSession::ApplicationSession(QCoreApplication& app, ApplicationBasics&
               QMetaObject::invokeMethod(
                   &app, [&app] { app.exit(1); }, Qt::QueuedConnection);
           }})
+    , m_layoutCommands({m_layouts, m_desktop.windowSystem, m_windowManager})
     , m_attachedToWindowManager(startWindowManager())
     , m_shortcutManager(basics.settings())
     , m_executablePath(QCoreApplication::applicationFilePath().toStdString())
@@ -201,7 +202,44 @@ void ApplicationSession::answerRequest(const QByteArray& line, QtSingleInstance:
     case InstanceRequest::Kind::place:
         place(request->target, std::move(reply));
         return;
+    case InstanceRequest::Kind::listLayouts:
+    case InstanceRequest::Kind::assignLayout:
+    case InstanceRequest::Kind::importLayouts:
+    case InstanceRequest::Kind::exportLayouts:
+        answerLayouts(*request, reply);
+        return;
     }
+}
+
+void ApplicationSession::answerLayouts(const InstanceRequest& request,
+                                       const QtSingleInstance::Reply& reply) {
+    // Hand edits of layouts.json count.
+    m_layouts.reloadFromDisk();
+    LayoutCommands::Answer answer;
+    switch (request.kind) {
+    case InstanceRequest::Kind::assignLayout:
+        answer = m_layoutCommands.assign(request.target);
+        break;
+    case InstanceRequest::Kind::importLayouts:
+        answer = m_layoutCommands.importFile(request.target);
+        break;
+    case InstanceRequest::Kind::exportLayouts:
+        answer = m_layoutCommands.exportFile(request.target, request.format);
+        break;
+    default:
+        answer = m_layoutCommands.list();
+        break;
+    }
+    std::string text;
+    for (const std::string& line : answer.lines)
+        text += line + "\n";
+    if (!answer.failure)
+        text += "ok\n";
+    else
+        text += std::string(answer.unknown ? InstanceAnswer::kUnknownPrefix
+                                           : InstanceAnswer::kFailedPrefix) +
+                *answer.failure + "\n";
+    reply(QByteArray::fromStdString(text));
 }
 
 void ApplicationSession::place(const std::string& target, QtSingleInstance::Reply reply) {

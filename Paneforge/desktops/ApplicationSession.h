@@ -7,6 +7,8 @@
 #include "desktops/DesktopParts.h"
 #include "logic/app/AppDelegate.h"
 #include "logic/app/ApplicationState.h"
+#include "logic/app/InstanceRequest.h"
+#include "logic/app/LayoutCommands.h"
 #include "logic/app/NotificationCenter.h"
 #include "logic/app/StatusMenuController.h"
 #include "logic/placement/WindowManager.h"
@@ -54,6 +56,7 @@ private:
     void startConflictCheck();
     void answerRequest(const QByteArray& line, QtSingleInstance::Reply reply);
     void place(const std::string& target, QtSingleInstance::Reply reply);
+    void answerLayouts(const InstanceRequest& request, const QtSingleInstance::Reply& reply);
     void launchWhenReady();
 
     QCoreApplication& m_app;
@@ -73,6 +76,7 @@ private:
     // The zone layouts and which monitor has which (layouts.json beside the settings).
     LayoutStore m_layouts;
     WindowManager m_windowManager;
+    LayoutCommands m_layoutCommands;
     // Kept until just before the window manager ends.
     const std::shared_ptr<void> m_attachedToWindowManager;
     ShortcutManager m_shortcutManager;

@@ -19,13 +19,31 @@
 
 namespace {
 
+// What the command line asks of the running Paneforge, as its request.
+InstanceRequest messageFor(const CommandLineRequest& request) {
+    using Action = CommandLineRequest::Action;
+    using Kind = InstanceRequest::Kind;
+    switch (request.action) {
+    case Action::place:
+        return {Kind::place, request.target};
+    case Action::listLayouts:
+        return {Kind::listLayouts, {}};
+    case Action::assignLayout:
+        return {Kind::assignLayout, request.target};
+    case Action::importLayouts:
+        return {Kind::importLayouts, request.target};
+    case Action::exportLayouts:
+        return {Kind::exportLayouts, request.target, request.format};
+    default:
+        return {Kind::shortcuts, {}};
+    }
+}
+
 int askRunningPaneforge(const CommandLineRequest& request) {
     const QString display = InstanceStart::instanceKey();
     const std::string socketPath = QtSingleInstance::socketPath(display).toStdString();
     const bool place = request.action == CommandLineRequest::Action::place;
-    const InstanceRequest message =
-        place ? InstanceRequest{InstanceRequest::Kind::place, request.target}
-              : InstanceRequest{InstanceRequest::Kind::shortcuts, {}};
+    const InstanceRequest message = messageFor(request);
     // A placement is answered once the window reports its new frame; the window system gives up
     // on a silent window well before this.
     const auto reply = InstanceClient::send(socketPath, message, std::chrono::seconds(15));
@@ -46,7 +64,7 @@ int askRunningPaneforge(const CommandLineRequest& request) {
     if (!reply.value().ok) {
         std::cerr << "paneforge: " << (place ? "the placement failed: " : "")
                   << reply.value().failure << std::endl;
-        return 1;
+        return reply.value().unknown ? 2 : 1;
     }
     return 0;
 }
@@ -79,6 +97,10 @@ std::optional<int> InformationalOptions::answer(int argc, char** argv) {
         return installGnomeExtension(argc, argv);
     case CommandLineRequest::Action::place:
     case CommandLineRequest::Action::listShortcuts:
+    case CommandLineRequest::Action::listLayouts:
+    case CommandLineRequest::Action::assignLayout:
+    case CommandLineRequest::Action::importLayouts:
+    case CommandLineRequest::Action::exportLayouts:
         return askRunningPaneforge(request);
     case CommandLineRequest::Action::run:
     case CommandLineRequest::Action::refuse:

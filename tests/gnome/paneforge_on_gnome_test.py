@@ -215,6 +215,31 @@ class PaneforgeOnGnome:
         except AssertionError:
             self.check(False, "the slow client: %s" % self.frame(title))
 
+    def zones_by_the_command_line(self):
+        def paneforge(*arguments):
+            return subprocess.run([self.binary, *arguments], env=self.rig.env, capture_output=True,
+                                  text=True, timeout=30)
+
+        title = "xlogo"
+        self.focus(title)
+        assigned = paneforge("--layout", "Columns 3")
+        self.check(assigned.returncode == 0, "--layout: %s" % assigned.stderr.strip())
+        listed = paneforge("--layouts").stdout
+        # The monitor is known by the connector mutter gives it.
+        self.check(any(line.startswith("monitor\t") and line.endswith("\tColumns 3")
+                       and not line.startswith("monitor\tmonitor-") for line in listed.splitlines()),
+                   "each monitor's layout: %s" % listed)
+        x, y, w, h = 0, 32, 1920, 1048
+        for target, column in (("zone:2", 1), ("zone:left", 0), ("zone:3", 2)):
+            placed = paneforge("--place", target)
+            self.check(placed.returncode == 0, "--place %s: %s" % (target, placed.stderr.strip()))
+            x1, x2 = round(x + w * column / 3), round(x + w * (column + 1) / 3)
+            try:
+                wait_for(lambda: self.frame(title) == [x1, y, x2 - x1, h], 10, target)
+            except AssertionError:
+                self.check(False, "%s: %s" % (target, self.frame(title)))
+        paneforge("--layout", "Classic")
+
     def shell_restarts(self):
         self.rig.restart_shell()
         wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 90,
@@ -232,7 +257,8 @@ class PaneforgeOnGnome:
     def run(self):
         cases = [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
                  self.top_bar_menu_places, self.drag_snaps_with_the_preview,
-                 self.slow_client_leaves_maximized, self.shell_restarts]
+                 self.slow_client_leaves_maximized, self.zones_by_the_command_line,
+                 self.shell_restarts]
         passed = 0
         for case in cases:
             before = len(self.failures)

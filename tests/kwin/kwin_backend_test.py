@@ -466,6 +466,32 @@ class PlacementOnOneOutput(unittest.TestCase):
         self.assertEqual(listed.returncode, 0, listed.stderr)
         self.assertIn("left\tCtrl+Alt+Left\t", listed.stdout)
 
+    def test_command_line_puts_the_active_window_on_a_zone_of_its_monitors_layout(self):
+        env = dict(self.session.env, LANGUAGE="en")
+
+        def paneforge(*arguments):
+            return subprocess.run([ARGS.paneforge, *arguments], env=env, capture_output=True,
+                                  text=True, timeout=20)
+
+        caption = "pf-wl-one"
+        self.session.activate(caption)
+        assigned = paneforge("--layout", "Columns 3")
+        self.assertEqual(assigned.returncode, 0, assigned.stderr)
+        try:
+            listed = paneforge("--layouts").stdout
+            # The output is known by its name (its connector) and what KWin says of its monitor.
+            self.assertRegex(listed, r"(?m)^monitor\t\S+\t[^\t]*\tColumns 3$", listed)
+            x, y, w, h = self.work
+            for target, column in (("zone:2", 1), ("zone:left", 0), ("zone:3", 2)):
+                placed = paneforge("--place", target)
+                self.assertEqual(placed.returncode, 0, placed.stderr)
+                x1, x2 = round(x + w * column / 3), round(x + w * (column + 1) / 3)
+                self.assertEqual(self.session.frame(caption), (x1, y, x2 - x1, h), target)
+            self.assertEqual(paneforge("--place", "zone:4").returncode, 1)
+            self.assertEqual(paneforge("--layout", "No such layout").returncode, 2)
+        finally:
+            paneforge("--layout", "Classic")
+
     def test_tray_menu_places_the_active_window(self):
         # The item Paneforge registered with the tray, then its menu over D-Bus, as Plasma reads
         # and clicks it.

@@ -345,6 +345,53 @@ TEST_F(InstanceLifecycle, CommandLinePutsTheActiveWindowOnAZoneOfItsMonitorsLayo
         << "a zone the layout does not have moves nothing";
 }
 
+TEST_F(InstanceLifecycle, ALayoutImportedFromAFancyZonesFileIsAssignedListedUsedAndExported) {
+    const std::filesystem::path fancyZones = home.path() / "custom-layouts.json";
+    std::ofstream(fancyZones) << R"({"custom-layouts": [)"
+                                 R"({"uuid": "{5B1D6A12-0000-4000-8000-000000000001}",)"
+                                 R"( "name": "Three columns", "type": "grid", "info": {)"
+                                 R"("rows": 1, "columns": 3, "rows-percentage": [10000],)"
+                                 R"( "columns-percentage": [3333, 3333, 3334],)"
+                                 R"( "cell-child-map": [[0, 1, 2]], "show-spacing": true,)"
+                                 R"( "spacing": 16, "sensitivity-radius": 20}},)"
+                                 R"({"name": "Broken", "type": "grid", "info": {"rows": 1}}]})";
+    start();
+    const xcb_window_t logo = rig.spawnLogo("300x200+600+400");
+    rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.activeWindow() == logo; }));
+
+    // The sound layout comes in; the broken one is named with its fault.
+    const std::string imported = paneforgeOutput({"--import-layouts", fancyZones.string()});
+    EXPECT_NE(imported.find("imported\tThree columns"), std::string::npos) << imported;
+    EXPECT_NE(imported.find("Broken"), std::string::npos) << imported;
+
+    const std::string unknown = rig.capture(
+        {"/bin/sh", "-c", "\"$0\" --layout Nope 2>&1; echo \"status $?\"", PANEFORGE_BINARY});
+    EXPECT_NE(unknown.find("status 2"), std::string::npos) << unknown;
+    EXPECT_NE(unknown.find("\tThree columns\town\t3"), std::string::npos)
+        << "the layouts are listed: " << unknown;
+
+    EXPECT_EQ(paneforge({"--layout", "Three columns"}), 0);
+    const std::string listed = paneforgeOutput({"--layouts"});
+    EXPECT_NE(listed.find("monitor\tMAIN\t\tThree columns"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("layout\t1\tClassic\tbuilt-in\t0"), std::string::npos) << listed;
+
+    const RootRect monitor = rig.monitors().front();
+    EXPECT_EQ(paneforge({"--place", "zone:2"}), 0);
+    const std::optional<RootRect> middle = rig.outerFrame(logo);
+    ASSERT_TRUE(middle.has_value());
+    // The file's columns are 33.33 %, 33.33 % and 33.34 % wide.
+    EXPECT_NEAR(middle->x, monitor.width / 3, 1);
+    EXPECT_NEAR(middle->width, monitor.width / 3, 1);
+    EXPECT_EQ(middle->height, monitor.height);
+
+    const std::filesystem::path exported = home.path() / "exported.json";
+    EXPECT_EQ(paneforge({"--export-layouts", exported.string(), "--format", "kzones"}), 0);
+    const std::string written = contents(exported);
+    EXPECT_NE(written.find("Three columns"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"zones\""), std::string::npos) << written;
+}
+
 TEST_F(InstanceLifecycle, AShortcutEditedByHandIsGrabbedWhileRunning) {
     start();
     const xcb_window_t logo = rig.spawnLogo("300x200+600+400");

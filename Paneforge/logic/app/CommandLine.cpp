@@ -5,12 +5,17 @@
 
 #include "logic/app/CommonUtil.h"
 #include "logic/app/PlacementCommands.h"
+#include "logic/zones/LayoutFiles.h"
 #include "logic/zones/ZoneRequest.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace CommandLine {
 
 CommandLineRequest parse(const std::vector<std::string>& arguments) {
     CommandLineRequest request;
+    std::string format = "paneforge";
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h")
@@ -34,18 +39,46 @@ CommandLineRequest parse(const std::vector<std::string>& arguments) {
                             PlacementCommands::namesText() + ZoneRequest::namesText(),
                         {}};
             request = {CommandLineRequest::Action::place, {}, target};
+        } else if (argument == "--layouts") {
+            request = {CommandLineRequest::Action::listLayouts, {}, {}};
+        } else if (argument == "--layout" || argument == "--import-layouts" ||
+                   argument == "--export-layouts" || argument == "--format") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty())
+                return {CommandLineRequest::Action::refuse, argument + " needs a value", {}};
+            const std::string& value = arguments[++i];
+            if (argument == "--format") {
+                if (!LayoutFiles::formatNamed(value))
+                    return {CommandLineRequest::Action::refuse,
+                            "unknown format '" + value +
+                                "'; the formats are: paneforge, fancyzones, kzones, tilingshell",
+                            {}};
+                format = value;
+                continue;
+            }
+            const auto action = argument == "--layout" ? CommandLineRequest::Action::assignLayout
+                                : argument == "--import-layouts"
+                                    ? CommandLineRequest::Action::importLayouts
+                                    : CommandLineRequest::Action::exportLayouts;
+            std::string target = value;
+            if (action != CommandLineRequest::Action::assignLayout) {
+                std::error_code error;
+                target = std::filesystem::absolute(value, error).lexically_normal().string();
+            }
+            request = {action, {}, target};
         } else {
             return {CommandLineRequest::Action::refuse,
                     "unknown option '" + argument + "' (try --help)",
                     {}};
         }
     }
+    request.format = format;
     return request;
 }
 
 std::string helpText(const std::string& programName) {
     return "Usage: " + programName +
-           " [--help | --version | --place TARGET | --shortcuts | --install-gnome-extension]\n"
+           " [--help | --version | --place TARGET | --shortcuts | --layouts | --layout NAME |\n"
+           "        --import-layouts FILE | --export-layouts FILE | --install-gnome-extension]\n"
            "\n"
            "Arranges windows on an X11 desktop: Ctrl+Alt with an arrow or a letter puts the\n"
            "current window on a half, a quarter, a third, the centre or the whole screen;\n"
@@ -76,6 +109,15 @@ std::string helpText(const std::string& programName) {
            "                    zone:N, zone:left, zone:right, zone:above, zone:below put it\n"
            "                    on a zone of its monitor's layout (status 1 when the layout\n"
            "                    has no such zone)\n"
+           "  --layouts         list the running Paneforge's zone layouts (number, name, built-in\n"
+           "                    or own, zones) and each monitor's layout; tab-separated\n"
+           "  --layout NAME     give the monitor of the active window the layout NAME (status 2\n"
+           "                    when no layout has that name)\n"
+           "  --import-layouts FILE\n"
+           "                    add the layouts of FILE: Paneforge's own, or a layout file of\n"
+           "                    FancyZones (custom-layouts.json), KZones or Tiling Shell\n"
+           "  --export-layouts FILE [--format paneforge|fancyzones|kzones|tilingshell]\n"
+           "                    write your own layouts to FILE\n"
            "  --shortcuts       list the running Paneforge's shortcuts, one line per placement:\n"
            "                    target, combination (or none) and state: active, taken (with\n"
            "                    what holds it, where known) or none; tab-separated\n"

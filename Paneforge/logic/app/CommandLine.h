@@ -14,13 +14,20 @@ struct CommandLineRequest {
         place,
         listShortcuts,
         installGnomeExtension,
+        listLayouts,
+        assignLayout,
+        importLayouts,
+        exportLayouts,
         refuse
     };
     Action action = Action::run;
     // For refuse: the message (for an unknown target, it lists the valid ones).
     std::string message;
-    // For place: a name from PlacementCommands.
+    // For place: a name from PlacementCommands or a zone's; for assignLayout the layout's name;
+    // for importLayouts and exportLayouts the file, as an absolute path.
     std::string target;
+    // For exportLayouts: the format's name.
+    std::string format = "paneforge";
 };
 
 namespace CommandLine {

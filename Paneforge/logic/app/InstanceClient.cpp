@@ -110,6 +110,9 @@ Expected<InstanceReply> send(const std::string& socketPath, const InstanceReques
         reply.ok = true;
     } else if (last.starts_with(InstanceAnswer::kFailedPrefix)) {
         reply.failure = last.substr(InstanceAnswer::kFailedPrefix.size());
+    } else if (last.starts_with(InstanceAnswer::kUnknownPrefix)) {
+        reply.failure = last.substr(InstanceAnswer::kUnknownPrefix.size());
+        reply.unknown = true;
     } else {
         return Error{"an answer Paneforge does not give: " + last};
     }

@@ -15,6 +15,8 @@ struct InstanceReply {
     bool ok = false;
     // For a failure: what the running Paneforge said.
     std::string failure;
+    // The failure is that what the request named does not exist.
+    bool unknown = false;
 };
 
 namespace InstanceClient {

@@ -15,10 +15,21 @@ struct InstanceRequest {
         place,
         // `paneforge --shortcuts`: one line per placement shortcut.
         shortcuts,
+        // `paneforge --layouts`: the zone layouts and each monitor's.
+        listLayouts,
+        // `paneforge --layout NAME`: the layout for the monitor of the active window.
+        assignLayout,
+        // `paneforge --import-layouts FILE` and `--export-layouts FILE`: an absolute path.
+        importLayouts,
+        exportLayouts,
     };
     Kind kind = Kind::openPreferences;
-    // For place: the target's name, one of PlacementCommands.
+    // For place: the target's name, one of PlacementCommands or a zone's; for assignLayout a
+    // layout's name; for importLayouts and exportLayouts the file. One line of text: no control
+    // characters.
     std::string target;
+    // For exportLayouts: the format's name (LayoutFiles).
+    std::string format = {};
 
     // The request as one line, without its newline.
     std::string line() const;
@@ -33,4 +44,6 @@ namespace InstanceAnswer {
 // The answer is zero or more lines of text, then one of these as its last line.
 inline constexpr std::string_view kOk = "ok";
 inline constexpr std::string_view kFailedPrefix = "failed: ";
+// What the request names does not exist (a layout): the command line exits with status 2.
+inline constexpr std::string_view kUnknownPrefix = "unknown: ";
 } // namespace InstanceAnswer

@@ -327,6 +327,13 @@ void WindowManager::applyZone(const ZoneRequest& request, PlacementDone done) {
                  std::move(done));
 }
 
+ScreenPtr WindowManager::screenOfCurrentWindow() {
+    if (!m_windowSystemReady)
+        return nullptr;
+    const WindowPtr window = resolveCurrentWindow();
+    return window ? screenOfWindow(*window) : nullptr;
+}
+
 const ZoneLayout& WindowManager::zoneLayoutOf(const ScreenRef& screen) const {
     const LayoutLibrary* library = m_zoneLayouts ? m_zoneLayouts() : nullptr;
     if (!library)

@@ -69,6 +69,8 @@ public:
     }
     // The layout of a screen: its monitor's assignment, else Classic.
     const ZoneLayout& zoneLayoutOf(const ScreenRef& screen) const;
+    // The screen of the window placements act on now; none without one.
+    ScreenPtr screenOfCurrentWindow();
 
     // What a press of a region target's shortcut would do now on each screen, for a desktop that
     // moves the window at the press and has Paneforge confirm the frame after: the frame of a

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <map>
 
 using Action = CommandLineRequest::Action;
@@ -92,4 +94,31 @@ TEST(CommandLine, PlaceTakesOneTargetFromTheTableAndShortcutsNone) {
     const std::string help = CommandLine::helpText("paneforge");
     for (const char* word : {"--place TARGET", "--shortcuts", "middle1_3", "tileAll"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+TEST(CommandLine, LayoutOptionsTakeTheirValueAndFilesBecomeAbsolute) {
+    using A = CommandLineRequest::Action;
+    const CommandLineRequest layout = CommandLine::parse({"--layout", "Columns 3"});
+    EXPECT_EQ(layout.action, A::assignLayout);
+    EXPECT_EQ(layout.target, "Columns 3");
+    EXPECT_EQ(CommandLine::parse({"--layouts"}).action, A::listLayouts);
+
+    const CommandLineRequest imported = CommandLine::parse({"--import-layouts", "in/../a.json"});
+    EXPECT_EQ(imported.action, A::importLayouts);
+    EXPECT_EQ(imported.target, (std::filesystem::current_path() / "a.json").string());
+
+    const CommandLineRequest exported =
+        CommandLine::parse({"--export-layouts", "/tmp/out.json", "--format", "tilingshell"});
+    EXPECT_EQ(exported.action, A::exportLayouts);
+    EXPECT_EQ(exported.target, "/tmp/out.json");
+    EXPECT_EQ(exported.format, "tilingshell");
+    EXPECT_EQ(CommandLine::parse({"--export-layouts", "/tmp/out.json"}).format, "paneforge");
+
+    for (const std::vector<std::string>& refused :
+         std::vector<std::vector<std::string>>{{"--layout"},
+                                               {"--layout", ""},
+                                               {"--import-layouts"},
+                                               {"--export-layouts", "/tmp/x", "--format", "yaml"},
+                                               {"--format"}})
+        EXPECT_EQ(CommandLine::parse(refused).action, A::refuse) << refused.front();
 }

@@ -12,6 +12,14 @@ TEST(InstanceRequest, EveryRequestReadsBackAsItself) {
                                              {InstanceRequest::Kind::shortcuts, {}}};
     for (const PlacementCommand& command : PlacementCommands::all())
         requests.push_back({InstanceRequest::Kind::place, std::string(command.name)});
+    using K = InstanceRequest::Kind;
+    requests.insert(requests.end(), {{K::place, "zone:3"},
+                                     {K::place, "zone:above"},
+                                     {K::listLayouts, {}},
+                                     {K::assignLayout, "Columns 3"},
+                                     {K::assignLayout, "Drei Spalten · groß"},
+                                     {K::importLayouts, "/home/me/custom layouts.json"},
+                                     {K::exportLayouts, "/tmp/out.json", "fancyzones"}});
     for (const InstanceRequest& request : requests)
         EXPECT_EQ(InstanceRequest::parse(request.line()), request) << request.line();
 }
@@ -20,7 +28,13 @@ TEST(InstanceRequest, AnythingOutsideTheClosedSetIsRefused) {
     for (const char* line :
          {"", "place", "place ", "place Left", "place left ", "place  left", "place unknown",
           "place left;rm -rf ~", "place ../left", "shortcuts now", "Shortcuts",
-          "open-preferences x", "placeleft", " place left", "place\tleft", "quit"})
+          "open-preferences x", "placeleft", " place left", "place\tleft", "quit",
+          // Zones by name only; layout names and paths one line of text; files by absolute
+          // path; a format from the list.
+          "place zone:0", "place zone:x", "layout", "layout ", "layout a\tb", "layout a\x1b[2J",
+          "layouts now", "import-layouts relative.json", "import-layouts ",
+          "export-layouts /tmp/out.json", "export-layouts yaml /tmp/out.json",
+          "export-layouts paneforge relative.json", "export-layouts paneforge "})
         EXPECT_FALSE(InstanceRequest::parse(line)) << '"' << line << '"';
 }
 

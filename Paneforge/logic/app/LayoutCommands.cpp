@@ -1,0 +1,109 @@
+// LayoutCommands: see the header.
+#include "logic/app/LayoutCommands.h"
+
+#include "logic/zones/LayoutFiles.h"
+
+namespace {
+
+// A tab or a line break in a name from a file would break the tab-separated lines.
+std::string field(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+} // namespace
+
+std::vector<MonitorIdentity> LayoutCommands::presentMonitors() const {
+    std::vector<MonitorIdentity> present;
+    for (const ScreenPtr& screen : m_deps.windowSystem.screens())
+        present.push_back(screen->identity());
+    return present;
+}
+
+std::vector<std::string> LayoutCommands::layoutLines() const {
+    std::vector<std::string> lines;
+    const LayoutLibrary& library = m_deps.store.library();
+    const std::size_t builtIns = library.layouts().size() - library.userLayouts().size();
+    for (std::size_t i = 0; i < library.layouts().size(); ++i) {
+        const ZoneLayout& layout = library.layouts()[i];
+        lines.push_back("layout\t" + std::to_string(i + 1) + "\t" + field(layout.name()) + "\t" +
+                        (i < builtIns ? "built-in" : "own") + "\t" +
+                        std::to_string(layout.zones().size()));
+    }
+    return lines;
+}
+
+LayoutCommands::Answer LayoutCommands::list() const {
+    Answer answer{layoutLines(), std::nullopt};
+    const std::vector<MonitorIdentity> present = presentMonitors();
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        const MonitorIdentity& monitor = present[i];
+        std::string product = monitor.make;
+        if (!monitor.model.empty())
+            product += (product.empty() ? "" : " ") + monitor.model;
+        answer.lines.push_back("monitor\t" + field(monitor.connector) + "\t" + field(product) +
+                               "\t" + field(m_deps.store.library().layoutFor(present, i).name()));
+    }
+    return answer;
+}
+
+LayoutCommands::Answer LayoutCommands::assign(const std::string& layoutName) {
+    if (!m_deps.store.library().find(layoutName))
+        return {layoutLines(), "no layout is named \"" + field(layoutName) + "\"", true};
+    const ScreenPtr screen = m_deps.windowManager.screenOfCurrentWindow();
+    if (!screen)
+        return {{}, "there is no active window to tell the monitor"};
+    const std::vector<ScreenPtr> screens = m_deps.windowSystem.screens();
+    std::size_t index = 0;
+    while (index < screens.size() && !screens[index]->sameScreen(*screen))
+        ++index;
+    if (index == screens.size())
+        return {{}, "the active window's monitor is gone"};
+    const std::vector<MonitorIdentity> present = presentMonitors();
+    const Expected<Done> changed = m_deps.store.change([&](LayoutLibrary& library) {
+        library.assignments().assign(present, index, layoutName);
+        return Expected<Done>(Done{});
+    });
+    if (!changed)
+        return {{}, "the layouts cannot be saved: " + changed.error().description};
+    return {{"monitor\t" + field(present[index].connector) + "\t" + field(layoutName)},
+            std::nullopt};
+}
+
+LayoutCommands::Answer LayoutCommands::importFile(const std::filesystem::path& file) {
+    LayoutImport read = LayoutFiles::readFile(file);
+    Answer answer;
+    for (const std::string& fault : read.faults)
+        answer.lines.push_back("refused\t" + field(fault));
+    if (read.layouts.empty()) {
+        answer.failure = "no layout of " + file.string() + " could be imported";
+        return answer;
+    }
+    std::vector<std::string> added;
+    const Expected<Done> changed = m_deps.store.change([&](LayoutLibrary& library) {
+        added = library.addImported(std::move(read.layouts));
+        return Expected<Done>(Done{});
+    });
+    if (!changed) {
+        answer.failure = "the layouts cannot be saved: " + changed.error().description;
+        return answer;
+    }
+    for (const std::string& name : added)
+        answer.lines.push_back("imported\t" + field(name));
+    return answer;
+}
+
+LayoutCommands::Answer LayoutCommands::exportFile(const std::filesystem::path& file,
+                                                  const std::string& formatName) {
+    const std::optional<LayoutFormat> format = LayoutFiles::formatNamed(formatName);
+    if (!format)
+        return {{}, "no layout file format is named \"" + field(formatName) + "\"", true};
+    const std::vector<ZoneLayout> layouts = m_deps.store.library().userLayouts();
+    if (layouts.empty())
+        return {{}, "there are no layouts of your own to export"};
+    if (const Expected<Done> written = LayoutFiles::writeFile(file, *format, layouts); !written)
+        return {{}, written.error().description};
+    return {{"exported\t" + std::to_string(layouts.size()) + "\t" + file.string()}, std::nullopt};
+}

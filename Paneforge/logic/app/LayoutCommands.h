@@ -1,0 +1,45 @@
+// LayoutCommands: what the command line asks of the zone layouts of the running Paneforge: the
+// list with each monitor's layout, a layout for the monitor of the active window, and import
+// and export of layout files. Each answer is lines to show and, when it failed, why.
+#pragma once
+
+#include "logic/placement/WindowManager.h"
+#include "logic/ports/WindowSystem.h"
+#include "logic/zones/LayoutStore.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class LayoutCommands {
+public:
+    struct Dependencies {
+        LayoutStore& store;
+        WindowSystem& windowSystem;
+        WindowManager& windowManager;
+    };
+    struct Answer {
+        std::vector<std::string> lines;
+        // None when it succeeded.
+        std::optional<std::string> failure;
+        // The failure is that the layout named does not exist.
+        bool unknown = false;
+    };
+
+    explicit LayoutCommands(Dependencies dependencies)
+        : m_deps(dependencies) {}
+
+    // "layout\tN\tNAME\tbuilt-in|own\tZONES" per layout, then "monitor\tCONNECTOR\tMAKE
+    // MODEL\tLAYOUT" per monitor present, tab-separated.
+    Answer list() const;
+    Answer assign(const std::string& layoutName);
+    Answer importFile(const std::filesystem::path& file);
+    Answer exportFile(const std::filesystem::path& file, const std::string& formatName);
+
+private:
+    std::vector<MonitorIdentity> presentMonitors() const;
+    std::vector<std::string> layoutLines() const;
+
+    Dependencies m_deps;
+};
