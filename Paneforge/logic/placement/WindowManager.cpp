@@ -224,25 +224,14 @@ void WindowManager::applyPlacement(WindowTargetPosition target, PlacementDone do
     traceLazy([&] { return std::string(TargetPositions::rawValue(target)) + " clicked!"; });
     m_deps.usage.recordEvent(kChangeWindowEvent,
                              {{kPositionProperty, std::string(TargetPositions::rawValue(target))}});
-    if (!m_windowSystemReady)
-        return finish(done, Error{"the window system is not ready"});
-
-    const WindowPtr window = resolveCurrentWindow();
-    if (!window)
-        return finish(done, Error{"there is no window to place"});
-    m_currentScreen = screenOfWindow(*window);
-    if (!m_currentScreen)
-        return finish(done, Error{"the window is on no screen"});
-    traceLazy([&] {
-        return "Current window = " + window->title() +
-               ", current screen = " + m_currentScreen->description();
-    });
+    const Expected<WindowPtr> resolved = windowAndScreenToPlace();
+    if (!resolved)
+        return finish(done, resolved.error());
+    const WindowPtr window = resolved.value();
     if (target == WindowTargetPosition::unknown)
         return finish(done, Error{"no target to place at"});
-    if (isExcluded(*window)) {
-        traceLazy([&] { return "left alone: " + window->title() + " (excluded application)"; });
-        return finish(done, Error{kExcludedWindow});
-    }
+    if (const std::optional<Error> leftAlone = leftAloneError(*window))
+        return finish(done, *leftAlone);
     // A repeated press while the window is still where the last press put it takes the next
     // size of the cycle.
     std::size_t sizeStep = 0;
@@ -252,6 +241,29 @@ void WindowManager::applyPlacement(WindowTargetPosition target, PlacementDone do
             sizeStep = (placement->sizeStep + 1) % TargetGeometry::kCycleLength;
     }
     placeWindow(window, target, m_currentScreen, sizeStep, std::move(done));
+}
+
+Expected<WindowPtr> WindowManager::windowAndScreenToPlace() {
+    if (!m_windowSystemReady)
+        return Error{"the window system is not ready"};
+    const WindowPtr window = resolveCurrentWindow();
+    if (!window)
+        return Error{"there is no window to place"};
+    m_currentScreen = screenOfWindow(*window);
+    if (!m_currentScreen)
+        return Error{"the window is on no screen"};
+    traceLazy([&] {
+        return "Current window = " + window->title() +
+               ", current screen = " + m_currentScreen->description();
+    });
+    return window;
+}
+
+std::optional<Error> WindowManager::leftAloneError(const WindowRef& window) const {
+    if (!isExcluded(window))
+        return std::nullopt;
+    traceLazy([&] { return "left alone: " + window.title() + " (excluded application)"; });
+    return Error{kExcludedWindow};
 }
 
 WindowPtr WindowManager::resolveCurrentWindow() {
@@ -277,10 +289,8 @@ void WindowManager::applyAction(WindowAction action, PlacementDone done) {
     const WindowPtr window = resolveCurrentWindow();
     if (!window)
         return finish(done, Error{"there is no window to move"});
-    if (isExcluded(*window)) {
-        traceLazy([&] { return "left alone: " + window->title() + " (excluded application)"; });
-        return finish(done, Error{kExcludedWindow});
-    }
+    if (const std::optional<Error> leftAlone = leftAloneError(*window))
+        return finish(done, *leftAlone);
     switch (action) {
     case WindowAction::restore:
         restoreWindow(window, std::move(done));
@@ -296,18 +306,12 @@ void WindowManager::applyAction(WindowAction action, PlacementDone done) {
 
 void WindowManager::applyZone(const ZoneRequest& request, PlacementDone done) {
     traceLazy([&] { return request.name() + " clicked!"; });
-    if (!m_windowSystemReady)
-        return finish(done, Error{"the window system is not ready"});
-    const WindowPtr window = resolveCurrentWindow();
-    if (!window)
-        return finish(done, Error{"there is no window to place"});
-    m_currentScreen = screenOfWindow(*window);
-    if (!m_currentScreen)
-        return finish(done, Error{"the window is on no screen"});
-    if (isExcluded(*window)) {
-        traceLazy([&] { return "left alone: " + window->title() + " (excluded application)"; });
-        return finish(done, Error{kExcludedWindow});
-    }
+    const Expected<WindowPtr> resolved = windowAndScreenToPlace();
+    if (!resolved)
+        return finish(done, resolved.error());
+    const WindowPtr window = resolved.value();
+    if (const std::optional<Error> leftAlone = leftAloneError(*window))
+        return finish(done, *leftAlone);
     const ZoneLayout& layout = zoneLayoutOf(*m_currentScreen);
     const Rect visible = m_currentScreen->visibleFrame();
     const double offset = windowSpaceOffset();

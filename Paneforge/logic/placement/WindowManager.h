@@ -127,6 +127,10 @@ public:
 private:
     void registerEventHandlers();
     WindowPtr resolveCurrentWindow();
+    // The current window, with its screen in m_currentScreen; an error when there is none.
+    Expected<WindowPtr> windowAndScreenToPlace();
+    // Why the window is not to be placed (its application is left alone); none when it is.
+    std::optional<Error> leftAloneError(const WindowRef& window) const;
     void placeWindow(const WindowPtr& window, WindowTargetPosition target, const ScreenPtr& screen,
                      std::size_t sizeStep = 0, PlacementDone done = {});
     // Asks for a frame Paneforge computed; placement is what the memory records once asked.
