@@ -392,6 +392,34 @@ TEST_F(InstanceLifecycle, ALayoutImportedFromAFancyZonesFileIsAssignedListedUsed
     EXPECT_NE(written.find("\"zones\""), std::string::npos) << written;
 }
 
+TEST_F(InstanceLifecycle, AWindowOnAZoneGoesBackWhenItsMonitorReturns) {
+    rig.setLayout("side");
+    std::ofstream(settingsFile().parent_path() / "layouts.json")
+        << R"({"version": 1, "layouts": [], "perWorkspace": false, "monitors": [)"
+           R"({"connector": "RIGHT", "make": "", "model": "", "serial": "",)"
+           R"( "layout": "Columns 3"}]})";
+    start();
+    const xcb_window_t logo = rig.spawnLogo("300x200+2100+300");
+    rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.activeWindow() == logo; }));
+    ASSERT_EQ(paneforge({"--place", "zone:2"}), 0);
+    const RootRect zoned{1920 + 640, 0, 640, 1080};
+    ASSERT_EQ(rig.outerFrame(logo), zoned);
+
+    // The right monitor goes away, and its window is moved onto the one left, as a desktop
+    // does; when the monitor comes back, the window goes back to its zone.
+    rig.setLayout("single");
+    rig.run({"xdotool", "windowmove", "--sync", std::to_string(logo), "100", "100"});
+    ASSERT_TRUE(rig.waitUntil([&] {
+        const auto frame = rig.outerFrame(logo);
+        return frame && frame->x < 1920;
+    }));
+    rig.setLayout("side");
+    EXPECT_TRUE(rig.waitUntil([&] { return rig.outerFrame(logo) == zoned; }))
+        << "the window stayed where the desktop put it";
+    rig.setLayout("single");
+}
+
 TEST_F(InstanceLifecycle, AShortcutEditedByHandIsGrabbedWhileRunning) {
     start();
     const xcb_window_t logo = rig.spawnLogo("300x200+600+400");

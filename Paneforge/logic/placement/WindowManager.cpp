@@ -119,8 +119,10 @@ void WindowManager::onWindowCreated(const WindowCreatedEvent& event) {
 
 void WindowManager::onWindowDestroyed(const WindowDestroyedEvent& event) {
     traceLazy([&] { return "window destroyed: " + titleOrNil(event.window); });
-    if (event.window)
+    if (event.window) {
         m_memory.forget(*event.window);
+        m_zoneMemory.forget(*event.window);
+    }
 }
 
 void WindowManager::onMainWindowChanged(const MainWindowChangedEvent& event) {
@@ -155,6 +157,9 @@ void WindowManager::onScreenLayoutChanged(const ScreenLayoutChangedEvent& event)
                ", removed:" + describe(event.removed) + ", added: " + describe(event.added) +
                ", unchanged: " + describe(event.unchanged);
     });
+    std::vector<ScreenPtr> comeOrChanged = event.added;
+    comeOrChanged.insert(comeOrChanged.end(), event.changed.begin(), event.changed.end());
+    resnapZones(comeOrChanged);
 }
 
 double WindowManager::windowSpaceOffset() {
@@ -327,8 +332,33 @@ void WindowManager::applyZone(const ZoneRequest& request, PlacementDone done) {
         return "screen: " + m_currentScreen->description() + ", layout: " + layout.name() +
                ", zone " + std::to_string(zone.value() + 1) + ", rect: " + frame.description();
     });
-    requestFrame(window, frame, PlacementMemory::Placement{std::nullopt, 0, frame},
-                 std::move(done));
+    requestFrame(window, frame, PlacementMemory::Placement{std::nullopt, 0, frame}, std::move(done),
+                 ZoneMemory::Placement{m_currentScreen->identity(),
+                                       layout.name(),
+                                       {zone.value()},
+                                       layout.zones()[zone.value()],
+                                       {}});
+}
+
+void WindowManager::resnapZones(const std::vector<ScreenPtr>& screens) {
+    const double offset = windowSpaceOffset();
+    const double gap = windowGap();
+    for (const ScreenPtr& screen : screens) {
+        const ZoneLayout& layout = zoneLayoutOf(*screen);
+        if (layout.usesTargets())
+            continue;
+        for (const ZoneMemory::Resnap& back :
+             m_zoneMemory.resnap(screen->identity(), layout.name(), screen->visibleFrame(), gap)) {
+            const Rect frame{back.frame.x, back.frame.y + offset, back.frame.width,
+                             back.frame.height};
+            traceLazy([&] {
+                return "back to its zone on " + screen->description() + ": " +
+                       back.window->title() + " " + frame.description();
+            });
+            requestFrame(back.window, frame, PlacementMemory::Placement{std::nullopt, 0, frame}, {},
+                         m_zoneMemory.placement(*back.window));
+        }
+    }
 }
 
 ScreenPtr WindowManager::screenOfCurrentWindow() {
@@ -471,7 +501,9 @@ void WindowManager::placeWindow(const WindowPtr& window, WindowTargetPosition ta
 
 void WindowManager::requestFrame(const WindowPtr& window, const Rect& request,
                                  std::optional<PlacementMemory::Placement> placement,
-                                 PlacementDone done) {
+                                 PlacementDone done, std::optional<ZoneMemory::Placement> zone) {
+    if (!zone)
+        m_zoneMemory.left(*window);
     if (placement) {
         m_memory.rememberBeforePlacing(window, window->frame());
         m_memory.placed(*window, *placement);
@@ -480,12 +512,17 @@ void WindowManager::requestFrame(const WindowPtr& window, const Rect& request,
     }
     m_isManipulating = true;
     std::weak_ptr<bool> alive = m_alive;
-    window->setFrame(request, [this, alive, window, done = std::move(done)](Expected<Rect> result) {
+    window->setFrame(request, [this, alive, window, done = std::move(done),
+                               zone = std::move(zone)](Expected<Rect> result) mutable {
         if (alive.expired())
             return finish(done, Error{"Paneforge is ending"});
         m_isManipulating = false;
         if (result)
             m_memory.settled(*window, result.value());
+        if (result && zone) {
+            zone->frame = result.value();
+            m_zoneMemory.placed(window, std::move(*zone));
+        }
         traceLazy([&] {
             if (result)
                 return "done with " + window->title() + ", valid: " + boolText(window->isValid()) +
@@ -615,8 +652,10 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
                ", external = " + boolText(event.external);
     });
     // Our own request settling (a window manager may adjust a frame after the read-back).
-    if (!event.external && event.window)
+    if (!event.external && event.window) {
         m_memory.settled(*event.window, event.newFrame);
+        m_zoneMemory.settled(*event.window, event.newFrame);
+    }
     if (m_isManipulating)
         return;
     if (event.oldFrame.width != event.newFrame.width ||
@@ -639,6 +678,9 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
             return;
         if (event.window && isExcluded(*event.window))
             return;
+        // The user drags it: the zone it was on is no longer its place.
+        if (event.window)
+            m_zoneMemory.left(*event.window);
         m_dragFromPlacement =
             event.window && m_memory.placementAt(*event.window, event.oldFrame).has_value();
     }

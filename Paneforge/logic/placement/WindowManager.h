@@ -11,6 +11,7 @@
 #include "logic/ports/WindowSystem.h"
 #include "logic/settings/ExcludedApplications.h"
 #include "logic/zones/LayoutLibrary.h"
+#include "logic/zones/ZoneMemory.h"
 #include "logic/zones/ZoneRequest.h"
 
 #include <functional>
@@ -134,8 +135,14 @@ private:
     void placeWindow(const WindowPtr& window, WindowTargetPosition target, const ScreenPtr& screen,
                      std::size_t sizeStep = 0, PlacementDone done = {});
     // Asks for a frame Paneforge computed; placement is what the memory records once asked.
+    // zone: where the window goes in its monitor's layout, recorded once the frame is read
+    // back; none for a frame on no zone (the window leaves the zone it was on).
     void requestFrame(const WindowPtr& window, const Rect& request,
-                      std::optional<PlacementMemory::Placement> placement, PlacementDone done = {});
+                      std::optional<PlacementMemory::Placement> placement, PlacementDone done = {},
+                      std::optional<ZoneMemory::Placement> zone = std::nullopt);
+    // Windows placed on zones of these screens' monitors go back to their zones (a monitor
+    // came back, its visible frame changed).
+    void resnapZones(const std::vector<ScreenPtr>& screens);
     // The region target's frame on a visible frame, at a step of the size cycle, with the gap.
     Rect placedFrame(WindowTargetPosition target, const Rect& visibleFrame,
                      std::size_t sizeStep) const;
@@ -164,6 +171,7 @@ private:
     std::unique_ptr<MouseUpMonitorHandle> m_mouseMonitor;
     double m_baseY = 0;
     PlacementMemory m_memory;
+    ZoneMemory m_zoneMemory;
     std::function<const LayoutLibrary*()> m_zoneLayouts;
     // Every monitor's layout while no zone layouts are set.
     const LayoutLibrary m_classicOnly;

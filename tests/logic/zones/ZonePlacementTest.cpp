@@ -21,6 +21,17 @@ protected:
         window = ws.addWindow("editor", {2000, 100, 400, 300});
     }
 
+    ScreenLayoutChangedEvent layoutChange(std::vector<ScreenPtr> added,
+                                          std::vector<ScreenPtr> removed,
+                                          std::vector<ScreenPtr> changed) {
+        ScreenLayoutChangedEvent event;
+        event.added = std::move(added);
+        event.removed = std::move(removed);
+        event.changed = std::move(changed);
+        event.unchanged = {left};
+        return event;
+    }
+
     Expected<Done> place(ZoneRequest request) {
         Expected<Done> result = Error{"not finished"};
         manager.applyZone(request, [&](Expected<Done> done) { result = done; });
@@ -116,6 +127,44 @@ TEST(ZoneRequestNames, ReadsNumbersAndDirectionsAndNothingElse) {
     for (const char* refused : {"zone:", "zone:0", "zone:03", "zone:129", "zone:-1", "zone:+2",
                                 "zone: 2", "zone:2x", "zone:diagonal", "zones:2", "left", ""})
         EXPECT_FALSE(ZoneRequest::parse(refused).has_value()) << refused;
+}
+
+TEST_F(ZonePlacement, AWindowGoesBackToItsZoneWhenItsMonitorReturns) {
+    ASSERT_TRUE(place(ZoneRequest::number(3)).hasValue());
+    const Rect zoned = window->frameRect;
+    // The right monitor goes; the desktop moves its window onto the left one.
+    ws.screenList.pop_back();
+    window->frameRect = {300, 200, 600, 1080};
+    ws.layoutChanged(layoutChange({}, {right}, {}));
+    // It comes back, and the window with it, to its zone.
+    ws.screenList.push_back(right);
+    ws.setFrameLog.clear();
+    ws.layoutChanged(layoutChange({right}, {}, {}));
+    while (!ws.requests.empty())
+        ws.completeNext();
+    ASSERT_EQ(ws.setFrameLog.size(), 1u);
+    EXPECT_EQ(ws.setFrameLog[0].second, zoned);
+}
+
+TEST_F(ZonePlacement, AWindowTheUserMovedOrPlacedElsewhereStaysWhereItIs) {
+    enum class Away { placedOnATarget, movedByAnother };
+    for (const Away away : {Away::placedOnATarget, Away::movedByAnother}) {
+        SCOPED_TRACE(away == Away::placedOnATarget ? "placed on a target" : "moved by another");
+        ASSERT_TRUE(place(ZoneRequest::number(1)).hasValue());
+        if (away == Away::placedOnATarget) {
+            manager.applyPlacement(WindowTargetPosition::left);
+            while (!ws.requests.empty())
+                ws.completeNext();
+        } else {
+            window->frameRect = {2100, 50, 500, 400};
+        }
+        const Rect there = window->frameRect;
+        ws.setFrameLog.clear();
+        // The monitor's visible frame changed (a panel): only zoned windows are put back.
+        ws.layoutChanged(layoutChange({}, {}, {right}));
+        EXPECT_TRUE(ws.setFrameLog.empty());
+        EXPECT_EQ(window->frameRect, there);
+    }
 }
 
 } // namespace
