@@ -7,6 +7,7 @@
 #include "logic/zones/LayoutListReader.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 

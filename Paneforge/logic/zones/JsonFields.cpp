@@ -1,6 +1,9 @@
 // JsonFields: type checks before every get, so nlohmann's type errors never throw.
 #include "logic/zones/JsonFields.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 std::string missingField(std::string_view field) {
@@ -49,7 +52,9 @@ Expected<std::int64_t> integer(const nlohmann::json& object, std::string_view fi
     const nlohmann::json* value = memberOf(object, field);
     if (!value)
         return Error{missingField(field)};
-    if (value->is_number_unsigned() && value->get<std::uint64_t>() > INT64_MAX)
+    if (value->is_number_unsigned() &&
+        value->get<std::uint64_t>() >
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return Error{wrongTypeOf(field, "a usable whole number")};
     if (!value->is_number_integer())
         return Error{wrongTypeOf(field, "a whole number")};

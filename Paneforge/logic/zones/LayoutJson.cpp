@@ -6,6 +6,8 @@
 #include "logic/zones/LayoutListReader.h"
 #include "logic/zones/ZoneListFormat.h"
 
+#include <limits>
+
 namespace {
 
 nlohmann::json zoneListJson(const std::vector<Rect>& zones) {
@@ -54,7 +56,8 @@ Expected<std::vector<LayoutAssignments::Entry>> assignmentEntries(const nlohmann
         }
         if (item.contains("workspace")) {
             auto workspace = JsonFields::integer(item, "workspace");
-            if (!workspace || workspace.value() < 0 || workspace.value() > INT32_MAX)
+            if (!workspace || workspace.value() < 0 ||
+                workspace.value() > std::numeric_limits<int>::max())
                 return Error{where + "its \"workspace\" is not a workspace number"};
             entry.workspace = static_cast<int>(workspace.value());
         }

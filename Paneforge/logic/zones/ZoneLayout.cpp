@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -72,7 +73,9 @@ Expected<ZoneLayout> ZoneLayout::grid(std::string name, Grid grid) {
     // Each zone's cells must fill their bounding box exactly: a zone in two places or in an L
     // shape has no one rectangle.
     struct Box {
-        std::size_t top = SIZE_MAX, left = SIZE_MAX, bottom = 0, right = 0, cells = 0;
+        std::size_t top = std::numeric_limits<std::size_t>::max();
+        std::size_t left = std::numeric_limits<std::size_t>::max();
+        std::size_t bottom = 0, right = 0, cells = 0;
     };
     std::vector<Box> boxes(zoneCount);
     for (std::size_t r = 0; r < rowCount; ++r) {
