@@ -4,7 +4,7 @@
 #include "logic/zones/ZoneListFormat.h"
 
 namespace {
-ZoneListFormat::Spec kZonesSpec() {
+ZoneListFormat::Fields kZonesFields() {
     return {"name", "zones", 100, nlohmann::json::object(), {{"padding", 0}}};
 }
 } // namespace
@@ -12,11 +12,11 @@ ZoneListFormat::Spec kZonesSpec() {
 namespace KZonesLayouts {
 
 LayoutImport read(std::string_view text) {
-    return ZoneListFormat::read(text, kZonesSpec());
+    return ZoneListFormat::read(text, kZonesFields());
 }
 
 std::string write(const std::vector<ZoneLayout>& layouts) {
-    return ZoneListFormat::write(layouts, kZonesSpec());
+    return ZoneListFormat::write(layouts, kZonesFields());
 }
 
 } // namespace KZonesLayouts

@@ -4,7 +4,7 @@
 #include "logic/zones/ZoneListFormat.h"
 
 namespace {
-ZoneListFormat::Spec tilingShellSpec() {
+ZoneListFormat::Fields tilingShellFields() {
     return {"id", "tiles", 1, {{"groups", nlohmann::json::array()}}, nlohmann::json::object()};
 }
 } // namespace
@@ -12,11 +12,11 @@ ZoneListFormat::Spec tilingShellSpec() {
 namespace TilingShellLayouts {
 
 LayoutImport read(std::string_view text) {
-    return ZoneListFormat::read(text, tilingShellSpec());
+    return ZoneListFormat::read(text, tilingShellFields());
 }
 
 std::string write(const std::vector<ZoneLayout>& layouts) {
-    return ZoneListFormat::write(layouts, tilingShellSpec());
+    return ZoneListFormat::write(layouts, tilingShellFields());
 }
 
 } // namespace TilingShellLayouts

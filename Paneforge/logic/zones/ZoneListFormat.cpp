@@ -32,7 +32,7 @@ Expected<std::vector<Rect>> zones(const nlohmann::json& layout, std::string_view
     return result;
 }
 
-LayoutImport read(std::string_view text, const Spec& spec) {
+LayoutImport read(std::string_view text, const Fields& fields) {
     // A list of layouts, or one layout on its own, which is read as a list of one.
     nlohmann::json single;
     const auto findList = [&](const nlohmann::json& top) -> Expected<const nlohmann::json*> {
@@ -45,31 +45,31 @@ LayoutImport read(std::string_view text, const Spec& spec) {
     };
     const auto readLayout = [&](std::string name,
                                 const nlohmann::json& item) -> Expected<ZoneLayout> {
-        auto rects = zones(item, spec.zonesField, spec.whole);
+        auto rects = zones(item, fields.zonesField, fields.whole);
         if (!rects)
             return rects.error();
         return ZoneLayout::canvas(std::move(name), std::move(rects.value()), true);
     };
-    return LayoutListReader::read(text, spec.nameField, findList, readLayout);
+    return LayoutListReader::read(text, fields.nameField, findList, readLayout);
 }
 
-std::string write(const std::vector<ZoneLayout>& layouts, const Spec& spec) {
+std::string write(const std::vector<ZoneLayout>& layouts, const Fields& fields) {
     nlohmann::json list = nlohmann::json::array();
     for (const ZoneLayout& layout : layouts) {
         if (layout.usesTargets())
             continue;
         nlohmann::json zoneList = nlohmann::json::array();
         for (const Rect& zone : layout.zones()) {
-            nlohmann::json item = {{"x", zone.x * spec.whole},
-                                   {"y", zone.y * spec.whole},
-                                   {"width", zone.width * spec.whole},
-                                   {"height", zone.height * spec.whole}};
-            item.update(spec.extraZoneFields);
+            nlohmann::json item = {{"x", zone.x * fields.whole},
+                                   {"y", zone.y * fields.whole},
+                                   {"width", zone.width * fields.whole},
+                                   {"height", zone.height * fields.whole}};
+            item.update(fields.extraZoneFields);
             zoneList.push_back(std::move(item));
         }
-        nlohmann::json item = {{std::string(spec.nameField), layout.name()},
-                               {std::string(spec.zonesField), std::move(zoneList)}};
-        item.update(spec.extraLayoutFields);
+        nlohmann::json item = {{std::string(fields.nameField), layout.name()},
+                               {std::string(fields.zonesField), std::move(zoneList)}};
+        item.update(fields.extraLayoutFields);
         list.push_back(std::move(item));
     }
     return list.dump(2) + "\n";

@@ -1,6 +1,6 @@
 // ZoneListFormat: the shape several layout files share: a list of layouts, each a name and a list
 // of {x, y, width, height} in some unit of the frame (percent, fractions). The files that have
-// this shape differ only in their field names and unit, which a Spec gives.
+// this shape differ only in their field names and unit, which its Fields give.
 #pragma once
 
 #include "logic/support/Expected.h"
@@ -14,7 +14,7 @@
 
 namespace ZoneListFormat {
 
-struct Spec {
+struct Fields {
     std::string_view nameField;
     std::string_view zonesField;
     // What the whole frame's width or height is in the file: 100 for percent, 1 for fractions.
@@ -29,7 +29,7 @@ Expected<std::vector<Rect>> zones(const nlohmann::json& layout, std::string_view
                                   double whole);
 
 // A list of layouts, or a single layout object. The file's zone order is the numbering.
-LayoutImport read(std::string_view text, const Spec& spec);
-std::string write(const std::vector<ZoneLayout>& layouts, const Spec& spec);
+LayoutImport read(std::string_view text, const Fields& fields);
+std::string write(const std::vector<ZoneLayout>& layouts, const Fields& fields);
 
 } // namespace ZoneListFormat
