@@ -17,9 +17,9 @@ struct SettingKey {
     SettingKind kind;
 };
 
-// name in code, key text, kind. Values when absent: Booleans false (the two display flags and
-// the restore after a drag away are read through flagDefaultOn, which makes them true), the gap
-// 0, everything else absent.
+// name in code, key text, kind. Values when absent: Booleans false (the two display flags, the
+// restore after a drag away and the snap back into zones are read through flagDefaultOn, which
+// makes them true), the gap 0, everything else absent.
 #define PANEFORGE_SETTINGS_KEYS(X)                                                                 \
     X(firstLaunch, "PFFirstLaunch", boolean)                                                       \
     X(autoLaunchAtLogin, "PFAutoLaunchAtLogin", boolean)                                           \
@@ -33,7 +33,9 @@ struct SettingKey {
     X(cycleSizesOnRepeat, "PFCycleSizesOnRepeat", boolean)                                         \
     X(windowGap, "PFWindowGap", integer)                                                           \
     X(excludedApplications, "PFExcludedApplications", string)                                      \
-    X(takenShortcutsNoticed, "PFTakenShortcutsNoticed", string)
+    X(takenShortcutsNoticed, "PFTakenShortcutsNoticed", string)                                   \
+    X(showZonesOnEveryDrag, "PFShowZonesOnEveryDrag", boolean)                                     \
+    X(snapBackIntoZones, "PFSnapBackIntoZones", boolean)
 
 namespace SettingsKeys {
 
