@@ -2,6 +2,7 @@
 #pragma once
 
 #include "logic/placement/Rect.h"
+#include "logic/zones/ZonePreview.h"
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,8 @@ public:
     virtual ~OverlayView() = default;
     // Moves the preview to the rectangle and shows it.
     virtual void showAt(const Rect& screenRect) = 0;
+    // Shows a monitor's zones; a view that cannot draw them shows the drop frame alone.
+    virtual void showZones(const ZonePreview& preview) { showAt(preview.drop); }
     // Hides it; the same view is shown again later.
     virtual void close() = 0;
 };
