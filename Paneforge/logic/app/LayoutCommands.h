@@ -40,6 +40,8 @@ public:
 private:
     std::vector<MonitorIdentity> presentMonitors() const;
     std::vector<std::string> layoutLines() const;
+    // A monitor's line of the list: connector, make and model, layout.
+    static std::string monitorLine(const MonitorIdentity& monitor, const std::string& layout);
 
     Dependencies m_deps;
 };
