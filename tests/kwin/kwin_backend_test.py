@@ -721,11 +721,16 @@ class ZonesWhileAnOutputIsAway(unittest.TestCase):
         self.assertEqual(switched.returncode, 0, switched.stderr)
 
     def test_both_layouts_are_kept_and_the_zoned_windows_go_back(self):
-        names = [line.split()[0] for line in
-                 sorted(self.session.run(ARGS.output_switch, "list").stdout.splitlines(),
-                        key=lambda line: int(line.split()[1]))]
-        self.assertEqual(len(names), 2, names)
-        left, right = names
+        outputs = [line.split()[0] for line in
+                   sorted(self.session.run(ARGS.output_switch, "list").stdout.splitlines(),
+                          key=lambda line: int(line.split()[1]))]
+        self.assertEqual(len(outputs), 2, outputs)
+        # Paneforge's names for the monitors, left to right as KWin's virtual outputs are (the
+        # output's own name on KWin 6; KWin 5's scripts know outputs only by their order).
+        monitors = [line.split("\t")[1] for line in self.paneforge("--layouts").stdout.splitlines()
+                    if line.startswith("monitor\t")]
+        self.assertEqual(len(monitors), 2, monitors)
+        left, right = monitors
         self.session.set_frame("pf-wl-away", (300, 300, 400, 300))
         wait_for(lambda: self.session.frame("pf-wl-away") == (300, 300, 400, 300))
         self.session.activate("pf-wl-away")
@@ -747,15 +752,15 @@ class ZonesWhileAnOutputIsAway(unittest.TestCase):
             self.assertEqual(self.session.frame(caption), column(zone), caption)
         layouts = r"(?m)^monitor\t%s\t[^\t]*\t%s$"
         try:
-            self.switch(right, "off")
+            self.switch(outputs[1], "off")
             for caption in zones:
                 wait_for(lambda: self.session.frame(caption)[0] < 1920,
                          what=caption + " moved onto the left-hand output")
             listed = self.paneforge("--layouts").stdout
             self.assertRegex(listed, layouts % (left, "Rows 2"), listed)
-            self.assertRegex(listed, layouts % (right, "Columns 3"), listed)
+            self.assertRegex(listed, (layouts % (right, "Columns 3"))[:-1] + r"\tabsent$", listed)
         finally:
-            self.switch(right, "on")
+            self.switch(outputs[1], "on")
         for caption, zone in zones.items():
             wait_for(lambda: self.session.frame(caption) == column(zone),
                      what="%s back on zone %d" % (caption, zone))
