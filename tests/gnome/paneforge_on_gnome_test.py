@@ -334,11 +334,13 @@ class ZonesWhileAMonitorIsAway(PaneforgeOnGnome):
         def monitors():
             return [line.split("\t") for line in paneforge("--layouts").stdout.splitlines()
                     if line.startswith("monitor\t")]
-        for title in ("left-one", "right-one"):
-            self.rig.spawn("x11", "xlogo", "-title", title, "-name", title)
-            self.rig.wait_for_window(title)
+        # One window at a time: the shell may keep the focus on the newest window.
+        self.rig.spawn("x11", "xlogo", "-title", "left-one", "-name", "left-one")
+        self.rig.wait_for_window("left-one")
         self.focus("left-one")
         self.check(paneforge("--layout", "Rows 2").returncode == 0, "Rows 2 on the left")
+        self.rig.spawn("x11", "xlogo", "-title", "right-one", "-name", "right-one")
+        self.rig.wait_for_window("right-one")
         self.rig.eval('rig.move("right-one", 2300, 300, 400, 300)')
         wait_for(lambda: self.frame("right-one")[0] >= 1920, 10, "right-one on the right")
         self.focus("right-one")
