@@ -341,8 +341,15 @@ class ZonesWhileAMonitorIsAway(PaneforgeOnGnome):
         self.check(paneforge("--layout", "Rows 2").returncode == 0, "Rows 2 on the left")
         self.rig.spawn("x11", "xlogo", "-title", "right-one", "-name", "right-one")
         self.rig.wait_for_window("right-one")
-        self.rig.eval('rig.move("right-one", 2300, 300, 400, 300)')
-        wait_for(lambda: self.frame("right-one")[0] >= 1920, 10, "right-one on the right")
+        # The shell places a new window once it is shown, possibly after the test's move: moved
+        # again until it stays.
+        for attempt in range(5):
+            self.rig.eval('rig.move("right-one", 2300, 300, 400, 300)')
+            wait_for(lambda: self.frame("right-one")[0] >= 1920, 10, "right-one on the right")
+            settled = time.monotonic()
+            wait_for(lambda: time.monotonic() - settled > 0.5)
+            if self.frame("right-one")[0] >= 1920:
+                break
         self.focus("right-one")
         self.check(paneforge("--layout", "Columns 3").returncode == 0, "Columns 3 on the right")
         placed = paneforge("--place", "zone:2")
