@@ -343,13 +343,19 @@ class ZonesWhileAMonitorIsAway(PaneforgeOnGnome):
         self.rig.wait_for_window("right-one")
         # The shell places a new window once it is shown, possibly after the test's move: moved
         # again until it stays.
-        for attempt in range(5):
+        def on_the_right():
+            return self.frame("right-one")[0] >= 1920
+        for attempt in range(10):
             self.rig.eval('rig.move("right-one", 2300, 300, 400, 300)')
-            wait_for(lambda: self.frame("right-one")[0] >= 1920, 10, "right-one on the right")
+            try:
+                wait_for(on_the_right, 2, "right-one on the right")
+            except AssertionError:
+                continue
             settled = time.monotonic()
             wait_for(lambda: time.monotonic() - settled > 0.5)
-            if self.frame("right-one")[0] >= 1920:
+            if on_the_right():
                 break
+        self.check(on_the_right(), "right-one on the right: %s" % self.frame("right-one"))
         self.focus("right-one")
         self.check(paneforge("--layout", "Columns 3").returncode == 0, "Columns 3 on the right")
         placed = paneforge("--place", "zone:2")
