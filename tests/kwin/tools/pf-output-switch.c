@@ -30,71 +30,53 @@ static int outputCount;
 static struct kde_output_management_v2* management;
 static int outcome = -1; /* -1 waiting, 0 applied, 1 failed */
 
-static void onName(void* data, struct kde_output_device_v2* device, const char* name) {
-    (void)device;
-    struct Output* output = data;
-    snprintf(output->name, sizeof output->name, "%s", name);
+/* The device's events by name, for every version of the protocol a KWin speaks: only the name,
+ * the position and the enabled state matter here. */
+static int onDeviceEvent(const void* unused, void* target, uint32_t opcode,
+                         const struct wl_message* message, union wl_argument* arguments) {
+    (void)unused, (void)opcode;
+    struct Output* output = wl_proxy_get_user_data(target);
+    if (strcmp(message->name, "name") == 0)
+        snprintf(output->name, sizeof output->name, "%s", arguments[0].s);
+    else if (strcmp(message->name, "geometry") == 0)
+        output->x = arguments[0].i;
+    else if (strcmp(message->name, "enabled") == 0)
+        output->enabled = arguments[0].i;
+    return 0;
 }
 
-static void onGeometry(void* data, struct kde_output_device_v2* device, int32_t x, int32_t y,
-                       int32_t pw, int32_t ph, int32_t sub, const char* make, const char* model,
-                       int32_t t) {
-    (void)device, (void)y, (void)pw, (void)ph, (void)sub, (void)make, (void)model, (void)t;
-    ((struct Output*)data)->x = x;
+static void addOutput(struct kde_output_device_v2* device) {
+    if (outputCount >= MAX_OUTPUTS)
+        return;
+    struct Output* output = &outputs[outputCount++];
+    output->device = device;
+    wl_proxy_add_dispatcher((struct wl_proxy*)device, onDeviceEvent, NULL, output);
 }
 
-static void onEnabled(void* data, struct kde_output_device_v2* device, int32_t enabled) {
-    (void)device;
-    ((struct Output*)data)->enabled = enabled;
+#ifdef KDE_OUTPUT_DEVICE_REGISTRY_V2_OUTPUT_SINCE_VERSION
+/* KWin 6.5 and later announce their devices through a registry of their own. */
+static int onDeviceRegistryEvent(const void* unused, void* target, uint32_t opcode,
+                                 const struct wl_message* message, union wl_argument* arguments) {
+    (void)unused, (void)target, (void)opcode;
+    if (strcmp(message->name, "output") == 0)
+        addOutput((struct kde_output_device_v2*)arguments[0].o);
+    return 0;
 }
-
-/* The other events say nothing this tool needs. */
-static void onCurrentMode(void* d, struct kde_output_device_v2* o,
-                          struct kde_output_device_mode_v2* m) {
-    (void)d, (void)o, (void)m;
-}
-static void onMode(void* d, struct kde_output_device_v2* o, struct kde_output_device_mode_v2* m) {
-    (void)d, (void)o, (void)m;
-}
-static void onDone(void* d, struct kde_output_device_v2* o) {
-    (void)d, (void)o;
-}
-static void onFixed(void* d, struct kde_output_device_v2* o, wl_fixed_t v) {
-    (void)d, (void)o, (void)v;
-}
-static void onUint(void* d, struct kde_output_device_v2* o, uint32_t v) {
-    (void)d, (void)o, (void)v;
-}
-static void onText(void* d, struct kde_output_device_v2* o, const char* t) {
-    (void)d, (void)o, (void)t;
-}
-
-static const struct kde_output_device_v2_listener deviceListener = {
-    .geometry = onGeometry,
-    .current_mode = onCurrentMode,
-    .mode = onMode,
-    .done = onDone,
-    .scale = onFixed,
-    .edid = onText,
-    .enabled = onEnabled,
-    .uuid = onText,
-    .serial_number = onText,
-    .eisa_id = onText,
-    .capabilities = onUint,
-    .overscan = onUint,
-    .vrr_policy = onUint,
-    .rgb_range = onUint,
-    .name = onName,
-};
+#endif
 
 static void onGlobal(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
                      uint32_t version) {
     (void)data;
-    if (strcmp(interface, kde_output_device_v2_interface.name) == 0 && version >= 2 &&
-        outputCount < MAX_OUTPUTS) {
-        struct Output* output = &outputs[outputCount++];
-        output->device = wl_registry_bind(registry, name, &kde_output_device_v2_interface, 2);
-        kde_output_device_v2_add_listener(output->device, &deviceListener, output);
+    if (strcmp(interface, kde_output_device_v2_interface.name) == 0 && version >= 2) {
+        addOutput(wl_registry_bind(registry, name, &kde_output_device_v2_interface, 2));
+#ifdef KDE_OUTPUT_DEVICE_REGISTRY_V2_OUTPUT_SINCE_VERSION
+    } else if (strcmp(interface, kde_output_device_registry_v2_interface.name) == 0 &&
+               version >= KDE_OUTPUT_DEVICE_REGISTRY_V2_OUTPUT_SINCE_VERSION) {
+        struct wl_proxy* devices =
+            wl_registry_bind(registry, name, &kde_output_device_registry_v2_interface,
+                             KDE_OUTPUT_DEVICE_REGISTRY_V2_OUTPUT_SINCE_VERSION);
+        wl_proxy_add_dispatcher(devices, onDeviceRegistryEvent, NULL, NULL);
+#endif
     } else if (strcmp(interface, kde_output_management_v2_interface.name) == 0) {
         management = wl_registry_bind(registry, name, &kde_output_management_v2_interface, 1);
     }
@@ -133,6 +115,7 @@ int main(int argc, char** argv) {
     struct wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, NULL);
     wl_display_roundtrip(display); /* the globals */
+    wl_display_roundtrip(display); /* the devices of a device registry */
     wl_display_roundtrip(display); /* each output's events */
     if (listing) {
         for (int i = 0; i < outputCount; ++i)
