@@ -67,17 +67,18 @@ var DragTracker = class DragTracker {
         this.cancel();
         this._window = window;
         this._sprite = sprite && typeof sprite.get_coords === 'function' ? sprite : null;
+        this._held = this._modifiers();
         // The pointer can move while the window stays (held at the top edge), and Shift or Ctrl
         // can go down while neither moves: poll the pointer and its modifiers as well as
-        // following the window. No signal of the shell's tells a modifier during a grab without
-        // taking the keyboard's events from mutter's own move, and the poll runs only meanwhile.
+        // following the window. The modifiers come from the seat in the same poll, which runs
+        // only during the move: no key-event handler, which mutter's move grab, handling the
+        // keyboard itself, might never let see the keys.
         this._signal = window.connect('position-changed', () => this._checkCell());
         const GLib = this._GLib;
         this._poll = GLib.timeout_add(GLib.PRIORITY_DEFAULT, DRAG_POLL_MS, () => {
             this._checkCell();
             return GLib.SOURCE_CONTINUE;
         });
-        this._held = this._modifiers();
         this._report('moveStarted', {
             id: this._windows.idOf(window), frame: this._basics.rectOf(window.get_frame_rect()),
             pointer: this._pointer(), screens: this._windows.screens(), modifiers: this._held,
