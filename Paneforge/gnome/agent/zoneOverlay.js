@@ -85,7 +85,8 @@ var ZoneOverlay = class ZoneOverlay {
         const Clutter = this._Clutter;
         const zone = new St.Widget({
             style: lit ? LIT_STYLE : FAINT_STYLE, reactive: false, can_focus: false,
-            layout_manager: new Clutter.BinLayout(),
+            // A number larger than a narrow zone stays inside it.
+            clip_to_allocation: true, layout_manager: new Clutter.BinLayout(),
             x: frame.x, y: frame.y, width: frame.width, height: frame.height,
         });
         zone.add_child(new St.Label({
