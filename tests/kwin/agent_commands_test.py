@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # compositor's connection owns the name it is given.
 sys.path.insert(0, os.path.join(HERE, "..", "gnome"))
 from gnome_session import BridgePeer, wait_for  # noqa: E402
+from fake_input import FakeInput  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 
 ARGS = None
@@ -45,7 +46,7 @@ class KWinRig:
                 self.env[key] = value
         self.dir = self.env["RIG_DIR"]
         self.processes = []
-        self.input = None
+        self.input = FakeInput(ARGS.fake_input, self.env, self.processes)
 
     def stop(self):
         for process in self.processes:
@@ -79,16 +80,7 @@ class KWinRig:
         raise last
 
     def fake_input(self, *steps):
-        """Input steps from one connection that stays open: KWin 6 lets go of the buttons of a
-        fake-input client that disconnects."""
-        if not self.input or self.input.poll() is not None:
-            self.input = subprocess.Popen([ARGS.fake_input, "-"], env=self.env, text=True,
-                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            self.processes.append(self.input)
-        self.input.stdin.write(" ".join(str(step) for step in steps) + "\n")
-        self.input.stdin.flush()
-        answer = self.input.stdout.readline().strip()
-        assert answer == "ok", "fake input refused %r: %r" % (steps, answer)
+        self.input.send(*steps)
 
     def agent_log(self, after=0):
         """The agent's lines in KWin's log, from line `after` on."""
@@ -111,21 +103,26 @@ def settle(seconds):
         pass
 
 
+def agent_with_a_window(title):
+    """A rig running the agent, with an xlogo of that title: the rig, the bridge's peer and the
+    window's id."""
+    rig = KWinRig()
+    try:
+        peer = BridgePeer(rig, agent_name="org.kde.KWin")
+        rig.run_agent(rig.bus())
+        peer.wait_connected()
+        rig.xlogo(title)
+        added = peer.wait_event("windowAdded", where=lambda e: e["window"]["title"] == title)
+    except BaseException:
+        rig.stop()
+        raise
+    return rig, peer, added["window"]["id"]
+
+
 class SetFrameChecksItsFrame(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.rig = KWinRig()
-        try:
-            cls.peer = BridgePeer(cls.rig, agent_name="org.kde.KWin")
-            cls.rig.run_agent(cls.rig.bus())
-            cls.peer.wait_connected()
-            cls.rig.xlogo("pf-checked")
-            added = cls.peer.wait_event("windowAdded",
-                                        where=lambda e: e["window"]["title"] == "pf-checked")
-            cls.window = added["window"]["id"]
-        except BaseException:
-            cls.rig.stop()
-            raise
+        cls.rig, cls.peer, cls.window = agent_with_a_window("pf-checked")
         cls.request = 0
 
     @classmethod
@@ -182,14 +179,8 @@ class ZonesDuringADrag(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.rig = KWinRig()
+        cls.rig, cls.peer, cls.window = agent_with_a_window("pf-dragged")
         try:
-            cls.peer = BridgePeer(cls.rig, agent_name="org.kde.KWin")
-            cls.rig.run_agent(cls.rig.bus())
-            cls.peer.wait_connected()
-            cls.rig.xlogo("pf-dragged")
-            cls.window = cls.peer.wait_event(
-                "windowAdded", where=lambda e: e["window"]["title"] == "pf-dragged")["window"]["id"]
             cls.peer.send("setFrame", request=1, id=cls.window, frame=rect(600, 300, 400, 300))
             cls.peer.wait_event("frameSet", where=lambda e: e.get("request") == 1)
             after = len(cls.peer.events)
