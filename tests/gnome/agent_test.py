@@ -3,7 +3,8 @@
 standing at Paneforge's end of the bridge: frames of native Wayland and Xwayland windows (also
 from maximized and full-screen states), several frames at once as tile-all sends them, the
 keybindings pressed on a virtual keyboard, a title-bar drag with a virtual pointer (move events,
-the zone table, the preview, mutter's edge tiling off and back), the top-bar menu, and the agent
+the zone table, the preview, mutter's edge tiling off and back; the zones drawn with their
+numbers, Shift and Ctrl reported during the drag), the top-bar menu, and the agent
 finding Paneforge again after Paneforge or the shell restarts. What the agent refuses: frames,
 previews and zone tables out of range, keys without Ctrl, Alt or Super, a menu beyond its size,
 and any owner of Paneforge's bus name that does not run the program the extension recorded
@@ -270,9 +271,10 @@ class AgentTest:
         self.check(names == ["paneforge-left1_3"] and pressed["name"] == "paneforge-left1_3",
                    "after the change only the new key: %s" % names)
 
-    def drag_with_preview(self):
-        title = "xlogo"
-        window_id = self.window_id(title)
+    def start_drag(self):
+        """Presses on xlogo's title bar at (900, 315) and moves to (880, 330): the shell begins the
+        move. Returns the window's id, the index of the first event since, and the moveStarted."""
+        window_id = self.window_id("xlogo")
         # Nothing else under the title bar that the pointer grabs.
         self.set_frame(self.window_id("Application Class"), rect(1300, 700, 600, 350))
         self.set_frame(window_id, rect(700, 300, 400, 300))
@@ -293,7 +295,10 @@ class AgentTest:
         pause()
         self.pointer_to(880, 330)
         wait_for_the_shell_to_begin_a_move(self.rig)
-        started = self.peer.wait_event("moveStarted", after=after)
+        return window_id, after, self.peer.wait_event("moveStarted", after=after)
+
+    def drag_with_preview(self):
+        window_id, after, started = self.start_drag()
         self.check(started["id"] == window_id and started["screens"][0]["workArea"] == WORK_AREA,
                    "move started: %s" % started)
         # Two cells: the left edge (x < 20) and the middle.
@@ -302,7 +307,7 @@ class AgentTest:
         # that follows).
         around = rect(860, 310, 40, 40)
         after = len(self.peer.events)
-        for cells in ([around] + [rect(0, 0, 1, 1)] * 1024, [around, rect(0, 0, -5, 10)]):
+        for cells in ([around] + [rect(0, 0, 1, 1)] * 2048, [around, rect(0, 0, -5, 10)]):
             self.peer.send("zones", cells=cells)
         self.set_frame("no-such-window", REGIONS["left"])
         steps = [e for e in self.peer.events[after:] if e["event"] == "moveStep"]
@@ -337,6 +342,120 @@ class AgentTest:
         # Mutter tiled nothing by itself: the window is where the drag left it.
         window = self.rig.eval('rig.window("xlogo")')
         self.check(not window["maximized"], "mutter's edge tiling stayed off: %s" % window)
+
+    def zones_shown(self):
+        """The zones drawn now: [x, y, width, height, number shown, lit, takes input] each."""
+        return self.rig.eval(
+            "(g => g && g.visible ? g.get_children().map(z => [z.x, z.y, z.width, z.height,"
+            " z.get_first_child().text, z.style.includes('0.25'), z.reactive || z.get_first_child().reactive])"
+            " : [])(Main.uiGroup.get_children().find(a => a.name === 'paneforge-zones'))")
+
+    def carried_out(self):
+        """Waits until every command sent so far has been carried out (a frameSet answers the
+        request sent after them)."""
+        self.set_frame("no-such-window", REGIONS["left"])
+
+    def screenshot(self, name):
+        """Saves the screen as PNG in $PANEFORGE_SCREENSHOTS (left out without it)."""
+        folder = os.environ.get("PANEFORGE_SCREENSHOTS")
+        if not folder:
+            return
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(os.path.abspath(folder), name)
+        self.rig.eval("rig.screenshot(%s)" % json.dumps(path))
+        done = wait_for(lambda: self.rig.eval("rig.shots[%s]" % json.dumps(path)), 30, "the screenshot")
+        self.check(done is True, "screenshot %s: %s" % (path, done))
+        print("screenshot: " + path, flush=True)
+
+    def drag_with_zones(self):
+        """A drag over a monitor with zones: its zones drawn, replaced and hidden; Shift and Ctrl
+        reported when they change; a table of 2048 cells (a screen's zones) taken."""
+        window_id, after, started = self.start_drag()
+        self.check(started.get("modifiers") == dict(shift=False, ctrl=False),
+                   "modifiers at the start: %s" % started.get("modifiers"))
+        # One cell more is refused (drag_with_preview).
+        around = rect(860, 310, 40, 40)  # holds the pointer, at (880, 330)
+        after = len(self.peer.events)
+        self.peer.send("zones", cells=[around] + [rect(0, 0, 1, 1)] * 2047)
+        step = self.peer.wait_event("moveStep", after=after)
+        self.check(step["id"] == window_id and step["pointer"] == dict(x=880, y=330) and
+                   step.get("modifiers") == dict(shift=False, ctrl=False),
+                   "a table of 2048 cells taken: %s" % step)
+
+        # Shift, then Ctrl, then both let go: a step each, in the same cell.
+        for key, pressed, held in (("Shift_L", True, dict(shift=True, ctrl=False)),
+                                   ("Control_L", True, dict(shift=True, ctrl=True)),
+                                   ("Shift_L", False, dict(shift=False, ctrl=True)),
+                                   ("Control_L", False, dict(shift=False, ctrl=False))):
+            after = len(self.peer.events)
+            self.rig.eval("rig.key(%s, %s)" % (json.dumps(key), json.dumps(pressed)))
+            step = self.peer.wait_event("moveStep", after=after)
+            self.check(step.get("modifiers") == held and step["pointer"] == dict(x=880, y=330),
+                       "%s %s: %s" % (key, "down" if pressed else "up", step))
+        self.check(not [e for e in self.peer.events[after:] if e["event"] == "moveFinished"],
+                   "the keys ended the move")
+
+        columns = [dict(frame=rect(0, 32, 640, 1048), number=1, lit=False),
+                   dict(frame=rect(640, 32, 640, 1048), number=2, lit=True),
+                   dict(frame=rect(1280, 32, 640, 1048), number=3, lit=False)]
+        self.peer.send("showZones", zones=columns, drop=columns[1]["frame"])
+        shown = wait_for(self.zones_shown, 20, "the zones")
+        self.check(shown == [[0, 32, 640, 1048, "1", False, False], [640, 32, 640, 1048, "2", True, False],
+                             [1280, 32, 640, 1048, "3", False, False]], "three columns: %s" % shown)
+        language = os.environ.get("LANG", "")[:2]
+        self.screenshot("gnome-zones-%s.png" % (language if language.isalpha() else "en"))
+        # Spanning two zones lights both.
+        halves = [dict(frame=rect(0, 32, 960, 1048), number=1, lit=True),
+                  dict(frame=rect(960, 32, 960, 1048), number=2, lit=True)]
+        self.peer.send("showZones", zones=halves, drop=rect(0, 32, 1920, 1048))
+        shown = wait_for(lambda: (lambda z: z if len(z) == 2 else None)(self.zones_shown()), 20,
+                         "the zones replaced")
+        self.check(shown == [[0, 32, 960, 1048, "1", True, False], [960, 32, 960, 1048, "2", True, False]],
+                   "replaced: %s" % shown)
+        # A preview replaces the zones, and zones the preview.
+        self.peer.send("showPreview", frame=REGIONS["left"])
+        self.carried_out()
+        self.check(self.zones_shown() == [] and self.rig.eval(PREVIEW_SHOWN) == [[0, 32, 960, 1048]],
+                   "the preview instead: %s, %s" % (self.zones_shown(), self.rig.eval(PREVIEW_SHOWN)))
+        self.peer.send("showZones", zones=columns, drop=columns[1]["frame"])
+        self.carried_out()
+        self.check(len(self.zones_shown()) == 3 and self.rig.eval(PREVIEW_SHOWN) == [],
+                   "the zones instead: %s, %s" % (self.zones_shown(), self.rig.eval(PREVIEW_SHOWN)))
+
+        # A command that cannot be read wholly draws nothing.
+        zone = columns[0]
+        bad = {
+            "no zones": dict(drop=zone["frame"]),
+            "zones not a list": dict(zones={"0": zone}, drop=zone["frame"]),
+            "129 zones": dict(zones=[dict(zone, number=1 + i % 128) for i in range(129)], drop=zone["frame"]),
+            "a frame out of range": dict(zones=[dict(zone, frame=rect(0, 0, -1, 10))], drop=zone["frame"]),
+            "number 0": dict(zones=[dict(zone, number=0)], drop=zone["frame"]),
+            "number 129": dict(zones=[dict(zone, number=129)], drop=zone["frame"]),
+            "a fractional number": dict(zones=[dict(zone, number=1.5)], drop=zone["frame"]),
+            "lit as text": dict(zones=[dict(zone, lit="yes")], drop=zone["frame"]),
+            "no drop": dict(zones=[zone]),
+            "a drop out of range": dict(zones=[zone], drop=rect(2 ** 24 + 1, 0, 10, 10)),
+        }
+        for name, fields in bad.items():
+            self.peer.send("showZones", zones=columns, drop=columns[1]["frame"])
+            self.peer.send("showZones", **fields)
+            self.carried_out()
+            self.check(self.zones_shown() == [], "%s: drawn %s" % (name, self.zones_shown()))
+        self.check(self.rig.eval("(Main.uiGroup.get_children().find(a => a.name === 'paneforge-zones')"
+                                 " || {get_n_children: () => 0}).get_n_children()") == 0,
+                   "actors left behind by refused commands")
+
+        self.peer.send("showZones", zones=columns, drop=columns[1]["frame"])
+        wait_for(self.zones_shown, 20, "the zones again")
+        self.peer.send("hidePreview")
+        wait_for(lambda: self.zones_shown() == [], 20, "the zones hidden by hidePreview")
+        # The move's end hides them too, without a word from Paneforge.
+        self.peer.send("showZones", zones=columns, drop=columns[1]["frame"])
+        wait_for(self.zones_shown, 20, "the zones before the drop")
+        after = len(self.peer.events)
+        self.rig.eval("rig.button(false)")
+        self.peer.wait_event("moveFinished", after=after)
+        wait_for(lambda: self.zones_shown() == [], 20, "the zones hidden at the move's end")
 
     def keyboard_move_is_a_move(self):
         """Alt+F7, the keyboard's move: from GNOME 44 on mutter flags it as a move that may leave
@@ -505,7 +624,7 @@ class AgentTest:
                  self.frames_are_exact, self.frames_leave_maximized_and_full_screen,
                  self.several_frames_at_once, self.unknown_window_fails,
                  self.rectangles_out_of_range_are_refused, self.shortcuts_by_key,
-                 self.drag_with_preview, self.keyboard_move_is_a_move, self.top_bar_menu, self.paneforge_restarts,
+                 self.drag_with_preview, self.drag_with_zones, self.keyboard_move_is_a_move, self.top_bar_menu, self.paneforge_restarts,
                  self.another_owner_is_not_answered,
                  self.a_program_replaced_while_it_runs_is_answered,
                  self.session_ended_while_paneforge_stays,

@@ -3,9 +3,12 @@
 Paneforge's end of the bridge: a setFrame whose frame is missing or cannot be read (a fraction,
 a negative or zero size, a coordinate beyond 2^24, text) is answered at once with ok:false, is
 never reported a success later, and moves nothing; a valid one still moves the window; screens
-are reported as whole rectangles, as Paneforge takes them.
+are reported as whole rectangles, as Paneforge takes them. During a drag (KWin's fake input): a
+zone table of 2048 cells is taken and one of 2049 refused; a monitor's zones are shown as KWin's
+outline of the drop frame, replaced, refused whole when unreadable and hidden, also by the drop;
+the move's events carry no modifiers, which a KWin script cannot read.
 
-  agent_commands_test.py --rig KWIN_RIG --agent paneforge-agent.js
+  agent_commands_test.py --rig KWIN_RIG --agent paneforge-agent.js --fake-input PF_FAKE_INPUT
 """
 import argparse
 import json
@@ -20,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # compositor's connection owns the name it is given.
 sys.path.insert(0, os.path.join(HERE, "..", "gnome"))
 from gnome_session import BridgePeer, wait_for  # noqa: E402
+from fake_input import FakeInput  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 
 ARGS = None
@@ -42,6 +46,7 @@ class KWinRig:
                 self.env[key] = value
         self.dir = self.env["RIG_DIR"]
         self.processes = []
+        self.input = FakeInput(ARGS.fake_input, self.env, self.processes)
 
     def stop(self):
         for process in self.processes:
@@ -74,6 +79,15 @@ class KWinRig:
                 last = error
         raise last
 
+    def fake_input(self, *steps):
+        self.input.send(*steps)
+
+    def agent_log(self, after=0):
+        """The agent's lines in KWin's log, from line `after` on."""
+        with open(os.path.join(self.dir, "kwin.log"), errors="replace") as f:
+            return [line.split("paneforge-agent: ", 1)[1].strip()
+                    for line in f if "paneforge-agent: " in line][after:]
+
     def xlogo(self, title):
         self.processes.append(subprocess.Popen(
             ["xlogo", "-geometry", "400x300+300+200", "-title", title], env=self.env,
@@ -89,21 +103,26 @@ def settle(seconds):
         pass
 
 
+def agent_with_a_window(title):
+    """A rig running the agent, with an xlogo of that title: the rig, the bridge's peer and the
+    window's id."""
+    rig = KWinRig()
+    try:
+        peer = BridgePeer(rig, agent_name="org.kde.KWin")
+        rig.run_agent(rig.bus())
+        peer.wait_connected()
+        rig.xlogo(title)
+        added = peer.wait_event("windowAdded", where=lambda e: e["window"]["title"] == title)
+    except BaseException:
+        rig.stop()
+        raise
+    return rig, peer, added["window"]["id"]
+
+
 class SetFrameChecksItsFrame(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.rig = KWinRig()
-        try:
-            cls.peer = BridgePeer(cls.rig, agent_name="org.kde.KWin")
-            cls.rig.run_agent(cls.rig.bus())
-            cls.peer.wait_connected()
-            cls.rig.xlogo("pf-checked")
-            added = cls.peer.wait_event("windowAdded",
-                                        where=lambda e: e["window"]["title"] == "pf-checked")
-            cls.window = added["window"]["id"]
-        except BaseException:
-            cls.rig.stop()
-            raise
+        cls.rig, cls.peer, cls.window = agent_with_a_window("pf-checked")
         cls.request = 0
 
     @classmethod
@@ -155,11 +174,114 @@ class SetFrameChecksItsFrame(unittest.TestCase):
         self.assertEqual((done["ok"], done["frame"]), (True, rect(0, 0, 960, 540)))
 
 
+class ZonesDuringADrag(unittest.TestCase):
+    """One drag of an xlogo, held while the cases run in order."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.rig, cls.peer, cls.window = agent_with_a_window("pf-dragged")
+        try:
+            cls.peer.send("setFrame", request=1, id=cls.window, frame=rect(600, 300, 400, 300))
+            cls.peer.wait_event("frameSet", where=lambda e: e.get("request") == 1)
+            after = len(cls.peer.events)
+            # The title bar is the frame's top strip.
+            cls.rig.fake_input("move", 800, 310, "sleep", 50, "down", "sleep", 50, "move", 780, 320,
+                               "sleep", 50)
+            cls.started = cls.peer.wait_event("moveStarted", after=after)
+        except BaseException:
+            cls.rig.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.rig.fake_input("up")
+        cls.peer.close()
+        cls.rig.stop()
+
+    def carried_out(self):
+        """Waits until every command sent so far has been carried out."""
+        after = len(self.peer.events)
+        self.peer.send("setFrame", request=0, id="no-such-window", frame=rect(0, 0, 10, 10))
+        self.peer.wait_event("frameSet", after=after, where=lambda e: e.get("request") == 0)
+
+    def test_1_the_move_carries_no_modifiers(self):
+        self.assertEqual(self.started["id"], self.window)
+        self.assertNotIn("modifiers", self.started)
+
+    def test_2_a_zone_table_of_2048_cells_is_taken_and_one_of_2049_refused(self):
+        here, there = rect(760, 300, 40, 40), rect(680, 300, 40, 40)
+        filler = [rect(0, 0, 1, 1)] * 2046
+        for cells, taken in (([here, there] + filler + [rect(0, 0, 1, 1)], False),
+                             ([here, there] + filler, True)):
+            with self.subTest(len(cells)):
+                log = len(self.rig.agent_log())
+                self.peer.send("zones", cells=cells)
+                self.carried_out()
+                refusals = [line for line in self.rig.agent_log(log) if line.startswith("refused command zones")]
+                self.assertEqual(bool(refusals), not taken, refusals)
+                after = len(self.peer.events)
+                self.rig.fake_input("move", 700, 320, "sleep", 100)
+                if taken:
+                    step = self.peer.wait_event("moveStep", after=after)
+                    self.assertEqual((step["pointer"], "modifiers" in step), (dict(x=700, y=320), False))
+                else:
+                    settle(0.5)
+                    self.assertEqual([e for e in self.peer.events[after:] if e["event"] == "moveStep"], [])
+                self.rig.fake_input("move", 780, 320, "sleep", 50)
+
+    def test_3_zones_show_the_drop_frame_as_the_outline(self):
+        columns = [dict(frame=rect(0, 0, 640, 1080), number=1, lit=False),
+                   dict(frame=rect(640, 0, 640, 1080), number=2, lit=True),
+                   dict(frame=rect(1280, 0, 640, 1080), number=3, lit=False)]
+        log = len(self.rig.agent_log())
+        self.peer.send("showZones", zones=columns, drop=rect(640, 0, 640, 1080))
+        self.peer.send("showZones", zones=columns[:2], drop=rect(0, 0, 1280, 1080))
+        self.carried_out()
+        self.assertEqual(self.rig.agent_log(log), ['preview {"x":640,"y":0,"width":640,"height":1080}',
+                                                   'preview {"x":0,"y":0,"width":1280,"height":1080}'])
+        zone = columns[0]
+        bad = {
+            "no zones": dict(drop=zone["frame"]),
+            "129 zones": dict(zones=[dict(zone, number=1 + i % 128) for i in range(129)], drop=zone["frame"]),
+            "a frame out of range": dict(zones=[dict(zone, frame=rect(0, 0, -1, 10))], drop=zone["frame"]),
+            "number 0": dict(zones=[dict(zone, number=0)], drop=zone["frame"]),
+            "a fractional number": dict(zones=[dict(zone, number=1.5)], drop=zone["frame"]),
+            "lit as text": dict(zones=[dict(zone, lit="yes")], drop=zone["frame"]),
+            "no drop": dict(zones=[zone]),
+            "a drop out of range": dict(zones=[zone], drop=rect(0, 0, 2 ** 24 + 1, 10)),
+        }
+        for name, fields in bad.items():
+            with self.subTest(name):
+                log = len(self.rig.agent_log())
+                self.peer.send("showZones", **fields)
+                self.carried_out()
+                lines = self.rig.agent_log(log)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("refused command showZones"), lines)
+
+    def test_4_zones_go_with_hide_preview_and_with_the_drop(self):
+        zones = [dict(frame=rect(0, 0, 960, 1080), number=1, lit=True)]
+        log = len(self.rig.agent_log())
+        self.peer.send("showZones", zones=zones, drop=rect(0, 0, 960, 1080))
+        self.peer.send("hidePreview")
+        self.peer.send("showZones", zones=zones, drop=rect(0, 0, 960, 1080))
+        self.carried_out()
+        after = len(self.peer.events)
+        self.rig.fake_input("up", "sleep", 50)
+        self.peer.wait_event("moveFinished", after=after)
+        wait_for(lambda: "zones hidden at the move's end" in self.rig.agent_log(log), 10, "the outline hidden")
+        self.assertEqual(self.rig.agent_log(log), ['preview {"x":0,"y":0,"width":960,"height":1080}',
+                                                   "preview hidden",
+                                                   'preview {"x":0,"y":0,"width":960,"height":1080}',
+                                                   "zones hidden at the move's end"])
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--rig", required=True)
     parser.add_argument("--agent", required=True)
+    parser.add_argument("--fake-input", required=True)
     ARGS, rest = parser.parse_known_args()
     ARGS.agent = os.path.abspath(ARGS.agent)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -28,6 +28,8 @@ import unittest
 
 import dbus
 
+from fake_input import FakeInput
+
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 EVDEV = {"ctrl": 29, "alt": 56, "left": 105, "right": 106, "up": 103, "down": 108, "p": 25}
@@ -121,7 +123,7 @@ class Session:
         self.probes = itertools.count(1)
         self.paneforge = None
         self.paneforge_log = None
-        self.input = None
+        self.input = FakeInput(ARGS.fake_input, self.env, self.processes)
 
     def refresh_env(self):
         out = subprocess.run([ARGS.rig, "env", self.dir], check=True, capture_output=True,
@@ -262,16 +264,7 @@ class Session:
         wait_for(lambda: (self.window(caption) or {}).get("active"), what=caption + " active")
 
     def fake_input(self, *steps):
-        """Sends input steps from one connection that stays open: KWin 6 releases the buttons
-        of a fake-input client that disconnects, which would drop a drag between two calls."""
-        if not self.input or self.input.poll() is not None:
-            self.input = subprocess.Popen([ARGS.fake_input, "-"], env=self.env, text=True,
-                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            self.processes.append(self.input)
-        self.input.stdin.write(" ".join(str(step) for step in steps) + "\n")
-        self.input.stdin.flush()
-        answer = self.input.stdout.readline().strip()
-        assert answer == "ok", "fake input refused %r: %r" % (steps, answer)
+        self.input.send(*steps)
 
     def kwin_log(self):
         with open(os.path.join(self.dir, "kwin.log"), errors="replace") as f:

@@ -25,8 +25,11 @@ function buildAgent(shell, parts) {
     const identities = new parts.monitorIdentities.MonitorIdentities(shell, basics,
         { changed: () => report('screensChanged', { screens: windows.screens() }) });
     const windows = new parts.windows.Windows(shell, basics, { identities });
-    const drags = new parts.drags.DragTracker(shell, basics,
-        { windows, report, hasSession: () => agent.bridge.hasSession });
+    const drags = new parts.drags.DragTracker(shell, basics, {
+        windows, report, hasSession: () => agent.bridge.hasSession,
+        // The zones belong to the drag: none stay behind when it ends.
+        ended: () => agent.zoneOverlay.hide(),
+    });
     const frames = new parts.frames.FrameSetter(shell, basics,
         { windows, report, FrameRequest: parts.frameRequest.FrameRequest });
     const pressPlan = new parts.pressPlan.PressPlan(basics, {
@@ -38,6 +41,7 @@ function buildAgent(shell, parts) {
         windowTracker: new parts.windowTracker.WindowTracker(shell, basics,
             { windows, report, isDragged: window => drags.window === window }),
         preview: new parts.preview.Preview(shell, basics),
+        zoneOverlay: new parts.zoneOverlay.ZoneOverlay(shell, basics),
         dragSnapping: new parts.dragSnapping.DragSnapping(shell),
         shortcuts: new parts.shortcutKeys.ShortcutKeys(shell, basics, parts.accelerators,
             { report, pressed: name => pressPlan.pressed(name) }),
@@ -92,12 +96,14 @@ function disableAgent(agent) {
     agent.identities.stop();
     agent.windowTracker.forgetAll();
     agent.preview.destroy();
+    agent.zoneOverlay.destroy();
 }
 
 // What a session set up goes with it.
 function endSession(agent) {
     agent.drags.cancel();
     agent.preview.hide();
+    agent.zoneOverlay.hide();
     agent.dragSnapping.set(false);
     agent.menu.destroy();
     agent.shortcuts.clear();
@@ -109,8 +115,19 @@ function runCommand(agent, basics, command) {
     switch (command.command) {
     case 'setFrame': agent.frames.set(command); break;
     case 'zones': agent.drags.setZones(command.cells); break;
-    case 'showPreview': agent.preview.show(command.frame); break;
-    case 'hidePreview': agent.preview.hide(); break;
+    // Each of the three replaces what the others showed.
+    case 'showPreview':
+        agent.zoneOverlay.hide();
+        agent.preview.show(command.frame);
+        break;
+    case 'showZones':
+        agent.preview.hide();
+        agent.zoneOverlay.show(command);
+        break;
+    case 'hidePreview':
+        agent.preview.hide();
+        agent.zoneOverlay.hide();
+        break;
     case 'registerShortcuts': registerShortcuts(agent, basics, command); break;
     case 'activate': {
         const window = agent.windows.find(command.id);

@@ -6,7 +6,8 @@
 // itself sends far less.
 var LIMITS = {
     coordinate: 2 ** 24, // |x| and |y| of a rectangle, and its width and height
-    zoneCells: 1024, // 13 drop zones a screen
+    zoneCells: 2048, // a screen's cells follow its zones (at most 128 a screen)
+    zones: 128, // zones of a showZones command, and the highest zone number: a layout's zones
     menuItems: 64, // Paneforge's menu: 23 items and a few separators
     text: 256, // characters of a menu item's name, label or key text, or the menu's title
     shortcuts: 64, // entries of registerShortcuts; names in a plan (the schema has 14 keys)

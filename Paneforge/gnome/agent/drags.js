@@ -1,5 +1,6 @@
 // A window dragged by the user: reported to Paneforge as moveStarted, moveStep each time the
-// drag point enters another cell of Paneforge's zone table, and moveFinished.
+// drag point enters another cell of Paneforge's zone table or Shift or Ctrl goes down or up, and
+// moveFinished.
 /* exported DragTracker, cellIndexAt */
 
 const DRAG_POLL_MS = 10;
@@ -16,10 +17,13 @@ function cellIndexAt(cells, x, y) {
 
 var DragTracker = class DragTracker {
     // windows: a Windows. report(event, fields): to Paneforge. hasSession(): Paneforge has a
-    // session, so drags are reported.
-    constructor(shell, basics, { windows, report, hasSession }) {
-        const { Meta, GLib } = shell;
+    // session, so drags are reported. ended(): a reported drag ended.
+    constructor(shell, basics, { windows, report, hasSession, ended }) {
+        const { Meta, GLib, Clutter } = shell;
         this._GLib = GLib;
+        this._shiftMask = Clutter.ModifierType.SHIFT_MASK;
+        this._controlMask = Clutter.ModifierType.CONTROL_MASK;
+        this._ended = ended;
         this._basics = basics;
         this._windows = windows;
         this._report = report;
@@ -63,8 +67,12 @@ var DragTracker = class DragTracker {
         this.cancel();
         this._window = window;
         this._sprite = sprite && typeof sprite.get_coords === 'function' ? sprite : null;
-        // The pointer can move while the window stays (held at the top edge): poll the pointer
-        // as well as following the window.
+        this._held = this._modifiers();
+        // The pointer can move while the window stays (held at the top edge), and Shift or Ctrl
+        // can go down while neither moves: poll the pointer and its modifiers as well as
+        // following the window. The modifiers come from the seat in the same poll, which runs
+        // only during the move: no key-event handler, which mutter's move grab, handling the
+        // keyboard itself, might never let see the keys.
         this._signal = window.connect('position-changed', () => this._checkCell());
         const GLib = this._GLib;
         this._poll = GLib.timeout_add(GLib.PRIORITY_DEFAULT, DRAG_POLL_MS, () => {
@@ -73,7 +81,7 @@ var DragTracker = class DragTracker {
         });
         this._report('moveStarted', {
             id: this._windows.idOf(window), frame: this._basics.rectOf(window.get_frame_rect()),
-            pointer: this._pointer(), screens: this._windows.screens(),
+            pointer: this._pointer(), screens: this._windows.screens(), modifiers: this._held,
         });
     }
 
@@ -87,6 +95,7 @@ var DragTracker = class DragTracker {
         this._report('moveFinished', {
             id: this._windows.idOf(moved), frame: this._basics.rectOf(moved.get_frame_rect()), pointer: at,
         });
+        this._ended();
     }
 
     // Forgets the drag and the zone table.
@@ -103,6 +112,7 @@ var DragTracker = class DragTracker {
         this._window = null;
         this._sprite = null;
         this._cell = -1;
+        this._held = null;
         this._poll = 0;
         this._signal = 0;
     }
@@ -118,17 +128,25 @@ var DragTracker = class DragTracker {
         return { x, y };
     }
 
+    // Shift and Ctrl, from the seat's state: the keyboard's modifiers whichever device drags.
+    _modifiers() {
+        const [, , mask] = global.get_pointer();
+        return { shift: (mask & this._shiftMask) !== 0, ctrl: (mask & this._controlMask) !== 0 };
+    }
+
     _checkCell() {
         if (!this._window)
             return;
         const p = this._pointer();
         const cell = cellIndexAt(this._cells, p.x, p.y);
-        if (cell === this._cell)
+        const held = this._modifiers();
+        if (cell === this._cell && held.shift === this._held.shift && held.ctrl === this._held.ctrl)
             return;
         this._cell = cell;
+        this._held = held;
         this._report('moveStep', {
             id: this._windows.idOf(this._window), frame: this._basics.rectOf(this._window.get_frame_rect()),
-            pointer: p,
+            pointer: p, modifiers: held,
         });
     }
 };

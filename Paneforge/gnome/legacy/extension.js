@@ -20,7 +20,7 @@ function agentParts() {
         frames: parts.frames, monitorIdentities: parts.monitorIdentities,
         pressPlan: parts.pressPlan, preview: parts.preview,
         shortcutKeys: parts.shortcutKeys, topBarMenu: parts.topBarMenu,
-        windowTracker: parts.windowTracker, windows: parts.windows,
+        windowTracker: parts.windowTracker, windows: parts.windows, zoneOverlay: parts.zoneOverlay,
     };
 }
 

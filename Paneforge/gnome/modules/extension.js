@@ -27,11 +27,12 @@ import * as shortcutKeys from './shortcutKeys.js';
 import * as topBarMenu from './topBarMenu.js';
 import * as windowTracker from './windowTracker.js';
 import * as windows from './windows.js';
+import * as zoneOverlay from './zoneOverlay.js';
 import {createPaneforgeAgent} from './agent.js';
 
 const agentParts = {
     accelerators, basics, bridge, dragSnapping, drags, frameRequest, frames, monitorIdentities,
-    pressPlan, preview, shortcutKeys, topBarMenu, windowTracker, windows,
+    pressPlan, preview, shortcutKeys, topBarMenu, windowTracker, windows, zoneOverlay,
 };
 
 export default class PaneforgeExtension extends Extension {

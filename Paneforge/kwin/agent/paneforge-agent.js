@@ -29,8 +29,10 @@ var MAX_COORDINATE = 16777216; // 2^24: x and y within +-2^24, sizes within [0, 
 var MAX_STRING = 4096;
 var MAX_SCREENS = 64;
 var MAX_WINDOWS = 4096;
-// Paneforge sends 13 cells per screen at most.
-var MAX_CELLS = 13 * MAX_SCREENS;
+// A screen's cells follow its drop targets or its zones.
+var MAX_CELLS = 2048;
+// The zones of a showZones command, and their highest number: a layout has at most 128 zones.
+var MAX_ZONES = 128;
 var MAX_SHORTCUTS = 256;
 
 function isWhole(n, low, high) {
@@ -358,7 +360,20 @@ function watch(w) {
             report("moveStep", { id: id, frame: rect(w.frameGeometry), pointer: p });
         move = null;
         report("moveFinished", { id: id, frame: rect(w.frameGeometry), pointer: pointer() });
+        hideZones();
     });
+}
+
+// Zones belong to the move they were shown for; a drop frame shown by showPreview stays until
+// Paneforge hides it, as before.
+var zonesShown = false;
+
+function hideZones() {
+    if (!zonesShown)
+        return;
+    zonesShown = false;
+    workspace.hideOutline();
+    print("paneforge-agent: zones hidden at the move's end");
 }
 
 // --- setting frames --------------------------------------------------------------------------
@@ -579,6 +594,27 @@ function isZones(cells) {
     return true;
 }
 
+// A showZones command as a whole: each zone a frame, a number and whether it is lit, and the
+// frame a drop gives. What the outline cannot show is still checked: a command is read whole or
+// not at all.
+function isZonePreview(command) {
+    if (!isList(command.zones, MAX_ZONES) || !isRect(command.drop, 0))
+        return false;
+    for (var i = 0; i < command.zones.length; i++) {
+        var z = command.zones[i];
+        if (!z || typeof z !== "object" || !isRect(z.frame, 0) || !isWhole(z.number, 1, MAX_ZONES) ||
+            typeof z.lit !== "boolean")
+            return false;
+    }
+    return true;
+}
+
+function showOutline(frame) {
+    workspace.showOutline(frame.x, frame.y, frame.width, frame.height);
+    // One line per preview change (never per pointer motion), for KWin's log.
+    print("paneforge-agent: preview " + JSON.stringify(frame));
+}
+
 function isShortcutList(list) {
     if (!isList(list, MAX_SHORTCUTS))
         return false;
@@ -615,11 +651,23 @@ function perform(command) {
             refused(command, "no valid frame");
             break;
         }
-        workspace.showOutline(command.frame.x, command.frame.y, command.frame.width, command.frame.height);
-        // One line per preview change (never per pointer motion), for KWin's log.
-        print("paneforge-agent: preview " + JSON.stringify(command.frame));
+        zonesShown = false;
+        showOutline(command.frame);
+        break;
+    case "showZones":
+        // A plain script draws nothing of its own: KWin's outline, one rectangle, shows where the
+        // window would go. The zones themselves would need a declarative script's windows.
+        if (!isZonePreview(command)) {
+            refused(command, "zones unreadable or more than " + MAX_ZONES + ", or no valid drop frame");
+            zonesShown = false;
+            workspace.hideOutline();
+            break;
+        }
+        zonesShown = true;
+        showOutline(command.drop);
         break;
     case "hidePreview":
+        zonesShown = false;
         workspace.hideOutline();
         print("paneforge-agent: preview hidden");
         break;
@@ -686,6 +734,7 @@ api.onWindowRemoved(function (w) {
         // first): Paneforge hears the move end, as at a release, before it hears the window went.
         move = null;
         report("moveFinished", { id: id, frame: rect(w.frameGeometry), pointer: pointer() });
+        hideZones();
     }
     report("windowRemoved", { id: id });
 });

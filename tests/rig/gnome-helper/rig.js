@@ -173,6 +173,32 @@ function createRigHelper(shell) {
                 keyboard.notify_keyval(GLib.get_monotonic_time(), value, Clutter.KeyState.RELEASED);
             return true;
         },
+        // Presses (pressed true) or releases one key, to hold a modifier across other input.
+        key(name, pressed) {
+            const value = Clutter[`KEY_${name}`];
+            if (value === undefined)
+                throw new Error(`unknown key ${name}`);
+            rig._device(Clutter.InputDeviceType.KEYBOARD_DEVICE).notify_keyval(GLib.get_monotonic_time(),
+                value, pressed ? Clutter.KeyState.PRESSED : Clutter.KeyState.RELEASED);
+            return true;
+        },
+        // Saves what the shell shows as PNG at path, with its own screenshot; rig.shots[path] is
+        // then true, or the error's text.
+        screenshot(path) {
+            rig.shots = rig.shots || {};
+            rig.shots[path] = null;
+            const stream = Gio.File.new_for_path(path).replace(null, false, Gio.FileCreateFlags.NONE, null);
+            new Shell.Screenshot().screenshot(false, stream, (shooter, result) => {
+                try {
+                    shooter.screenshot_finish(result);
+                    rig.shots[path] = true;
+                } catch (e) {
+                    rig.shots[path] = e.message;
+                }
+                stream.close(null);
+            });
+            return true;
+        },
         // The actors of the top bar's right box, by their accessible names, so a test can find an
         // extension's menu button.
         panelButtons() {
