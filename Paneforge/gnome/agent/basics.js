@@ -9,7 +9,7 @@ var LIMITS = {
     zoneCells: 1024, // 13 drop zones a screen
     menuItems: 64, // Paneforge's menu: 23 items and a few separators
     text: 256, // characters of a menu item's name, label or key text, or the menu's title
-    shortcuts: 64, // entries of registerShortcuts; names in a plan (the schema has 14 keys)
+    shortcuts: 64, // entries of registerShortcuts; names in a plan (the schema has 41 keys)
     planScreens: 64, // entries of one shortcut in a plan
     windowIds: 4096, // a plan's leaveAlone
 };
