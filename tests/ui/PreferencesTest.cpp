@@ -6,13 +6,16 @@
 #include "logic/shortcuts/Shortcut.h"
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/shortcuts/VirtualKeyCodes.h"
+#include "logic/shortcuts/ZoneShortcuts.h"
 #include "ui/preferences/PreferencesViewController.h"
 #include "ui/preferences/ShortcutRecorderView.h"
+#include "ui/preferences/ZoneShortcutsView.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 #include <map>
 
@@ -227,4 +230,49 @@ TEST_F(Preferences, RecorderMarksACombinationWhenTheDesktopsLaterAnswerSaysTaken
     }
     // The views are gone with the window, and no longer listen.
     EXPECT_EQ(binder.observers(), 0u);
+}
+
+TEST_F(Preferences, ZoneShortcutsHaveTheirOwnGroupBuiltFromTheirTable) {
+    layout.characters[12] = U'3'; // the X11 keycode of 3
+    FakeHotkeyGrabber grabber;
+    grabber.taken.insert(VirtualKeyCodes::digits[3]);
+    SettingsShortcutBinder binder(settings, grabber, trace);
+    for (const ZoneShortcut& row : ZoneShortcuts::all())
+        binder.bind(row.key, [] {});
+    UiContext withBinder = context();
+    withBinder.shortcutBinder = &binder;
+    PreferencesViewController pane(withBinder);
+    for (const ZoneShortcut& row : ZoneShortcuts::all()) {
+        SCOPED_TRACE(std::string(row.key));
+        ASSERT_TRUE(pane.shortcutView(std::string(row.key)));
+        ASSERT_TRUE(pane.label(std::string(row.key)));
+    }
+    EXPECT_EQ(pane.label("zone3")->text(), "Move to Zone 3");
+    EXPECT_EQ(pane.label("layout9")->text(), "Layout 9");
+    EXPECT_EQ(pane.label("zoneAbove")->text(), "Move to the Zone Above");
+    EXPECT_EQ(pane.shortcutView("zone3")->displayText().toStdString(), "Meta+Ctrl+Alt+3")
+        << "its default";
+    EXPECT_EQ(pane.shortcutView("nextLayout")->displayText(), "Click to record") << "no default";
+    // Another program holds Ctrl+Alt+Super+4: marked as the placements' recorders are.
+    EXPECT_TRUE(pane.shortcutView("zone4")->isMarkedTaken());
+    EXPECT_FALSE(pane.shortcutView("zone3")->isMarkedTaken());
+
+    // Folded until opened, so the page stays as tall as it was.
+    pane.show();
+    auto* group = pane.findChild<ZoneShortcutsView*>();
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(pane.shortcutView("nextLayout")->isVisible());
+    QTest::mouseClick(pane.findChild<QToolButton*>("zoneShortcutsHeading"), Qt::LeftButton);
+    EXPECT_TRUE(group->isExpanded());
+    ASSERT_TRUE(pane.shortcutView("nextLayout")->isVisible());
+    ShortcutRecorderView* recorder = pane.shortcutView("nextLayout");
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    press(recorder, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, 45);
+    EXPECT_FALSE(recorder->isRecording());
+    const auto stored =
+        SettingsStore(folder.path() / "settings.json", warnings).dataForKey("nextLayout");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(Shortcut::fromArchive(*stored),
+              Shortcut(VirtualKeyCodes::k, ZoneShortcuts::kDefaultModifierFlags));
+    EXPECT_EQ(grabber.grabs.size(), 9u + 1u) << "the binder follows the recorded key";
 }
