@@ -240,6 +240,27 @@ class PaneforgeOnGnome:
                 self.check(False, "%s: %s" % (target, self.frame(title)))
         paneforge("--layout", "Classic")
 
+    def zone_by_key(self):
+        """Ctrl+Alt+Super+3, a default of the zone keys, through the shell's key bindings."""
+        def paneforge(*arguments):
+            return subprocess.run([self.binary, *arguments], env=self.rig.env, capture_output=True,
+                                  text=True, timeout=30)
+
+        title = "xlogo"
+        self.focus(title)
+        assigned = paneforge("--layout", "Columns 3")
+        self.check(assigned.returncode == 0, "--layout: %s" % assigned.stderr.strip())
+        x, y, w, h = 0, 32, 1920, 1048
+        paneforge("--place", "zone:1")
+        try:
+            wait_for(lambda: self.frame(title) == [x, y, round(w / 3), h], 10, "zone 1 first")
+            self.rig.eval('rig.keys("Control_L", "Alt_L", "Super_L", "3")')
+            x1 = round(x + w * 2 / 3)
+            wait_for(lambda: self.frame(title) == [x1, y, x + w - x1, h], 10, "zone 3 by key")
+        except AssertionError:
+            self.check(False, "zone 3 by Ctrl+Alt+Super+3: %s" % self.frame(title))
+        paneforge("--layout", "Classic")
+
     def shell_restarts(self):
         self.rig.restart_shell()
         wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 90,
@@ -258,7 +279,7 @@ class PaneforgeOnGnome:
         cases = [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
                  self.top_bar_menu_places, self.drag_snaps_with_the_preview,
                  self.slow_client_leaves_maximized, self.zones_by_the_command_line,
-                 self.shell_restarts]
+                 self.zone_by_key, self.shell_restarts]
         passed = 0
         for case in cases:
             before = len(self.failures)

@@ -204,11 +204,13 @@ TEST_F(Preferences, RecorderMarksACombinationAnotherProgramHoldsAndClearsTheMark
     EXPECT_EQ(pane.shortcutView("left")->toolTip().toStdString(), localizer.text("Recorder.Taken"));
     EXPECT_FALSE(pane.shortcutView("right")->isMarkedTaken());
 
-    // Recording another combination moves the grab; the mark goes with the refusal.
+    // Recording another combination moves the grab; the mark goes with the refusal. (Ctrl+Alt+A
+    // is the left third's own.)
     pane.show();
     ShortcutRecorderView* recorder = pane.shortcutView("left");
     QTest::mouseClick(recorder, Qt::LeftButton);
-    press(recorder, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 38);
+    press(recorder, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, 38);
+    EXPECT_FALSE(recorder->isRecording());
     EXPECT_FALSE(recorder->isMarkedTaken());
     EXPECT_TRUE(recorder->toolTip().isEmpty());
 }
@@ -275,4 +277,37 @@ TEST_F(Preferences, ZoneShortcutsHaveTheirOwnGroupBuiltFromTheirTable) {
     EXPECT_EQ(Shortcut::fromArchive(*stored),
               Shortcut(VirtualKeyCodes::k, ZoneShortcuts::kDefaultModifierFlags));
     EXPECT_EQ(grabber.grabs.size(), 9u + 1u) << "the binder follows the recorded key";
+}
+
+TEST_F(Preferences, ACombinationAnotherOfPaneforgesShortcutsHasIsRefusedWithItsName) {
+    PreferencesViewController pane(context());
+    pane.show();
+    struct Case {
+        const char* key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 x11Keycode;
+        const char* holder;
+    };
+    // Ctrl+Alt+A is the left third's default, Ctrl+Alt+Super+3 zone 3's.
+    const Case cases[] = {
+        {"nextLayout", Qt::ControlModifier | Qt::AltModifier, 38, "Left Third"},
+        {"left", Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, 12, "Move to Zone 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ShortcutRecorderView* recorder = pane.shortcutView(c.key);
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        press(recorder, Qt::Key_A, c.modifiers, c.x11Keycode);
+        EXPECT_TRUE(recorder->isRecording()) << "the user may press another";
+        EXPECT_NE(recorder->displayText().toStdString().find(c.holder), std::string::npos)
+            << recorder->displayText().toStdString();
+        EXPECT_FALSE(storedValue(c.key).has_value());
+        press(recorder, Qt::Key_Escape, Qt::NoModifier, 9);
+    }
+    // Its own combination again is no clash.
+    ShortcutRecorderView* recorder = pane.shortcutView("left1_3");
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    press(recorder, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 38);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(storedValue("left1_3").has_value());
 }

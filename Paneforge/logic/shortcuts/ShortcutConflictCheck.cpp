@@ -7,6 +7,7 @@
 #include "logic/settings/SettingsKeys.h"
 #include "logic/shortcuts/AlternativeShortcuts.h"
 #include "logic/shortcuts/ShortcutConflicts.h"
+#include "logic/shortcuts/ShortcutKeys.h"
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/shortcuts/ShortcutText.h"
 #include "logic/shortcuts/ZoneShortcuts.h"
@@ -18,10 +19,6 @@ std::string replaced(std::string text, std::string_view placeholder, const std::
     if (const std::size_t at = text.find(placeholder); at != std::string::npos)
         text.replace(at, placeholder.size(), value);
     return text;
-}
-
-std::string positionKey(WindowTargetPosition target) {
-    return TargetPositions::localizationKey(target).value_or(std::string());
 }
 
 // Every key the check follows: the placements' in the order of the default table, then the zone
@@ -175,21 +172,11 @@ std::string ShortcutConflictCheck::fingerprint(const std::vector<ShortcutReportL
     return text;
 }
 
-std::string ShortcutConflictCheck::titleOf(const ShortcutReportLine& line) const {
-    if (line.target)
-        return m_deps.localize(positionKey(*line.target));
-    if (const auto action = WindowActions::fromRawValue(line.name))
-        return m_deps.localize(std::string(WindowActions::titleKey(*action)));
-    if (const ZoneShortcut* row = ZoneShortcuts::find(line.name))
-        return ZoneShortcuts::title(*row, m_deps.localize);
-    return std::string(line.name);
-}
-
 std::string ShortcutConflictCheck::noticeText(const std::vector<ShortcutReportLine>& taken) const {
     std::string text = m_deps.localize("TakenShortcuts.Message") + "\n";
     std::string alternatives;
     for (const ShortcutReportLine& line : taken) {
-        const std::string name = titleOf(line);
+        const std::string name = ShortcutKeys::title(line.name, m_deps.localize);
         const std::string combination =
             line.shortcut ? ShortcutText::describe(*line.shortcut) : std::string();
         std::string entry = line.status.holder.empty()

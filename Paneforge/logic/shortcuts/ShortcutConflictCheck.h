@@ -77,7 +77,6 @@ public:
 
 private:
     void probe(const std::vector<std::string_view>& keys);
-    std::string titleOf(const ShortcutReportLine& line) const;
     void judge();
     std::optional<Shortcut> shortcutOf(std::string_view key) const;
     static std::string fingerprint(const std::vector<ShortcutReportLine>& taken);
