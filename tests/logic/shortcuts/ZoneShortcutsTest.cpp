@@ -8,6 +8,7 @@
 #include "logic/settings/SettingsKeys.h"
 #include "logic/settings/SettingsStore.h"
 #include "logic/shortcuts/AlternativeShortcuts.h"
+#include "logic/shortcuts/ShortcutKeys.h"
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/shortcuts/ShortcutText.h"
 
@@ -29,25 +30,13 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-// Every shortcut key Paneforge has: the placements', the actions', the zone shortcuts'.
-std::vector<std::string> everyShortcutKey() {
-    std::vector<std::string> keys;
-    for (const auto& row : ShortcutManager::defaultShortcuts())
-        keys.emplace_back(SettingsKeys::shortcutKey(row.target).name);
-    for (const WindowActions::Entry& entry : WindowActions::kAll)
-        keys.emplace_back(entry.rawValue);
-    for (const ZoneShortcut& row : ZoneShortcuts::all())
-        keys.emplace_back(row.key);
-    return keys;
-}
-
 } // namespace
 
 TEST(ZoneShortcuts, KeysAreUniqueStoredAsShortcutsAndFoundByName) {
     std::set<std::string> seen;
-    for (const std::string& key : everyShortcutKey()) {
+    for (const std::string_view key : ShortcutKeys::all()) {
         SCOPED_TRACE(key);
-        EXPECT_TRUE(seen.insert(key).second) << "two shortcuts share a settings key";
+        EXPECT_TRUE(seen.insert(std::string(key)).second) << "two shortcuts share a settings key";
         EXPECT_EQ(SettingsKeys::kindOf(key), SettingKind::data);
     }
     for (const ZoneShortcut& row : ZoneShortcuts::all())
@@ -135,9 +124,9 @@ TEST(ZoneShortcuts, TheGnomeSchemaHasAKeyForEveryShortcut) {
         fileText(std::string(PANEFORGE_TRANSLATIONS_DIR) +
                  "/../../gnome/schemas/org.gnome.shell.extensions.paneforge.gschema.xml");
     ASSERT_FALSE(schema.empty());
-    for (const std::string& key : everyShortcutKey()) {
+    for (const std::string_view key : ShortcutKeys::all()) {
         // As the agent spells it: lower case, "_" as "-".
-        std::string name = "paneforge-" + key;
+        std::string name = "paneforge-" + std::string(key);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
             return c == '_' ? '-' : static_cast<char>(std::tolower(c));
         });
