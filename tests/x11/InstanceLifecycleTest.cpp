@@ -150,7 +150,8 @@ TEST_F(InstanceLifecycle, TwoStartsAtOnceLeaveOnePaneforgeHoldingEveryShortcut) 
     int active = 0;
     for (std::string line; std::getline(lines, line);)
         active += line.find("\tactive") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(active, 14) << shortcuts;
+    // The fourteen placements and zones 1 to 9 have defaults.
+    EXPECT_EQ(active, 14 + 9) << shortcuts;
 }
 
 // A logout (SIGHUP), a service manager (SIGTERM) or Ctrl+C ends Paneforge whatever window it
