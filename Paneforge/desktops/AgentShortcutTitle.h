@@ -1,5 +1,5 @@
 // The name a compositor's shortcut settings show for one of Paneforge's shortcut keys: a
-// placement's or an action's title in the user's language.
+// placement's, an action's or a zone shortcut's title in the user's language.
 #pragma once
 
 #include "logic/app/Localizer.h"

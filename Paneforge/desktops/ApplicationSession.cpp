@@ -68,6 +68,7 @@ ApplicationSession::ApplicationSession(QCoreApplication& app, ApplicationBasics&
                    m_trace.write("menu: the tools page address cannot be opened");
            },
            [this] { m_updatePrompts.checkFromMenu(); }, [this] { quit(); }})
+    , m_zoneShortcuts({m_desktop.shortcutBinder, m_windowManager, m_layoutCommands, trace})
     , m_desktopName(
           DesktopKeybindings::desktopOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString()))
     , m_conflictCheck(ShortcutConflictCheck::Dependencies{
@@ -165,6 +166,8 @@ void ApplicationSession::connectStatusMenu() {
                               [this] { m_statusMenuController.menuWillOpen(); },
                               [this](MenuItem item) { m_statusMenuController.itemChosen(item); }});
     m_statusMenuController.awakeFromNib();
+    // After the menu's set-up, which registers the defaults.
+    m_zoneShortcuts.bindShortcuts();
     if (m_desktop.connectMenu)
         m_desktop.connectMenu(m_statusMenuController);
     if (m_desktop.watchTrayHost)

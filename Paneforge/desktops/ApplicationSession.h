@@ -11,6 +11,7 @@
 #include "logic/app/LayoutCommands.h"
 #include "logic/app/NotificationCenter.h"
 #include "logic/app/StatusMenuController.h"
+#include "logic/app/ZoneShortcutController.h"
 #include "logic/placement/WindowManager.h"
 #include "logic/services/BuildSettings.h"
 #include "logic/services/ComUtil.h"
@@ -88,6 +89,7 @@ private:
     ApplicationWindows m_windows;
     StatusMenu m_statusMenu;
     StatusMenuController m_statusMenuController;
+    ZoneShortcutController m_zoneShortcuts;
     QtProgramRunner m_programRunner;
     const std::string m_desktopName;
     ShortcutConflictCheck m_conflictCheck;

@@ -216,30 +216,48 @@ class PaneforgeOnGnome:
         except AssertionError:
             self.check(False, "the slow client: %s" % self.frame(title))
 
-    def zones_by_the_command_line(self):
-        def paneforge(*arguments):
-            return subprocess.run([self.binary, *arguments], env=self.rig.env, capture_output=True,
-                                  text=True, timeout=30)
+    def command(self, *arguments):
+        """Runs paneforge with these arguments, to completion, against the running one."""
+        return subprocess.run([self.binary, *arguments], env=self.rig.env, capture_output=True,
+                              text=True, timeout=30)
 
+    def zones_by_the_command_line(self):
         title = "xlogo"
         self.focus(title)
-        assigned = paneforge("--layout", "Columns 3")
+        assigned = self.command("--layout", "Columns 3")
         self.check(assigned.returncode == 0, "--layout: %s" % assigned.stderr.strip())
-        listed = paneforge("--layouts").stdout
+        listed = self.command("--layouts").stdout
         # The monitor is known by the connector mutter gives it.
         self.check(any(line.startswith("monitor\t") and line.endswith("\tColumns 3")
                        and not line.startswith("monitor\tmonitor-") for line in listed.splitlines()),
                    "each monitor's layout: %s" % listed)
         x, y, w, h = 0, 32, 1920, 1048
         for target, column in (("zone:2", 1), ("zone:left", 0), ("zone:3", 2)):
-            placed = paneforge("--place", target)
+            placed = self.command("--place", target)
             self.check(placed.returncode == 0, "--place %s: %s" % (target, placed.stderr.strip()))
             x1, x2 = round(x + w * column / 3), round(x + w * (column + 1) / 3)
             try:
                 wait_for(lambda: self.frame(title) == [x1, y, x2 - x1, h], 10, target)
             except AssertionError:
                 self.check(False, "%s: %s" % (target, self.frame(title)))
-        paneforge("--layout", "Classic")
+        self.command("--layout", "Classic")
+
+    def zone_by_key(self):
+        """Ctrl+Alt+Super+3, a default of the zone keys, through the shell's key bindings."""
+        title = "xlogo"
+        self.focus(title)
+        assigned = self.command("--layout", "Columns 3")
+        self.check(assigned.returncode == 0, "--layout: %s" % assigned.stderr.strip())
+        x, y, w, h = 0, 32, 1920, 1048
+        self.command("--place", "zone:1")
+        try:
+            wait_for(lambda: self.frame(title) == [x, y, round(w / 3), h], 10, "zone 1 first")
+            self.rig.eval('rig.keys("Control_L", "Alt_L", "Super_L", "3")')
+            x1 = round(x + w * 2 / 3)
+            wait_for(lambda: self.frame(title) == [x1, y, x + w - x1, h], 10, "zone 3 by key")
+        except AssertionError:
+            self.check(False, "zone 3 by Ctrl+Alt+Super+3: %s" % self.frame(title))
+        self.command("--layout", "Classic")
 
     def shell_restarts(self):
         self.rig.restart_shell()
@@ -259,7 +277,7 @@ class PaneforgeOnGnome:
         return [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
                 self.top_bar_menu_places, self.drag_snaps_with_the_preview,
                 self.slow_client_leaves_maximized, self.zones_by_the_command_line,
-                self.shell_restarts]
+                self.zone_by_key, self.shell_restarts]
 
     def run(self):
         cases = self.cases()
@@ -327,9 +345,7 @@ class ZonesWhileAMonitorIsAway(PaneforgeOnGnome):
                             "@a{sv} {}")
 
     def both_layouts_kept_and_windows_back(self):
-        def paneforge(*arguments):
-            return subprocess.run([self.binary, *arguments], env=self.rig.env, capture_output=True,
-                                  text=True, timeout=30)
+        paneforge = self.command
 
         def monitors():
             return [line.split("\t") for line in paneforge("--layouts").stdout.splitlines()

@@ -32,7 +32,8 @@ from fake_input import FakeInput
 
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
-EVDEV = {"ctrl": 29, "alt": 56, "left": 105, "right": 106, "up": 103, "down": 108, "p": 25}
+EVDEV = {"ctrl": 29, "alt": 56, "super": 125, "left": 105, "right": 106, "up": 103, "down": 108,
+         "p": 25, "3": 4}
 DECLARED_TARGETS = ["fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center", "top",
                     "bottom", "topRight", "bottomRight", "right", "right1_3", "middle1_3"]
 # (x, y, width, height) of each target as fractions of the work area, y down. Thirds are 0.33 of
@@ -484,6 +485,29 @@ class PlacementOnOneOutput(unittest.TestCase):
             self.assertEqual(paneforge("--layout", "No such layout").returncode, 2)
         finally:
             paneforge("--layout", "Classic")
+
+    def test_control_alt_super_3_puts_the_active_window_on_zone_3(self):
+        """The zone keys are KDE global shortcuts like the placements' and reach Paneforge."""
+        env = dict(self.session.env, LANGUAGE="en")
+        caption = "pf-wl-one"
+        self.session.activate(caption)
+        assigned = subprocess.run([ARGS.paneforge, "--layout", "Columns 3"], env=env,
+                                  capture_output=True, text=True, timeout=20)
+        self.assertEqual(assigned.returncode, 0, assigned.stderr)
+        try:
+            self.session.invoke("paneforge-fullScreen")
+            wait_for(lambda: self.session.frame(caption) == expected_frame("fullScreen", self.work))
+            self.session.fake_input("key", EVDEV["ctrl"], "down", "key", EVDEV["alt"], "down",
+                                    "key", EVDEV["super"], "down", "key", EVDEV["3"], "tap",
+                                    "key", EVDEV["super"], "up", "key", EVDEV["alt"], "up",
+                                    "key", EVDEV["ctrl"], "up")
+            x, y, w, h = self.work
+            x1, x2 = round(x + w * 2 / 3), x + w
+            wait_for(lambda: self.session.frame(caption) == (x1, y, x2 - x1, h),
+                     what="zone 3 by Ctrl+Alt+Super+3")
+        finally:
+            subprocess.run([ARGS.paneforge, "--layout", "Classic"], env=env, capture_output=True,
+                           timeout=20)
 
     def test_tray_menu_places_the_active_window(self):
         # The item Paneforge registered with the tray, then its menu over D-Bus, as Plasma reads

@@ -6,13 +6,16 @@
 #include "logic/shortcuts/Shortcut.h"
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/shortcuts/VirtualKeyCodes.h"
+#include "logic/shortcuts/ZoneShortcuts.h"
 #include "ui/preferences/PreferencesViewController.h"
 #include "ui/preferences/ShortcutRecorderView.h"
+#include "ui/preferences/ZoneShortcutsView.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 #include <map>
 
@@ -201,11 +204,13 @@ TEST_F(Preferences, RecorderMarksACombinationAnotherProgramHoldsAndClearsTheMark
     EXPECT_EQ(pane.shortcutView("left")->toolTip().toStdString(), localizer.text("Recorder.Taken"));
     EXPECT_FALSE(pane.shortcutView("right")->isMarkedTaken());
 
-    // Recording another combination moves the grab; the mark goes with the refusal.
+    // Recording another combination moves the grab; the mark goes with the refusal. (Ctrl+Alt+A
+    // is the left third's own.)
     pane.show();
     ShortcutRecorderView* recorder = pane.shortcutView("left");
     QTest::mouseClick(recorder, Qt::LeftButton);
-    press(recorder, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 38);
+    press(recorder, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, 38);
+    EXPECT_FALSE(recorder->isRecording());
     EXPECT_FALSE(recorder->isMarkedTaken());
     EXPECT_TRUE(recorder->toolTip().isEmpty());
 }
@@ -227,4 +232,82 @@ TEST_F(Preferences, RecorderMarksACombinationWhenTheDesktopsLaterAnswerSaysTaken
     }
     // The views are gone with the window, and no longer listen.
     EXPECT_EQ(binder.observers(), 0u);
+}
+
+TEST_F(Preferences, ZoneShortcutsHaveTheirOwnGroupBuiltFromTheirTable) {
+    layout.characters[12] = U'3'; // the X11 keycode of 3
+    FakeHotkeyGrabber grabber;
+    grabber.taken.insert(VirtualKeyCodes::digits[3]);
+    SettingsShortcutBinder binder(settings, grabber, trace);
+    for (const ZoneShortcut& row : ZoneShortcuts::all())
+        binder.bind(row.key, [] {});
+    UiContext withBinder = context();
+    withBinder.shortcutBinder = &binder;
+    PreferencesViewController pane(withBinder);
+    for (const ZoneShortcut& row : ZoneShortcuts::all()) {
+        SCOPED_TRACE(std::string(row.key));
+        ASSERT_TRUE(pane.shortcutView(std::string(row.key)));
+        ASSERT_TRUE(pane.label(std::string(row.key)));
+    }
+    EXPECT_EQ(pane.label("zone3")->text(), "Move to Zone 3");
+    EXPECT_EQ(pane.label("layout9")->text(), "Layout 9");
+    EXPECT_EQ(pane.label("zoneAbove")->text(), "Move to the Zone Above");
+    EXPECT_EQ(pane.shortcutView("zone3")->displayText().toStdString(), "Meta+Ctrl+Alt+3")
+        << "its default";
+    EXPECT_EQ(pane.shortcutView("nextLayout")->displayText(), "Click to record") << "no default";
+    // Another program holds Ctrl+Alt+Super+4: marked as the placements' recorders are.
+    EXPECT_TRUE(pane.shortcutView("zone4")->isMarkedTaken());
+    EXPECT_FALSE(pane.shortcutView("zone3")->isMarkedTaken());
+
+    // Folded until opened, so the page stays as tall as it was.
+    pane.show();
+    auto* group = pane.findChild<ZoneShortcutsView*>();
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(pane.shortcutView("nextLayout")->isVisible());
+    QTest::mouseClick(pane.findChild<QToolButton*>("zoneShortcutsHeading"), Qt::LeftButton);
+    EXPECT_TRUE(group->isExpanded());
+    ASSERT_TRUE(pane.shortcutView("nextLayout")->isVisible());
+    ShortcutRecorderView* recorder = pane.shortcutView("nextLayout");
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    press(recorder, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, 45);
+    EXPECT_FALSE(recorder->isRecording());
+    const auto stored =
+        SettingsStore(folder.path() / "settings.json", warnings).dataForKey("nextLayout");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(Shortcut::fromArchive(*stored),
+              Shortcut(VirtualKeyCodes::k, ZoneShortcuts::kDefaultModifierFlags));
+    EXPECT_EQ(grabber.grabs.size(), 9u + 1u) << "the binder follows the recorded key";
+}
+
+TEST_F(Preferences, ACombinationAnotherOfPaneforgesShortcutsHasIsRefusedWithItsName) {
+    PreferencesViewController pane(context());
+    pane.show();
+    struct Case {
+        const char* key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 x11Keycode;
+        const char* holder;
+    };
+    // Ctrl+Alt+A is the left third's default, Ctrl+Alt+Super+3 zone 3's.
+    const Case cases[] = {
+        {"nextLayout", Qt::ControlModifier | Qt::AltModifier, 38, "Left Third"},
+        {"left", Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, 12, "Move to Zone 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ShortcutRecorderView* recorder = pane.shortcutView(c.key);
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        press(recorder, Qt::Key_A, c.modifiers, c.x11Keycode);
+        EXPECT_TRUE(recorder->isRecording()) << "the user may press another";
+        EXPECT_NE(recorder->displayText().toStdString().find(c.holder), std::string::npos)
+            << recorder->displayText().toStdString();
+        EXPECT_FALSE(storedValue(c.key).has_value());
+        press(recorder, Qt::Key_Escape, Qt::NoModifier, 9);
+    }
+    // Its own combination again is no clash.
+    ShortcutRecorderView* recorder = pane.shortcutView("left1_3");
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    press(recorder, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 38);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(storedValue("left1_3").has_value());
 }

@@ -1,5 +1,5 @@
 // Paneforge's life as a process on a real desktop: one instance however it is started, settings
-// written without a flush saved whichever way it ends, and its command line.
+// written without a flush saved whichever way it ends, its command line, and the zone keys.
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
 #include "logic/shortcuts/Shortcut.h"
@@ -150,7 +150,8 @@ TEST_F(InstanceLifecycle, TwoStartsAtOnceLeaveOnePaneforgeHoldingEveryShortcut) 
     int active = 0;
     for (std::string line; std::getline(lines, line);)
         active += line.find("\tactive") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(active, 14) << shortcuts;
+    // The fourteen placements and zones 1 to 9 have defaults.
+    EXPECT_EQ(active, 14 + 9) << shortcuts;
 }
 
 // A logout (SIGHUP), a service manager (SIGTERM) or Ctrl+C ends Paneforge whatever window it
@@ -448,4 +449,52 @@ TEST_F(InstanceLifecycle, AShortcutEditedByHandIsGrabbedWhileRunning) {
     // Its own later writes are not edits, and keep the hand-made value.
     EXPECT_NE(contents(settingsFile()).find(Base64::encode(Shortcut(4, 0xC0000).archived())),
               std::string::npos);
+}
+
+TEST_F(InstanceLifecycle, TheZoneKeysPlaceOnAZoneAndTheLayoutKeysSwitchTheMonitorsLayout) {
+    // Three columns with a 12 px gap; "Next Layout" recorded as Ctrl+Alt+Super+N (the recorder
+    // stores what the file holds here).
+    std::ofstream(settingsFile()) << std::string(kSettings).substr(
+                                         0, std::string(kSettings).rfind('}'))
+                                  << ", \"PFWindowGap\": 12, \"nextLayout\": {\"base64\": \""
+                                  << Base64::encode(Shortcut(45, 0x1C0000).archived()) << "\"}}";
+    std::ofstream(settingsFile().parent_path() / "layouts.json")
+        << R"({"version": 1, "layouts": [], "perWorkspace": false, "monitors": [)"
+           R"({"connector": "MAIN", "make": "", "model": "", "serial": "",)"
+           R"( "layout": "Columns 3"}]})";
+    start();
+    const std::string listedKeys = paneforgeOutput({"--shortcuts"});
+    EXPECT_NE(listedKeys.find("zone3\tCtrl+Alt+Super+3\tactive"), std::string::npos) << listedKeys;
+    EXPECT_NE(listedKeys.find("nextLayout\tCtrl+Alt+Super+N\tactive"), std::string::npos)
+        << listedKeys;
+
+    const xcb_window_t logo = rig.spawnLogo("300x200+600+400");
+    rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.activeWindow() == logo; }));
+    const RootRect monitor = rig.monitors().front();
+    // The third column: the whole gap at the monitor's edges, half of it against zone 2.
+    const double column = monitor.width / 3.0;
+    const auto before = rig.outerFrame(logo);
+    rig.run({"xdotool", "key", "ctrl+alt+super+3"});
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.outerFrame(logo) != before; }));
+    const std::optional<RootRect> placed = rig.outerFrame(logo);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_NEAR(placed->x, 2 * column + 6, 1) << *placed;
+    EXPECT_NEAR(placed->y, 12, 1) << *placed;
+    EXPECT_NEAR(placed->width, column - 18, 1) << *placed;
+    EXPECT_NEAR(placed->height, monitor.height - 24, 1) << *placed;
+
+    // The next layout in the list after Columns 3 is Columns 4; the window stays where it is.
+    const std::string layouts = paneforgeOutput({"--layouts"});
+    ASSERT_NE(layouts.find("layout\t3\tColumns 3\t"), std::string::npos) << layouts;
+    ASSERT_NE(layouts.find("layout\t4\tColumns 4\t"), std::string::npos) << layouts;
+    const std::string nextName = "Columns 4";
+    rig.run({"xdotool", "key", "ctrl+alt+super+n"});
+    EXPECT_TRUE(rig.waitUntil([&] {
+        return paneforgeOutput({"--layouts"}).find("monitor\tMAIN\t\t" + nextName + "\n") !=
+               std::string::npos;
+    })) << nextName
+        << "\n"
+        << paneforgeOutput({"--layouts"});
+    EXPECT_EQ(rig.outerFrame(logo), placed);
 }

@@ -2,7 +2,7 @@
 // what `paneforge --shortcuts` calls taken is exactly what a real press does not bring to
 // Paneforge, and after the user accepts the alternatives every placement works by keyboard.
 // The window manager comes from PANEFORGE_RIG_WINDOW_MANAGER (xfwm4, marco, mutter; openbox,
-// which holds none of them, when unset).
+// which holds none of them, when unset). The zone keys' defaults are held to the same truth.
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
 
@@ -130,11 +130,12 @@ protected:
         return result;
     }
 
-    // Presses each placement's combination with the window back at a small frame first; the
-    // placements whose press moved the window.
-    std::set<std::string> placementsThatMove(xcb_window_t logo, bool alternatives) {
+    // Presses each combination (name, xdotool's keys) with the window back at a small frame
+    // first; the names whose press moved the window.
+    std::set<std::string>
+    thatMove(xcb_window_t logo, const std::vector<std::pair<std::string, std::string>>& presses) {
         std::set<std::string> moved;
-        for (const Placement& placement : placements()) {
+        for (const auto& [name, keys] : presses) {
             // A press the window manager took may have switched the workspace.
             rig.run({"xdotool", "set_desktop", "0"});
             // Without --sync: a manager that places the window elsewhere (marco) would leave
@@ -149,13 +150,19 @@ protected:
                 std::chrono::milliseconds(2000));
             rig.run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
             const auto before = rig.outerFrame(logo);
-            rig.run({"xdotool", "key", "--clearmodifiers",
-                     alternatives ? placement.alternativeKeys : placement.defaultKeys});
+            rig.run({"xdotool", "key", "--clearmodifiers", keys});
             if (rig.waitUntil([&] { return rig.outerFrame(logo) != before; },
                               std::chrono::milliseconds(1500)))
-                moved.insert(placement.target);
+                moved.insert(name);
         }
         return moved;
+    }
+    std::set<std::string> placementsThatMove(xcb_window_t logo, bool alternatives) {
+        std::vector<std::pair<std::string, std::string>> presses;
+        for (const Placement& placement : placements())
+            presses.emplace_back(placement.target,
+                                 alternatives ? placement.alternativeKeys : placement.defaultKeys);
+        return thatMove(logo, presses);
     }
 
     TemporaryFolder home;
@@ -235,4 +242,45 @@ TEST_F(ShortcutsOnDesktop, TakenAreExactlyThoseWhosePressesDoNotArriveAndAlterna
     for (const Placement& placement : placements())
         all.insert(placement.target);
     EXPECT_EQ(moving, all);
+}
+
+// The zone keys' defaults, Ctrl+Alt+Super+1 to 9, on a monitor with nine zones: the same truth
+// as for the placements (taken exactly where a press does not arrive), and which ones each
+// desktop holds.
+TEST_F(ShortcutsOnDesktop, ZoneDefaultsAreTakenExactlyWhereTheirPressesDoNotArrive) {
+    SCOPED_TRACE(windowManager());
+    std::ofstream(home.path() / "config/com.brightfen.Paneforge/layouts.json")
+        << R"({"version": 1, "layouts": [], "perWorkspace": false, "monitors": [)"
+           R"({"connector": "MAIN", "make": "", "model": "", "serial": "",)"
+           R"( "layout": "Grid 3x3"}]})";
+    rig.spawn({PANEFORGE_BINARY});
+    std::vector<std::pair<std::string, std::string>> presses;
+    for (int n = 1; n <= 9; ++n)
+        presses.emplace_back("zone" + std::to_string(n), "ctrl+alt+super+" + std::to_string(n));
+    std::map<std::string, std::string> states;
+    ASSERT_TRUE(rig.waitUntil([&] {
+        states.clear();
+        std::istringstream lines(rig.capture({PANEFORGE_BINARY, "--shortcuts"}));
+        for (std::string line; std::getline(lines, line);) {
+            const std::string name = line.substr(0, line.find('\t'));
+            const std::size_t state = line.find('\t', line.find('\t') + 1) + 1;
+            if (name.starts_with("zone") && name.size() == 5)
+                states[name] = line.substr(state, line.find('\t', state) - state);
+        }
+        return states.size() == presses.size();
+    }));
+    const xcb_window_t logo = rig.spawnLogo("300x200+500+300");
+    std::set<std::string> taken;
+    for (const auto& [name, state] : states) {
+        EXPECT_TRUE(state == "active" || state == "taken") << name << " " << state;
+        if (state == "taken")
+            taken.insert(name);
+    }
+    std::set<std::string> silent;
+    for (const auto& press : presses)
+        silent.insert(press.first);
+    for (const std::string& name : thatMove(logo, presses))
+        silent.erase(name);
+    EXPECT_EQ(taken, silent);
+    std::cout << windowManager() << " holds " << taken.size() << " of the zone defaults\n";
 }

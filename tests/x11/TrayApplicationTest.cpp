@@ -202,8 +202,10 @@ TEST_F(TrayApplication, RecorderTakesACombinationPaneforgeHoldsWithoutMovingAnyt
                        .find("paneforge") != std::string::npos;
     }));
     // The window opens with the first recorder ("Top Half") focused; Space starts recording.
+    // Its own combination: any other that Paneforge holds is another shortcut's, which the
+    // recorder refuses.
     rig->run({"xdotool", "key", "space"});
-    rig->run({"xdotool", "key", "ctrl+alt+Right"});
+    rig->run({"xdotool", "key", "ctrl+alt+Up"});
 
     auto storedTop = []() -> std::optional<Shortcut> {
         std::ifstream in(home->path() / "config/com.brightfen.Paneforge/settings.json");
@@ -215,7 +217,7 @@ TEST_F(TrayApplication, RecorderTakesACombinationPaneforgeHoldsWithoutMovingAnyt
         return bytes ? Shortcut::fromArchive(*bytes) : std::nullopt;
     };
     EXPECT_TRUE(rig->waitUntil(
-        [&] { return storedTop() == Shortcut(VirtualKeyCodes::rightArrow, 0xC0000); }));
+        [&] { return storedTop() == Shortcut(VirtualKeyCodes::upArrow, 0xC0000); }));
     rig->sync();
     EXPECT_EQ(rig->outerFrame(logo), before);
 }

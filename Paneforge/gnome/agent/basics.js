@@ -10,7 +10,7 @@ var LIMITS = {
     zones: 128, // zones of a showZones command, and the highest zone number: a layout's zones
     menuItems: 64, // Paneforge's menu: 23 items and a few separators
     text: 256, // characters of a menu item's name, label or key text, or the menu's title
-    shortcuts: 64, // entries of registerShortcuts; names in a plan (the schema has 14 keys)
+    shortcuts: 64, // entries of registerShortcuts; names in a plan (the schema has 41 keys)
     planScreens: 64, // entries of one shortcut in a plan
     windowIds: 4096, // a plan's leaveAlone
 };

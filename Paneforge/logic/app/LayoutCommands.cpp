@@ -57,27 +57,72 @@ LayoutCommands::Answer LayoutCommands::list() const {
     return answer;
 }
 
-LayoutCommands::Answer LayoutCommands::assign(const std::string& layoutName) {
-    if (!m_deps.store.library().find(layoutName))
-        return {layoutLines(), "no layout is named \"" + field(layoutName) + "\"", true};
+Expected<std::size_t> LayoutCommands::monitorOfActiveWindow() const {
     const ScreenPtr screen = m_deps.windowManager.screenOfCurrentWindow();
     if (!screen)
-        return {{}, "there is no active window to tell the monitor"};
+        return Error{"there is no active window to tell the monitor"};
     const std::vector<ScreenPtr> screens = m_deps.windowSystem.screens();
     std::size_t index = 0;
     while (index < screens.size() && !screens[index]->sameScreen(*screen))
         ++index;
     if (index == screens.size())
-        return {{}, "the active window's monitor is gone"};
-    const std::vector<MonitorIdentity> present = presentMonitors();
+        return Error{"the active window's monitor is gone"};
+    return index;
+}
+
+LayoutCommands::Answer LayoutCommands::assign(const std::string& layoutName) {
+    if (!m_deps.store.library().find(layoutName))
+        return {layoutLines(), "no layout is named \"" + field(layoutName) + "\"", true};
+    const Expected<std::size_t> monitor = monitorOfActiveWindow();
+    if (!monitor)
+        return {{}, monitor.error().description};
+    return assignTo(presentMonitors(), monitor.value(), layoutName);
+}
+
+LayoutCommands::Answer LayoutCommands::assignTo(const std::vector<MonitorIdentity>& present,
+                                                std::size_t monitor, std::string layoutName) {
+    // By value: a name in the library goes away when the change replaces the library.
     const Expected<Done> changed = m_deps.store.change([&](LayoutLibrary& library) {
-        library.assignments().assign(present, index, layoutName);
+        library.assignments().assign(present, monitor, layoutName);
         return Expected<Done>(Done{});
     });
     if (!changed)
         return {{}, "the layouts cannot be saved: " + changed.error().description};
-    return {{"monitor\t" + field(present[index].connector) + "\t" + field(layoutName)},
+    return {{"monitor\t" + field(present[monitor].connector) + "\t" + field(layoutName)},
             std::nullopt};
+}
+
+LayoutCommands::Answer LayoutCommands::step(int steps) {
+    m_deps.store.reloadFromDisk();
+    const Expected<std::size_t> monitor = monitorOfActiveWindow();
+    if (!monitor)
+        return {{}, monitor.error().description};
+    const std::vector<ZoneLayout>& layouts = m_deps.store.library().layouts();
+    if (layouts.size() < 2)
+        return {{}, "there is no other layout to switch to"};
+    const std::vector<MonitorIdentity> present = presentMonitors();
+    const std::string current = m_deps.store.library().layoutFor(present, monitor.value()).name();
+    std::size_t at = 0;
+    while (at < layouts.size() && layouts[at].name() != current)
+        ++at;
+    // Classic stands in for an assignment whose layout is gone, so the list always holds it.
+    const auto count = static_cast<long long>(layouts.size());
+    const long long next = ((static_cast<long long>(at) + steps) % count + count) % count;
+    return assignTo(present, monitor.value(), layouts[static_cast<std::size_t>(next)].name());
+}
+
+LayoutCommands::Answer LayoutCommands::assignNumber(std::size_t number) {
+    m_deps.store.reloadFromDisk();
+    const std::vector<ZoneLayout>& layouts = m_deps.store.library().layouts();
+    if (number == 0 || number > layouts.size())
+        return {layoutLines(),
+                "there is no layout " + std::to_string(number) + " (the list has " +
+                    std::to_string(layouts.size()) + ")",
+                true};
+    const Expected<std::size_t> monitor = monitorOfActiveWindow();
+    if (!monitor)
+        return {{}, monitor.error().description};
+    return assignTo(presentMonitors(), monitor.value(), layouts[number - 1].name());
 }
 
 LayoutCommands::Answer LayoutCommands::importFile(const std::filesystem::path& file) {

@@ -34,11 +34,20 @@ public:
     // MODEL\tLAYOUT" per monitor present, tab-separated.
     Answer list() const;
     Answer assign(const std::string& layoutName);
+    // The keys' switches, for the monitor of the active window: the layout after (steps 1) or
+    // before (-1) its own in the list, wrapping around; or the layout of that number in the list
+    // (from 1). Hand edits of the file count. The windows stay where they are.
+    Answer step(int steps);
+    Answer assignNumber(std::size_t number);
     Answer importFile(const std::filesystem::path& file);
     Answer exportFile(const std::filesystem::path& file, const std::string& formatName);
 
 private:
     std::vector<MonitorIdentity> presentMonitors() const;
+    // The active window's monitor among presentMonitors().
+    Expected<std::size_t> monitorOfActiveWindow() const;
+    Answer assignTo(const std::vector<MonitorIdentity>& present, std::size_t monitor,
+                    std::string layoutName);
     std::vector<std::string> layoutLines() const;
     // A monitor's line of the list: connector, make and model, layout.
     static std::string monitorLine(const MonitorIdentity& monitor, const std::string& layout);

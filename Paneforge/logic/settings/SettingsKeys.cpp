@@ -1,6 +1,8 @@
 // SettingsKeys: lookups over the one key table.
 #include "logic/settings/SettingsKeys.h"
 
+#include "logic/shortcuts/ZoneShortcuts.h"
+
 #include <cassert>
 
 namespace SettingsKeys {
@@ -21,7 +23,7 @@ std::optional<SettingKind> kindOf(std::string_view keyName) {
     if (auto target = TargetPositions::fromRawValue(keyName);
         target && *target != WindowTargetPosition::unknown)
         return SettingKind::data;
-    if (WindowActions::fromRawValue(keyName))
+    if (WindowActions::fromRawValue(keyName) || ZoneShortcuts::find(keyName))
         return SettingKind::data;
     return std::nullopt;
 }

@@ -7,8 +7,10 @@
 #include "logic/settings/SettingsKeys.h"
 #include "logic/shortcuts/AlternativeShortcuts.h"
 #include "logic/shortcuts/ShortcutConflicts.h"
+#include "logic/shortcuts/ShortcutKeys.h"
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/shortcuts/ShortcutText.h"
+#include "logic/shortcuts/ZoneShortcuts.h"
 #include "logic/support/TraceLog.h"
 
 namespace {
@@ -19,13 +21,15 @@ std::string replaced(std::string text, std::string_view placeholder, const std::
     return text;
 }
 
-std::string positionKey(WindowTargetPosition target) {
-    return TargetPositions::localizationKey(target).value_or(std::string());
-}
-
-std::string_view titleKeyOf(std::string_view actionName) {
-    const auto action = WindowActions::fromRawValue(actionName);
-    return action ? WindowActions::titleKey(*action) : std::string_view();
+// Every key the check follows: the placements' in the order of the default table, then the zone
+// shortcuts'.
+std::vector<std::string_view> checkedKeys() {
+    std::vector<std::string_view> keys;
+    for (const auto& row : ShortcutManager::defaultShortcuts())
+        keys.push_back(SettingsKeys::shortcutKey(row.target).name);
+    for (const ZoneShortcut& row : ZoneShortcuts::all())
+        keys.push_back(row.key);
+    return keys;
 }
 
 } // namespace
@@ -39,11 +43,8 @@ ShortcutConflictCheck::~ShortcutConflictCheck() {
 }
 
 void ShortcutConflictCheck::start() {
-    for (const auto& row : ShortcutManager::defaultShortcuts()) {
-        const WindowTargetPosition target = row.target;
-        m_observers.push_back(m_deps.settings.observe(SettingsKeys::shortcutKey(target).name,
-                                                      [this, target] { probe({target}); }));
-    }
+    for (const std::string_view key : checkedKeys())
+        m_observers.push_back(m_deps.settings.observe(key, [this, key] { probe({key}); }));
     check();
 }
 
@@ -52,10 +53,10 @@ std::optional<Shortcut> ShortcutConflictCheck::shortcutOf(std::string_view key) 
     return data ? Shortcut::fromArchive(*data) : std::nullopt;
 }
 
-void ShortcutConflictCheck::probe(const std::vector<WindowTargetPosition>& targets) {
+void ShortcutConflictCheck::probe(const std::vector<std::string_view>& keys) {
     std::vector<Shortcut> shortcuts;
-    for (WindowTargetPosition target : targets)
-        if (auto shortcut = shortcutOf(SettingsKeys::shortcutKey(target).name))
+    for (const std::string_view key : keys)
+        if (auto shortcut = shortcutOf(key))
             shortcuts.push_back(*shortcut);
     const std::vector<std::string> holders = m_deps.probe.holders(shortcuts);
     for (std::size_t i = 0; i < shortcuts.size() && i < holders.size(); ++i)
@@ -78,10 +79,7 @@ void ShortcutConflictCheck::check() {
 }
 
 void ShortcutConflictCheck::judge() {
-    std::vector<WindowTargetPosition> all;
-    for (const auto& row : ShortcutManager::defaultShortcuts())
-        all.push_back(row.target);
-    probe(all);
+    probe(checkedKeys());
 
     std::vector<ShortcutReportLine> taken;
     for (const ShortcutReportLine& line : report()) {
@@ -107,15 +105,23 @@ std::vector<ShortcutReportLine> ShortcutConflictCheck::report() const {
         lines.push_back({TargetPositions::rawValue(row.target), row.target, shortcutOf(key),
                          m_deps.binder.status(key)});
     }
+    for (const ZoneShortcut& row : ZoneShortcuts::all())
+        lines.push_back(
+            {row.key, std::nullopt, shortcutOf(row.key), m_deps.binder.status(row.key)});
     return lines;
 }
 
 std::vector<ShortcutReportLine> ShortcutConflictCheck::listing() const {
     std::vector<ShortcutReportLine> lines = report();
+    // The actions after the placements, where they were before the zone shortcuts came.
+    const auto zones = static_cast<std::ptrdiff_t>(ZoneShortcuts::kCount);
+    std::vector<ShortcutReportLine> actions;
     for (const WindowActions::Entry& entry : WindowActions::kAll) {
         const std::string_view key = SettingsKeys::shortcutKey(entry.action).name;
-        lines.push_back({entry.rawValue, std::nullopt, shortcutOf(key), m_deps.binder.status(key)});
+        actions.push_back(
+            {entry.rawValue, std::nullopt, shortcutOf(key), m_deps.binder.status(key)});
     }
+    lines.insert(lines.end() - zones, actions.begin(), actions.end());
     return lines;
 }
 
@@ -170,8 +176,7 @@ std::string ShortcutConflictCheck::noticeText(const std::vector<ShortcutReportLi
     std::string text = m_deps.localize("TakenShortcuts.Message") + "\n";
     std::string alternatives;
     for (const ShortcutReportLine& line : taken) {
-        const std::string name = m_deps.localize(line.target ? positionKey(*line.target)
-                                                             : std::string(titleKeyOf(line.name)));
+        const std::string name = ShortcutKeys::title(line.name, m_deps.localize);
         const std::string combination =
             line.shortcut ? ShortcutText::describe(*line.shortcut) : std::string();
         std::string entry = line.status.holder.empty()

@@ -23,7 +23,8 @@ class TraceLog;
 
 // One placement's or action's shortcut as the command line and the notice show it.
 struct ShortcutReportLine {
-    // The raw value: the target's or the action's (restore, nextScreen, previousScreen).
+    // The raw value: the target's or the action's (restore, nextScreen, previousScreen), or the
+    // zone shortcut's key.
     std::string_view name;
     // None for an action.
     std::optional<WindowTargetPosition> target;
@@ -61,9 +62,11 @@ public:
     // answer counts.
     void check();
 
-    // Every placement with a shortcut key, in the order of the default table.
+    // Every placement with a shortcut key, in the order of the default table, then the zone
+    // shortcuts in the order of theirs.
     std::vector<ShortcutReportLine> report() const;
-    // The report, then the actions, whose shortcuts have no default: what the command line lists.
+    // The placements, the actions (whose shortcuts have no default), then the zone shortcuts:
+    // what the command line lists.
     std::vector<ShortcutReportLine> listing() const;
     // The command line's listing: one line per placement or action, tab-separated: target,
     // combination or "none", state ("active", "taken", "none", "unavailable"), then the holder
@@ -73,7 +76,7 @@ public:
     std::string noticeText(const std::vector<ShortcutReportLine>& taken) const;
 
 private:
-    void probe(const std::vector<WindowTargetPosition>& targets);
+    void probe(const std::vector<std::string_view>& keys);
     void judge();
     std::optional<Shortcut> shortcutOf(std::string_view key) const;
     static std::string fingerprint(const std::vector<ShortcutReportLine>& taken);

@@ -4,6 +4,7 @@
 #include "logic/settings/SettingsKeys.h"
 #include "logic/settings/SettingsStore.h"
 #include "logic/shortcuts/VirtualKeyCodes.h"
+#include "logic/shortcuts/ZoneShortcuts.h"
 
 #include <map>
 #include <string>
@@ -42,6 +43,9 @@ void ShortcutManager::registerDefaultShortcuts() {
         m_settings.registerDefaults(
             {{std::string(key.name), Shortcut(row.keyCode, kDefaultModifierFlags).archived()}});
     }
+    for (const ZoneShortcut& row : ZoneShortcuts::all())
+        if (const auto shortcut = ZoneShortcuts::defaultShortcut(row))
+            m_settings.registerDefaults({{std::string(row.key), shortcut->archived()}});
 }
 
 std::optional<Shortcut> ShortcutManager::shortcut(WindowTargetPosition target) const {

@@ -1,5 +1,6 @@
 // ShortcutManager: the fourteen shortcut keys, their defaults, and their one-time registration in
-// the store's registration layer. Never writes a stored value.
+// the store's registration layer, with the defaults of the zone shortcuts (ZoneShortcuts). Never
+// writes a stored value.
 #pragma once
 
 #include "logic/placement/WindowTargetPosition.h"
@@ -26,7 +27,8 @@ public:
     ShortcutManager(const ShortcutManager&) = delete;
     ShortcutManager& operator=(const ShortcutManager&) = delete;
 
-    // Registers every default, one registration per key, in table order. Does work only the
+    // Registers every default, one registration per key, in table order, then the zone
+    // shortcuts' defaults. Does work only the
     // first time it is called on this manager; the program makes one manager per process.
     void registerDefaultShortcuts();
 

@@ -3,6 +3,7 @@
 // character of keys that type none. Knows nothing about the current layout.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -43,6 +44,8 @@ inline constexpr int leftArrow = 123;
 inline constexpr int rightArrow = 124;
 inline constexpr int downArrow = 125;
 inline constexpr int upArrow = 126;
+// 1 to 9 in the top row (not the keypad).
+inline constexpr std::array<int, 9> digits = {18, 19, 20, 21, 23, 22, 26, 28, 25};
 
 inline constexpr int kX11KeycodeOffset = 8;
 

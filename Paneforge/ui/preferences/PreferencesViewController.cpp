@@ -8,6 +8,7 @@
 #include "logic/settings/SettingsStore.h"
 #include "logic/support/TraceLog.h"
 #include "ui/preferences/ShortcutRecorderView.h"
+#include "ui/preferences/ZoneShortcutsView.h"
 #include "ui/windows/CustomWindowController.h"
 #include "ui/windows/LocKey.h"
 #include "ui_PreferencesViewController.h"
@@ -65,6 +66,9 @@ std::vector<PreferencesViewController::Row> PreferencesViewController::rows() co
 void PreferencesViewController::awakeFromNib() {
     localizeTexts();
     associateShortcutKeys();
+    // The zone shortcuts' group, built from their table, under the placements' recorders.
+    m_ui->mainLayout->insertWidget(m_ui->mainLayout->indexOf(m_ui->recorderHint) + 1,
+                                   new ZoneShortcutsView(m_context, this));
 }
 
 void PreferencesViewController::localizeTexts() {
@@ -248,14 +252,16 @@ ShortcutRecorderView* PreferencesViewController::shortcutView(const std::string&
     for (const Row& row : rows())
         if (row.key == key)
             return row.recorder;
-    return nullptr;
+    const auto* zones = findChild<ZoneShortcutsView*>();
+    return zones ? zones->shortcutView(key) : nullptr;
 }
 
 QLabel* PreferencesViewController::label(const std::string& key) const {
     for (const Row& row : rows())
         if (row.key == key)
             return row.label;
-    return nullptr;
+    const auto* zones = findChild<ZoneShortcutsView*>();
+    return zones ? zones->label(key) : nullptr;
 }
 
 QCheckBox* PreferencesViewController::autoLaunchCheckbox() const {

@@ -6,6 +6,7 @@
 #include "logic/ports/ShortcutBinder.h"
 #include "logic/shortcuts/KeyEquivalentText.h"
 #include "logic/shortcuts/Shortcut.h"
+#include "logic/shortcuts/ShortcutKeys.h"
 #include "logic/shortcuts/VirtualKeyCodes.h"
 #include "logic/support/TraceLog.h"
 #include "ui/adapters/QtKeyEquivalent.h"
@@ -163,7 +164,19 @@ void ShortcutRecorderView::keyPressEvent(QKeyEvent* event) {
                            " cannot be recorded");
         return;
     }
-    store(Shortcut(*keyCode, QtKeyEquivalent::modifierFlags(modifiers)).archived());
+    const Shortcut recorded(*keyCode, QtKeyEquivalent::modifierFlags(modifiers));
+    // One combination for two of Paneforge's shortcuts would do only one of them.
+    if (const auto holder = ShortcutKeys::holderOf(*m_settings, recorded, m_key)) {
+        m_hint = QString::fromStdString(m_localizer->text("Recorder.UsedBy"))
+                     .replace(QStringLiteral("%1"),
+                              QString::fromStdString(
+                                  ShortcutKeys::title(*holder, [this](const std::string& textKey) {
+                                      return m_localizer->text(textKey);
+                                  })));
+        update();
+        return;
+    }
+    store(recorded.archived());
     stopRecording();
 }
 

@@ -1,6 +1,7 @@
 // ShortcutRecorderView: records one global shortcut into its settings key. Click, then press a
-// combination; Escape cancels, Backspace or Delete clears. Shows the key's shortcut as it is
-// stored, and marks one that another program holds. Writes only its own key.
+// combination; Escape cancels, Backspace or Delete clears. A combination another of Paneforge's
+// shortcuts has is refused with its name. Shows the key's shortcut as it is stored, and marks
+// one that another program holds. Writes only its own key.
 #pragma once
 
 #include "logic/ports/ShortcutBinder.h"

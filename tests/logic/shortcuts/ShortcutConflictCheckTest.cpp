@@ -14,6 +14,7 @@
 #include "logic/shortcuts/ShortcutManager.h"
 #include "logic/shortcuts/ShortcutText.h"
 #include "logic/shortcuts/VirtualKeyCodes.h"
+#include "logic/shortcuts/ZoneShortcuts.h"
 #include "logic/support/TraceLog.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,8 @@ protected:
         manager.registerDefaultShortcuts();
         for (const auto& row : ShortcutManager::defaultShortcuts())
             binder.bind(SettingsKeys::shortcutKey(row.target).name, [] {});
+        for (const ZoneShortcut& row : ZoneShortcuts::all())
+            binder.bind(row.key, [] {});
     }
     ShortcutConflictCheck& check() {
         if (!m_check)
@@ -68,6 +71,9 @@ protected:
     std::map<std::string, std::string> states() {
         std::map<std::string, std::string> result;
         for (const ShortcutReportLine& line : check().report()) {
+            // A key without a combination (most zone shortcuts have no default) holds nothing.
+            if (line.status.state == BindingState::noShortcut)
+                continue;
             std::string state = line.status.state == BindingState::active  ? "active"
                                 : line.status.state == BindingState::taken ? "taken"
                                                                            : "other";
@@ -245,12 +251,15 @@ TEST_F(ShortcutConflictCheckTest, ListingHasOneTabSeparatedLinePerPlacementAndAc
     // The actions have no default; one of them recorded here.
     settings.setData("nextScreen", Shortcut(VirtualKeyCodes::j, 0x1C0000).archived());
     const std::string text = ShortcutConflictCheck::reportText(check().listing());
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 17);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 17 + 24);
     for (const char* line :
          {"top\tCtrl+Alt+Up\tactive\n", "left\tCtrl+Alt+Left\ttaken\tthe window manager (Mutter)\n",
           "right1_3\tCtrl+Alt+D\ttaken\n", "center\tnone\tnone\n", "restore\tnone\tnone\n",
-          "nextScreen\tCtrl+Alt+Super+J\t", "previousScreen\tnone\tnone\n"})
+          "nextScreen\tCtrl+Alt+Super+J\t", "previousScreen\tnone\tnone\n",
+          "zone3\tCtrl+Alt+Super+3\tactive\n", "nextLayout\tnone\tnone\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // The zone shortcuts come after the actions, so the older lines keep their places.
+    EXPECT_LT(text.find("previousScreen\t"), text.find("zone1\t"));
 
     ShortcutReportLine hostile{"top",
                                WindowTargetPosition::top,
@@ -258,4 +267,24 @@ TEST_F(ShortcutConflictCheckTest, ListingHasOneTabSeparatedLinePerPlacementAndAc
                                {BindingState::taken, "", "evil\nname\twith tabs"}};
     EXPECT_EQ(ShortcutConflictCheck::reportText({hostile}),
               "top\tCtrl+Alt+Up\ttaken\tevil name with tabs\n");
+}
+
+TEST_F(ShortcutConflictCheckTest, AZoneShortcutTheDesktopHoldsIsToldByItsTitleWithNoAlternative) {
+    const Shortcut ctrlAltSuper3(VirtualKeyCodes::digits[2], ZoneShortcuts::kDefaultModifierFlags);
+    desktop = {{ctrlAltSuper3, "GNOME: switch-to-application-3"}};
+    // A recorded layout key the window manager grabs is probed like the defaults.
+    settings.setData("nextLayout", Shortcut(VirtualKeyCodes::k, 0x1C0000).archived());
+    probe.held = {"Ctrl+Alt+Super+K"};
+    alerts.answers = {std::nullopt};
+    check().start();
+    EXPECT_EQ(states(), (std::map<std::string, std::string>{
+                            {"nextLayout", "taken by the window manager (Mutter)"},
+                            {"zone3", "taken by GNOME: switch-to-application-3"},
+                        }));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    const std::string& message = alerts.shown[0].message;
+    EXPECT_NE(message.find("[ZoneShortcut.Zone] 3"), std::string::npos) << message;
+    EXPECT_NE(message.find("[ZoneShortcut.NextLayout]"), std::string::npos) << message;
+    // The alternatives are the placements' own; these two have none to offer.
+    EXPECT_EQ(message.find("[TakenShortcuts.Alternatives]"), std::string::npos) << message;
 }
