@@ -159,7 +159,21 @@ void WindowManager::onScreenLayoutChanged(const ScreenLayoutChangedEvent& event)
     });
     std::vector<ScreenPtr> comeOrChanged = event.added;
     comeOrChanged.insert(comeOrChanged.end(), event.changed.begin(), event.changed.end());
+    if (comeOrChanged.empty())
+        return;
+    if (!snapBackIntoZones()) {
+        trace("windows stay where they are: snapping back into zones is off");
+        return;
+    }
     resnapZones(comeOrChanged);
+}
+
+void WindowManager::snapWindowsBackIntoZones() {
+    if (!m_windowSystemReady) {
+        trace("no window is put back into its zone: the window system is not ready");
+        return;
+    }
+    resnapZones(m_deps.windowSystem.screens());
 }
 
 double WindowManager::windowSpaceOffset() {
@@ -624,6 +638,10 @@ bool WindowManager::displayOverlayWindow() const {
 
 bool WindowManager::autoCenterWindow() const {
     return m_deps.settings.flagDefaultOn(SettingsKeys::autoCenterWindow);
+}
+
+bool WindowManager::snapBackIntoZones() const {
+    return m_deps.settings.flagDefaultOn(SettingsKeys::snapBackIntoZones);
 }
 
 bool WindowManager::restoreSizeOnDragAway() const {

@@ -64,6 +64,9 @@ public:
     void applyAction(WindowAction action, PlacementDone done = {});
     // Puts the current window on a zone of its monitor's layout.
     void applyZone(const ZoneRequest& request, PlacementDone done = {});
+    // Puts every window placed on a zone, on every screen, back into its zone now, whatever the
+    // preference for doing so on its own says.
+    void snapWindowsBackIntoZones();
     // Where the monitors' zone layouts come from; until it is set every monitor is Classic.
     void setZoneLayouts(std::function<const LayoutLibrary*()> zoneLayouts) {
         m_zoneLayouts = std::move(zoneLayouts);
@@ -123,6 +126,7 @@ public:
     bool cycleSizesOnRepeat() const;
     double windowGap() const;
     bool isExcluded(const WindowRef& window) const;
+    bool snapBackIntoZones() const;
     const PlacementMemory& placementMemory() const { return m_memory; }
 
 private:
