@@ -73,16 +73,19 @@ protected:
 TEST_F(StatusMenuTest, PlacementItemsAreDisabledUntilTheCheckSaysWindowsCanBeControlled) {
     controller.awakeFromNib();
     auto states = placementEnabled();
-    // The fourteen placements and the three window actions act on windows; the six commands
-    // do not.
+    // The fourteen placements, the three window actions and the snap back act on windows; the
+    // other commands do not. The layout submenu waits for a monitor to tell (none here).
     const auto windowItems = static_cast<std::ptrdiff_t>(MenuItems::kWindowItemCount);
     EXPECT_EQ(std::count(states.begin(), states.begin() + windowItems, false), 17);
-    EXPECT_EQ(std::count(states.begin() + windowItems, states.end(), true), 6);
+    EXPECT_EQ(std::count(states.begin() + windowItems, states.end(), true), 7);
+    EXPECT_FALSE(view.action(MenuItem::snapBack)->isEnabled());
+    EXPECT_FALSE(view.action(MenuItem::layout)->isEnabled());
 
     state.accessibilityGranted = true;
     notifications.post(NotificationCenter::kAuthorizedNotification);
     states = placementEnabled();
-    EXPECT_EQ(std::count(states.begin(), states.end(), true), 23);
+    EXPECT_EQ(std::count(states.begin(), states.end(), true), 25);
+    EXPECT_FALSE(view.action(MenuItem::layout)->isEnabled());
 }
 
 TEST_F(StatusMenuTest, SetUpWritesThePreferredPositionTitlesImagesAndBindsTheShortcuts) {
