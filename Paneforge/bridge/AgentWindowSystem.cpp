@@ -217,6 +217,15 @@ Expected<std::vector<AgentScreen>> AgentWindowSystem::readScreens(const QJsonObj
     return screens;
 }
 
+namespace {
+
+bool sameIdentity(const AgentScreen& a, const AgentScreen& b) {
+    return a.connector == b.connector && a.make == b.make && a.model == b.model &&
+           a.serial == b.serial;
+}
+
+} // namespace
+
 void AgentWindowSystem::setScreens(std::vector<AgentScreen> screens) {
     std::vector<AgentScreen> updated;
     for (AgentScreen& screen : screens) {
@@ -253,7 +262,10 @@ void AgentWindowSystem::setScreens(std::vector<AgentScreen> screens) {
         if (old == previous.end()) {
             event.added.push_back(ref);
             anyChange = true;
-        } else if (!(old->frame == screen.frame) || !(old->workArea == screen.workArea)) {
+        } else if (!(old->frame == screen.frame) || !(old->workArea == screen.workArea) ||
+                   !sameIdentity(*old, screen)) {
+            // A monitor named only now (GNOME asks mutter after the change) is a monitor whose
+            // layout may differ from what was assumed.
             event.changed.push_back(ref);
             anyChange = true;
         } else {

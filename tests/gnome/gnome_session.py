@@ -54,10 +54,13 @@ def recorded_copy(extension, program, folder):
 class Rig:
     """A running GNOME rig; its session's variables are in self.env."""
 
-    def __init__(self, extensions=(), settings=(), paneforge_program=STAND_IN):
+    def __init__(self, extensions=(), settings=(), paneforge_program=STAND_IN, monitors=None):
         """paneforge_program: what Paneforge's extension, among `extensions`, is to answer (None:
-        nothing recorded, as in an extension copied by hand)."""
+        nothing recorded, as in an extension copied by hand). monitors: their sizes, left to
+        right ("1920x1080,1280x800"); one of 1920x1080 when none."""
         args = [RIG, "start", "--owner", str(os.getpid())]
+        if monitors:
+            args += ["--size", monitors]
         copies = tempfile.mkdtemp(prefix="paneforge-extensions.")
         try:
             for extension in extensions:

@@ -40,10 +40,11 @@ KEYS = {
 
 
 class PaneforgeOnGnome:
-    def __init__(self, paneforge, extension):
+    def __init__(self, paneforge, extension, monitors=None):
         self.binary = paneforge
         # Recorded as --install-gnome-extension records it: the extension answers this program.
-        self.rig = Rig(extensions=[extension], paneforge_program=os.path.realpath(paneforge))
+        self.rig = Rig(extensions=[extension], paneforge_program=os.path.realpath(paneforge),
+                       monitors=monitors)
         env = dict(self.rig.env)
         # Paneforge's own windows need no screen here; it talks to the shell over the bus.
         # The stall monitor: the interface thread never waits for the shell (the extension's
@@ -293,12 +294,14 @@ class PaneforgeOnGnome:
         except AssertionError:
             self.check(False, "after the restart: %s" % self.frame("after"))
 
+    def cases(self):
+        return [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
+                self.top_bar_menu_places, self.drag_snaps_with_the_preview,
+                self.slow_client_leaves_maximized, self.zones_by_the_command_line,
+                self.layout_submenu, self.shell_restarts]
+
     def run(self):
-        cases = [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
-                 self.top_bar_menu_places, self.drag_snaps_with_the_preview,
-                 self.slow_client_leaves_maximized, self.zones_by_the_command_line,
-                 self.layout_submenu,
-                 self.shell_restarts]
+        cases = self.cases()
         passed = 0
         for case in cases:
             before = len(self.failures)
@@ -332,13 +335,96 @@ class PaneforgeOnGnome:
         self.rig.stop()
 
 
+class ZonesWhileAMonitorIsAway(PaneforgeOnGnome):
+    """Two monitors, each with its own layout; the right-hand one is taken out of the layout and
+    put back through mutter's display configuration, as the display settings do."""
+
+    def __init__(self, paneforge, extension):
+        super().__init__(paneforge, extension, monitors="1920x1080,1280x800")
+
+    def cases(self):
+        return [self.chooses_gnome_and_connects, self.both_layouts_kept_and_windows_back]
+
+    def display_config(self, method, *arguments):
+        return subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig",
+             "--object-path", "/org/gnome/Mutter/DisplayConfig",
+             "--method", "org.gnome.Mutter.DisplayConfig." + method, *arguments],
+            env=self.rig.env, capture_output=True, text=True, timeout=30, check=True).stdout
+
+    def use_monitors(self, count):
+        """The first `count` virtual monitors side by side, by their current modes."""
+        state = self.display_config("GetCurrentState")
+        serial = re.match(r"\(uint32 (\d+),", state).group(1)
+        monitors = re.findall(r"\(\('(Meta-\d+)', '[^']*', '[^']*', '[^']*'\), \[\('([^']+)', (\d+)", state)
+        logical, x = [], 0
+        for connector, mode, width in monitors[:count]:
+            logical.append("(%d, 0, 1.0, uint32 0, %s, [('%s', '%s', @a{sv} {})])"
+                           % (x, "true" if x == 0 else "false", connector, mode))
+            x += int(width)
+        self.display_config("ApplyMonitorsConfig", serial, "1", "[%s]" % ", ".join(logical),
+                            "@a{sv} {}")
+
+    def both_layouts_kept_and_windows_back(self):
+        def paneforge(*arguments):
+            return subprocess.run([self.binary, *arguments], env=self.rig.env, capture_output=True,
+                                  text=True, timeout=30)
+
+        def monitors():
+            return [line.split("\t") for line in paneforge("--layouts").stdout.splitlines()
+                    if line.startswith("monitor\t")]
+        # One window at a time: the shell may keep the focus on the newest window.
+        self.rig.spawn("x11", "xlogo", "-title", "left-one", "-name", "left-one")
+        self.rig.wait_for_window("left-one")
+        self.focus("left-one")
+        self.check(paneforge("--layout", "Rows 2").returncode == 0, "Rows 2 on the left")
+        self.rig.spawn("x11", "xlogo", "-title", "right-one", "-name", "right-one")
+        self.rig.wait_for_window("right-one")
+        # The shell places a new window once it is shown, possibly after the test's move: moved
+        # again until it stays.
+        for attempt in range(5):
+            self.rig.eval('rig.move("right-one", 2300, 300, 400, 300)')
+            wait_for(lambda: self.frame("right-one")[0] >= 1920, 10, "right-one on the right")
+            settled = time.monotonic()
+            wait_for(lambda: time.monotonic() - settled > 0.5)
+            if self.frame("right-one")[0] >= 1920:
+                break
+        self.focus("right-one")
+        self.check(paneforge("--layout", "Columns 3").returncode == 0, "Columns 3 on the right")
+        placed = paneforge("--place", "zone:2")
+        self.check(placed.returncode == 0, "zone:2 on the right: %s" % placed.stderr.strip())
+        # The right-hand monitor's middle column (no top bar there: it is on the primary).
+        zone2 = [1920 + round(1280 / 3), 0, round(2 * 1280 / 3) - round(1280 / 3), 800]
+        wait_for(lambda: self.frame("right-one") == zone2, 10, "right-one on zone 2")
+        named = [(m[1], m[3]) for m in monitors()]
+        self.check([layout for _, layout in named] == ["Rows 2", "Columns 3"],
+                   "the two layouts: %s" % named)
+        self.use_monitors(1)
+        try:
+            wait_for(lambda: self.frame("right-one")[0] < 1920, 20, "right-one moved off")
+            away = monitors()
+            self.check(["monitor", named[1][0]] == away[-1][:2] and away[-1][-1] == "absent"
+                       and away[-1][3] == "Columns 3", "the monitor away keeps its layout: %s" % away)
+        finally:
+            self.use_monitors(2)
+        try:
+            wait_for(lambda: self.frame("right-one") == zone2, 20, "right-one back on zone 2")
+        except AssertionError:
+            self.check(False, "back on zone 2: %s" % self.frame("right-one"))
+        self.check([(m[1], m[3]) for m in monitors()] == named,
+                   "both layouts after the return: %s" % monitors())
+
+
 def main():
-    test = PaneforgeOnGnome(sys.argv[1], sys.argv[2])
-    try:
-        ok = test.run()
-    finally:
-        test.stop()
-    sys.exit(0 if ok and not test.failures else 1)
+    ok = True
+    for kind in (PaneforgeOnGnome, ZonesWhileAMonitorIsAway):
+        test = kind(sys.argv[1], sys.argv[2])
+        try:
+            ok = test.run() and ok
+        finally:
+            test.stop()
+        ok = ok and not test.failures
+    sys.exit(0 if ok else 1)
 
 
 if __name__ == "__main__":

@@ -697,6 +697,78 @@ class PlacementOnTwoOutputs(unittest.TestCase):
         wait_for(lambda: self.session.frame(caption) == (960, 0, 960, 1080))
 
 
+class ZonesWhileAnOutputIsAway(unittest.TestCase):
+    """Two outputs, each with its own layout; the right-hand one is turned off and on again
+    (KDE's output management, as unplugging and plugging a monitor looks to every client)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(outputs=2)
+        cls.session.start_paneforge()
+        xlogo(cls.session, "pf-x-away")
+        native(cls.session, "pf-wl-away")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    def paneforge(self, *arguments):
+        return subprocess.run([ARGS.paneforge, *arguments], env=dict(self.session.env, LANGUAGE="en"),
+                              capture_output=True, text=True, timeout=20)
+
+    def switch(self, output, state):
+        switched = self.session.run(ARGS.output_switch, output, state, check=False)
+        self.assertEqual(switched.returncode, 0, switched.stderr)
+
+    def test_both_layouts_are_kept_and_the_zoned_windows_go_back(self):
+        outputs = [line.split()[0] for line in
+                   sorted(self.session.run(ARGS.output_switch, "list").stdout.splitlines(),
+                          key=lambda line: int(line.split()[1]))]
+        self.assertEqual(len(outputs), 2, outputs)
+        # Paneforge's names for the monitors, left to right as KWin's virtual outputs are (the
+        # output's own name on KWin 6; KWin 5's scripts know outputs only by their order).
+        monitors = [line.split("\t")[1] for line in self.paneforge("--layouts").stdout.splitlines()
+                    if line.startswith("monitor\t")]
+        self.assertEqual(len(monitors), 2, monitors)
+        left, right = monitors
+        self.session.set_frame("pf-wl-away", (300, 300, 400, 300))
+        wait_for(lambda: self.session.frame("pf-wl-away") == (300, 300, 400, 300))
+        self.session.activate("pf-wl-away")
+        self.assertEqual(self.paneforge("--layout", "Rows 2").returncode, 0)
+        # Both windows on zones of the right-hand output's three columns.
+        zones = {"pf-x-away": 2, "pf-wl-away": 3}
+        for caption, zone in zones.items():
+            self.session.set_frame(caption, (2300, 300, 400, 300))
+            wait_for(lambda: self.session.frame(caption) == (2300, 300, 400, 300))
+            self.session.activate(caption)
+            self.assertEqual(self.paneforge("--layout", "Columns 3").returncode, 0)
+            placed = self.paneforge("--place", "zone:%d" % zone)
+            self.assertEqual(placed.returncode, 0, placed.stderr)
+
+        def column(zone):
+            x1, x2 = round(1920 + 1920 * (zone - 1) / 3), round(1920 + 1920 * zone / 3)
+            return (x1, 0, x2 - x1, 1080)
+        for caption, zone in zones.items():
+            self.assertEqual(self.session.frame(caption), column(zone), caption)
+        layouts = r"(?m)^monitor\t%s\t[^\t]*\t%s$"
+        try:
+            self.switch(outputs[1], "off")
+            for caption in zones:
+                wait_for(lambda: self.session.frame(caption)[0] < 1920,
+                         what=caption + " moved onto the left-hand output")
+            listed = self.paneforge("--layouts").stdout
+            self.assertRegex(listed, layouts % (left, "Rows 2"), listed)
+            self.assertRegex(listed, (layouts % (right, "Columns 3"))[:-1] + r"\tabsent$", listed)
+        finally:
+            self.switch(outputs[1], "on")
+        for caption, zone in zones.items():
+            wait_for(lambda: self.session.frame(caption) == column(zone),
+                     what="%s back on zone %d" % (caption, zone))
+        listed = self.paneforge("--layouts").stdout
+        self.assertRegex(listed, layouts % (left, "Rows 2"), listed)
+        self.assertRegex(listed, layouts % (right, "Columns 3"), listed)
+
+
 class Lifecycle(unittest.TestCase):
     """KWin restarting under Paneforge, and Paneforge quitting."""
 
@@ -1020,6 +1092,7 @@ def main():
     parser.add_argument("--paneforge", required=True)
     parser.add_argument("--fake-input", required=True)
     parser.add_argument("--wayland-window", required=True)
+    parser.add_argument("--output-switch", required=True)
     parser.add_argument("--rig", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

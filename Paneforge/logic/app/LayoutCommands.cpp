@@ -36,17 +36,25 @@ std::vector<std::string> LayoutCommands::layoutLines() const {
     return lines;
 }
 
+std::string LayoutCommands::monitorLine(const MonitorIdentity& monitor, const std::string& layout) {
+    std::string product = monitor.make;
+    if (!monitor.model.empty())
+        product += (product.empty() ? "" : " ") + monitor.model;
+    return "monitor\t" + field(monitor.connector) + "\t" + field(product) + "\t" + field(layout);
+}
+
 LayoutCommands::Answer LayoutCommands::list() const {
     Answer answer{layoutLines(), std::nullopt};
     const std::vector<MonitorIdentity> present = presentMonitors();
     for (std::size_t i = 0; i < present.size(); ++i) {
         const MonitorIdentity& monitor = present[i];
-        std::string product = monitor.make;
-        if (!monitor.model.empty())
-            product += (product.empty() ? "" : " ") + monitor.model;
-        answer.lines.push_back("monitor\t" + field(monitor.connector) + "\t" + field(product) +
-                               "\t" + field(m_deps.store.library().layoutFor(present, i).name()));
+        answer.lines.push_back(
+            monitorLine(monitor, m_deps.store.library().layoutFor(present, i).name()));
     }
+    // A monitor that is away keeps its layout for when it returns; say so, marked.
+    for (const LayoutAssignments::Entry& entry :
+         m_deps.store.library().assignments().absentMonitors(present))
+        answer.lines.push_back(monitorLine(entry.monitor, entry.layout) + "\tabsent");
     return answer;
 }
 

@@ -48,6 +48,8 @@ private:
     // The index among the present screens of the active window's monitor.
     Expected<std::size_t> activeMonitor() const;
     std::vector<std::string> layoutLines() const;
+    // A monitor's line of the list: connector, make and model, layout.
+    static std::string monitorLine(const MonitorIdentity& monitor, const std::string& layout);
 
     Dependencies m_deps;
 };

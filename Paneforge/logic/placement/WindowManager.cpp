@@ -361,6 +361,7 @@ void WindowManager::resnapZones(const std::vector<ScreenPtr>& screens) {
         const ZoneLayout& layout = zoneLayoutOf(*screen);
         if (layout.usesTargets())
             continue;
+        m_zoneMemory.monitorChanged(screen->identity());
         for (const ZoneMemory::Resnap& back :
              m_zoneMemory.resnap(screen->identity(), layout.name(), screen->visibleFrame(), gap)) {
             const Rect frame{back.frame.x, back.frame.y + offset, back.frame.width,
@@ -372,6 +373,35 @@ void WindowManager::resnapZones(const std::vector<ScreenPtr>& screens) {
             requestFrame(back.window, frame, PlacementMemory::Placement{std::nullopt, 0, frame}, {},
                          m_zoneMemory.placement(*back.window));
         }
+    }
+}
+
+void WindowManager::putBackAfterDesktopMove(const WindowPtr& window, const Rect& frame) {
+    // Checked in this order so that most frame changes cost nothing here.
+    if (!m_zoneMemory.awaitsDesktopMove(*window) || m_mouseMonitor ||
+        m_deps.pointer.isLeftButtonDown())
+        return;
+    const std::optional<ZoneMemory::Placement> placement = m_zoneMemory.placement(*window);
+    if (!placement)
+        return;
+    for (const ScreenPtr& screen : m_deps.windowSystem.screens()) {
+        if (screen->identity() != placement->monitor)
+            continue;
+        const double offset = windowSpaceOffset();
+        const Rect windowFrame{frame.x, frame.y - offset, frame.width, frame.height};
+        const std::optional<Rect> back =
+            m_zoneMemory.movedByDesktop(*window, windowFrame, zoneLayoutOf(*screen).name(),
+                                        screen->visibleFrame(), windowGap());
+        if (!back)
+            return;
+        const Rect request{back->x, back->y + offset, back->width, back->height};
+        traceLazy([&] {
+            return "back to its zone after the desktop moved it on " + screen->description() +
+                   ": " + window->title() + " " + request.description();
+        });
+        requestFrame(window, request, PlacementMemory::Placement{std::nullopt, 0, request}, {},
+                     placement);
+        return;
     }
 }
 
@@ -676,6 +706,8 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
     }
     if (m_isManipulating)
         return;
+    if (event.external && event.window)
+        putBackAfterDesktopMove(event.window, event.newFrame);
     if (event.oldFrame.width != event.newFrame.width ||
         event.oldFrame.height != event.newFrame.height) {
         // The dragged window resized mid-drag (the window manager's own tiling at an edge): the

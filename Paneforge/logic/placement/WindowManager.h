@@ -147,6 +147,10 @@ private:
     // Windows placed on zones of these screens' monitors go back to their zones (a monitor
     // came back, its visible frame changed).
     void resnapZones(const std::vector<ScreenPtr>& screens);
+    // After such a change, the desktop's own first move of a window on a zone there (no drag)
+    // is answered by putting it back on its zone: desktops restore windows to about where they
+    // were, not always to the pixel.
+    void putBackAfterDesktopMove(const WindowPtr& window, const Rect& frame);
     // The region target's frame on a visible frame, at a step of the size cycle, with the gap.
     Rect placedFrame(WindowTargetPosition target, const Rect& visibleFrame,
                      std::size_t sizeStep) const;

@@ -46,6 +46,23 @@ std::optional<std::string> LayoutAssignments::layoutFor(const std::vector<Monito
     return std::nullopt;
 }
 
+std::vector<LayoutAssignments::Entry>
+LayoutAssignments::absentMonitors(const std::vector<MonitorIdentity>& present) const {
+    const std::vector<MonitorIdentity> remembered = rememberedMonitors();
+    std::vector<bool> isPresent(remembered.size(), false);
+    for (const std::optional<std::size_t>& matched : MonitorMatch::match(remembered, present))
+        if (matched)
+            isPresent[*matched] = true;
+    std::vector<Entry> absent;
+    for (const Entry& entry : m_entries) {
+        const auto index = static_cast<std::size_t>(
+            std::find(remembered.begin(), remembered.end(), entry.monitor) - remembered.begin());
+        if (!entry.workspace && !isPresent[index])
+            absent.push_back(entry);
+    }
+    return absent;
+}
+
 void LayoutAssignments::assign(const std::vector<MonitorIdentity>& present, std::size_t monitor,
                                std::string layout, std::optional<int> workspace) {
     if (monitor >= present.size())

@@ -31,6 +31,10 @@ public:
     void assign(const std::vector<MonitorIdentity>& present, std::size_t monitor,
                 std::string layout, std::optional<int> workspace = std::nullopt);
 
+    // The whole-monitor entries of the remembered monitors no present monitor is: what they will
+    // have when they return.
+    std::vector<Entry> absentMonitors(const std::vector<MonitorIdentity>& present) const;
+
     // A deleted layout: its monitors return to the default.
     void layoutRemoved(std::string_view name);
     void layoutRenamed(std::string_view from, const std::string& to);

@@ -48,12 +48,27 @@ public:
     std::vector<Resnap> resnap(const MonitorIdentity& monitor, const std::string& layout,
                                const Rect& visibleFrame, double gap) const;
 
+    // The monitor came back or its visible frame changed: the desktop may still move its
+    // windows back by itself, to about where they were (mutter does, a pixel off). The first such
+    // move of each window placed on it is answered by movedByDesktop.
+    void monitorChanged(const MonitorIdentity& monitor);
+    // A window moved by someone else with no drag, at the frame it has now: when it was on a zone
+    // of a monitor that changed since and this is its first move after, the frame of its zone on
+    // the visible frame now, unless it is there already. Once per window and change.
+    std::optional<Rect> movedByDesktop(const WindowRef& window, const Rect& now,
+                                       const std::string& layout, const Rect& visibleFrame,
+                                       double gap);
+    // Whether a window waits for the desktop's move after a monitor change (cheap; checked
+    // before asking the pointer anything).
+    bool awaitsDesktopMove(const WindowRef& window) const;
+
     std::size_t size() const { return m_records.size(); }
 
 private:
     struct Record {
         WindowPtr window;
         Placement placement;
+        bool awaitsDesktopMove = false;
     };
     std::vector<Record> m_records;
 };

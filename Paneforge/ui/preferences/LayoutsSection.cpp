@@ -7,7 +7,6 @@
 #include "logic/settings/SettingsStore.h"
 #include "logic/support/TraceLog.h"
 #include "logic/zones/LayoutTransfer.h"
-#include "logic/zones/MonitorMatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +21,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -160,17 +158,8 @@ void LayoutsSection::refreshMonitors() {
     for (const MonitorIdentity& identity : present)
         m_monitors.push_back({identity, true});
     // The remembered monitors no present one is: they keep their layouts for their return.
-    std::vector<MonitorIdentity> remembered;
-    for (const LayoutAssignments::Entry& entry : library.assignments().entries())
-        if (std::find(remembered.begin(), remembered.end(), entry.monitor) == remembered.end())
-            remembered.push_back(entry.monitor);
-    std::vector<bool> matched(remembered.size(), false);
-    for (const std::optional<std::size_t>& index : MonitorMatch::match(remembered, present))
-        if (index)
-            matched[*index] = true;
-    for (std::size_t i = 0; i < remembered.size(); ++i)
-        if (!matched[i])
-            m_monitors.push_back({remembered[i], false});
+    for (const LayoutAssignments::Entry& entry : library.assignments().absentMonitors(present))
+        m_monitors.push_back({entry.monitor, false});
 
     // Later: the change may come from one of these boxes, still in its signal.
     while (QLayoutItem* item = m_monitorGrid->takeAt(0)) {

@@ -132,3 +132,19 @@ TEST(LayoutLibrary, ImportedLayoutsWithATakenNameAreRenamedNotReplaced) {
     EXPECT_EQ(names, (std::vector<std::string>{"Mine 2", "Mine 3", "Columns 2 2"}));
     EXPECT_EQ(library.find("Mine")->zones(), mine.value().zones());
 }
+
+TEST(LayoutAssignments, AMonitorAwayIsListedWithWhatItWillHaveOnItsReturn) {
+    LayoutAssignments assignments;
+    assignments.assign({kLeftDell, kRightDell}, 0, "Columns 3");
+    assignments.assign({kLeftDell, kRightDell}, 1, "Grid 2x2");
+    assignments.setPerWorkspace(true);
+    assignments.assign({kLeftDell, kRightDell}, 1, "Focus", 2);
+
+    EXPECT_TRUE(assignments.absentMonitors({kLeftDell, kRightDell}).empty());
+    // Only the whole-monitor entry of the one away; its twin on the other connector is present.
+    const std::vector<LayoutAssignments::Entry> away = assignments.absentMonitors({kLeftDell});
+    ASSERT_EQ(away.size(), 1u);
+    EXPECT_EQ(away[0].monitor, kRightDell);
+    EXPECT_EQ(away[0].layout, "Grid 2x2");
+    EXPECT_EQ(assignments.absentMonitors({}).size(), 2u);
+}

@@ -72,3 +72,63 @@ TEST(ZoneMemory, WindowsMovedOnTheMonitorOtherLayoutsAndClosedWindowsStay) {
     memory.placed(other, middleOf(kVisible));
     EXPECT_EQ(memory.size(), 2u);
 }
+
+TEST(ZoneMemory, AWindowTheDesktopPutBackAPixelOffGoesBackToItsZone) {
+    FakeWindowSystem system;
+    const Rect zone = ZoneGeometry::frame(kMiddle, kVisible, 8);
+    auto window = system.addWindow("editor", zone);
+    ZoneMemory memory;
+    memory.placed(window, middleOf(kVisible));
+    const Rect visibleNow{1920, 40, 1800, 960}; // a panel came with the monitor
+    struct Case {
+        const char* what;
+        Rect now;
+        bool back;
+    };
+    for (const Case& c :
+         {Case{"a pixel left", Rect{zone.x - 1, zone.y, zone.width, zone.height}, true},
+          Case{"two pixels narrower", Rect{zone.x, zone.y, zone.width - 2, zone.height}, true},
+          Case{"three pixels down", Rect{zone.x, zone.y + 3, zone.width, zone.height}, false}}) {
+        window->frameRect = c.now;
+        EXPECT_EQ(memory.resnap(kMonitor, "Columns 3", visibleNow, 8).size(), c.back ? 1u : 0u)
+            << c.what;
+    }
+}
+
+TEST(ZoneMemory, TheDesktopsFirstMoveAfterAMonitorReturnsIsAnsweredOnceThenLeftAlone) {
+    FakeWindowSystem system;
+    const Rect zone = ZoneGeometry::frame(kMiddle, kVisible, 8);
+    auto window = system.addWindow("editor", zone);
+    auto other = system.addWindow("elsewhere", Rect{100, 100, 600, 400});
+    ZoneMemory memory;
+    memory.placed(window, middleOf(kVisible));
+    const Rect nudged{zone.x - 1, zone.y, zone.width, zone.height};
+
+    // Before any monitor change a move is the user's or a program's: not answered.
+    EXPECT_FALSE(memory.awaitsDesktopMove(*window));
+    EXPECT_EQ(memory.movedByDesktop(*window, nudged, "Columns 3", kVisible, 8), std::nullopt);
+
+    memory.monitorChanged(MonitorIdentity{"HDMI-1", "LG", "34WN80C", ""});
+    EXPECT_FALSE(memory.awaitsDesktopMove(*window)) << "another monitor changed";
+
+    memory.monitorChanged(kMonitor);
+    EXPECT_TRUE(memory.awaitsDesktopMove(*window));
+    EXPECT_FALSE(memory.awaitsDesktopMove(*other)) << "never placed on a zone";
+    EXPECT_EQ(memory.movedByDesktop(*window, nudged, "Columns 3", kVisible, 8), zone);
+    EXPECT_FALSE(memory.awaitsDesktopMove(*window));
+    EXPECT_EQ(memory.movedByDesktop(*window, nudged, "Columns 3", kVisible, 8), std::nullopt)
+        << "once per change";
+
+    struct Case {
+        const char* what;
+        Rect now;
+        const char* layout;
+    };
+    for (const Case& c : {Case{"already at its zone", zone, "Columns 3"},
+                          Case{"the monitor has another layout now", nudged, "Rows 2"}}) {
+        memory.monitorChanged(kMonitor);
+        EXPECT_EQ(memory.movedByDesktop(*window, c.now, c.layout, kVisible, 8), std::nullopt)
+            << c.what;
+        EXPECT_FALSE(memory.awaitsDesktopMove(*window)) << c.what;
+    }
+}
