@@ -165,7 +165,7 @@ void WindowManager::onScreenLayoutChanged(const ScreenLayoutChangedEvent& event)
         trace("windows stay where they are: snapping back into zones is off");
         return;
     }
-    resnapZones(comeOrChanged);
+    resnapZones(comeOrChanged, true);
 }
 
 void WindowManager::snapWindowsBackIntoZones() {
@@ -173,7 +173,9 @@ void WindowManager::snapWindowsBackIntoZones() {
         trace("no window is put back into its zone: the window system is not ready");
         return;
     }
-    resnapZones(m_deps.windowSystem.screens());
+    // No monitor changed: the desktop has no move of its own to make, and a later move of a
+    // zoned window is the user's.
+    resnapZones(m_deps.windowSystem.screens(), false);
 }
 
 double WindowManager::windowSpaceOffset() {
@@ -354,14 +356,15 @@ void WindowManager::applyZone(const ZoneRequest& request, PlacementDone done) {
                                        {}});
 }
 
-void WindowManager::resnapZones(const std::vector<ScreenPtr>& screens) {
+void WindowManager::resnapZones(const std::vector<ScreenPtr>& screens, bool monitorsChanged) {
     const double offset = windowSpaceOffset();
     const double gap = windowGap();
     for (const ScreenPtr& screen : screens) {
         const ZoneLayout& layout = zoneLayoutOf(*screen);
         if (layout.usesTargets())
             continue;
-        m_zoneMemory.monitorChanged(screen->identity());
+        if (monitorsChanged)
+            m_zoneMemory.monitorChanged(screen->identity());
         for (const ZoneMemory::Resnap& back :
              m_zoneMemory.resnap(screen->identity(), layout.name(), screen->visibleFrame(), gap)) {
             const Rect frame{back.frame.x, back.frame.y + offset, back.frame.width,

@@ -144,9 +144,10 @@ private:
     void requestFrame(const WindowPtr& window, const Rect& request,
                       std::optional<PlacementMemory::Placement> placement, PlacementDone done = {},
                       std::optional<ZoneMemory::Placement> zone = std::nullopt);
-    // Windows placed on zones of these screens' monitors go back to their zones (a monitor
-    // came back, its visible frame changed).
-    void resnapZones(const std::vector<ScreenPtr>& screens);
+    // Windows placed on zones of these screens' monitors go back to their zones. monitorsChanged:
+    // the monitors came back or their visible frames changed, so the desktop may still move their
+    // windows itself; false for the command, where it has nothing of its own to move.
+    void resnapZones(const std::vector<ScreenPtr>& screens, bool monitorsChanged);
     // After such a change, the desktop's own first move of a window on a zone there (no drag)
     // is answered by putting it back on its zone: desktops restore windows to about where they
     // were, not always to the pixel.

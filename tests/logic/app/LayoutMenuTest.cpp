@@ -246,4 +246,21 @@ TEST_F(LayoutMenu, TheCommandLeavesWindowsTheUserMovedAndThoseAlreadyInPlace) {
     EXPECT_TRUE(ws.setFrameLog.empty()) << "moved by the user: on no zone any more";
 }
 
+// The command is no monitor change: a move of a zoned window after it (the user's, with the
+// keyboard) is not taken for the desktop putting a window back, and stays.
+TEST_F(LayoutMenu, AMoveAfterTheCommandIsNotUndone) {
+    controller.layoutChosen("Columns 3");
+    manager.applyZone(ZoneRequest::number(2));
+    settle();
+    controller.itemChosen(MenuItem::snapBack);
+    settle();
+    ws.setFrameLog.clear();
+    pointer.leftButtonDown = false;
+    const Rect old = window->frameRect;
+    window->frameRect = {old.x + 40, old.y + 30, old.width, old.height};
+    ws.frameChanged({true, window, old, window->frameRect});
+    settle();
+    EXPECT_TRUE(ws.setFrameLog.empty());
+}
+
 } // namespace
