@@ -67,7 +67,7 @@ ApplicationSession::ApplicationSession(QCoreApplication& app, ApplicationBasics&
                if (!m_browser.open(m_comUtil.currentToolsPageAddress()))
                    m_trace.write("menu: the tools page address cannot be opened");
            },
-           [this] { m_updatePrompts.checkFromMenu(); }, [this] { quit(); }})
+           [this] { m_updatePrompts.checkFromMenu(); }, [this] { quit(); }, &m_layoutCommands})
     , m_zoneShortcuts({m_desktop.shortcutBinder, m_windowManager, m_layoutCommands, trace})
     , m_desktopName(
           DesktopKeybindings::desktopOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString()))
@@ -120,7 +120,9 @@ UiContext ApplicationSession::uiContext() {
                      [this] { quit(); },
                      [this] { return m_windowManager.runningApplications(); },
                      m_desktop.doubleSnappingDesktop,
-                     m_desktop.installGnomeExtension};
+                     m_desktop.installGnomeExtension,
+                     &m_layouts,
+                     [this] { return m_layoutCommands.presentMonitors(); }};
 }
 
 // Quitting saves what was written without a flush and lets go of the single-instance socket at
@@ -162,9 +164,11 @@ int ApplicationSession::run() {
 }
 
 void ApplicationSession::connectStatusMenu() {
-    m_statusMenu.setHandlers({[this] { m_statusMenuController.menuNeedsUpdate(); },
-                              [this] { m_statusMenuController.menuWillOpen(); },
-                              [this](MenuItem item) { m_statusMenuController.itemChosen(item); }});
+    m_statusMenu.setHandlers(
+        {[this] { m_statusMenuController.menuNeedsUpdate(); },
+         [this] { m_statusMenuController.menuWillOpen(); },
+         [this](MenuItem item) { m_statusMenuController.itemChosen(item); },
+         [this](const std::string& layout) { m_statusMenuController.layoutChosen(layout); }});
     m_statusMenuController.awakeFromNib();
     // After the menu's set-up, which registers the defaults.
     m_zoneShortcuts.bindShortcuts();

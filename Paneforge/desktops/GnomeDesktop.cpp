@@ -130,8 +130,13 @@ void GnomeDesktop::agentEvent(const QJsonObject& event) {
 bool GnomeDesktop::menuEvent(const QString& name, const QJsonObject& event) {
     if (name == QLatin1String("menuActivated")) {
         const Expected<std::optional<MenuItem>> item = GnomeTopBarMenu::itemActivated(event);
+        const Expected<std::optional<std::string>> layout = m_topBarMenu.layoutActivated(event);
         if (!item)
             m_trace.write("gnome: refused a menuActivated: " + item.error().description);
+        else if (!layout)
+            m_trace.write("gnome: refused a menuActivated: " + layout.error().description);
+        else if (item.value() == MenuItem::layout && layout.value() && m_menu)
+            m_menu->layoutChosen(*layout.value());
         else if (item.value() && m_menu)
             m_menu->itemChosen(*item.value());
         else

@@ -7,14 +7,16 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
-// Halves, quarters, thirds, the whole-screen moves, restore and the monitor moves, then the
-// commands: as the tray menu groups them (a separator after each group's last item).
-constexpr std::array<MenuItem, 8> kGroupEnds{MenuItem::bottom,         MenuItem::bottomRight,
-                                             MenuItem::right1_3,       MenuItem::tileAllWindows,
-                                             MenuItem::previousScreen, MenuItem::preferences,
-                                             MenuItem::checkUpdate,    MenuItem::help};
+// Halves, quarters, thirds, the whole-screen moves, restore and the monitor moves, the layouts,
+// then the commands: as the tray menu groups them (a separator after each group's last item).
+constexpr std::array<MenuItem, 9> kGroupEnds{
+    MenuItem::bottom,         MenuItem::bottomRight,    MenuItem::right1_3,
+    MenuItem::tileAllWindows, MenuItem::previousScreen, MenuItem::editLayouts,
+    MenuItem::preferences,    MenuItem::checkUpdate,    MenuItem::help};
 
 std::size_t indexOf(MenuItem item) {
     for (std::size_t i = 0; i < MenuItems::kAll.size(); ++i)
@@ -59,6 +61,32 @@ void GnomeTopBarMenu::setEnabled(MenuItem item, bool enabled) {
     schedule();
 }
 
+void GnomeTopBarMenu::setLayoutChoices(const std::vector<LayoutChoice>& choices) {
+    std::vector<LayoutChoice> sent(
+        choices.begin(),
+        choices.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(choices.size()),
+                                                   kMaxLayoutChoices));
+    // The menu opening asks for the choices each time; only a change is sent.
+    if (sent == m_layoutChoices)
+        return;
+    m_layoutChoices = std::move(sent);
+    schedule();
+}
+
+Expected<std::optional<std::string>>
+GnomeTopBarMenu::layoutActivated(const QJsonObject& event) const {
+    if (!event.contains(QStringLiteral("choice")))
+        return std::optional<std::string>();
+    const Expected<long> place =
+        BridgeMessageReader::integer(event, "choice", 0, kMaxLayoutChoices - 1);
+    if (!place)
+        return place.error();
+    if (static_cast<std::size_t>(place.value()) >= m_layoutChoices.size())
+        return Error{"the menu has no layout at place " + std::to_string(place.value())};
+    return std::optional<std::string>(
+        m_layoutChoices[static_cast<std::size_t>(place.value())].name);
+}
+
 void GnomeTopBarMenu::republish() {
     m_scheduled = false;
     schedule();
@@ -83,12 +111,21 @@ QJsonObject GnomeTopBarMenu::command() const {
     for (std::size_t i = 0; i < MenuItems::kAll.size(); ++i) {
         const MenuItemEntry& entry = MenuItems::kAll[i];
         const State& state = m_states[i];
-        items.append(QJsonObject{{QStringLiteral("name"),
-                                  QString::fromUtf8(entry.titleKey.data(),
-                                                    static_cast<qsizetype>(entry.titleKey.size()))},
-                                 {QStringLiteral("label"), QString::fromStdString(state.title)},
-                                 {QStringLiteral("accel"), QString::fromStdString(state.keyText)},
-                                 {QStringLiteral("enabled"), state.enabled}});
+        QJsonObject item{{QStringLiteral("name"),
+                          QString::fromUtf8(entry.titleKey.data(),
+                                            static_cast<qsizetype>(entry.titleKey.size()))},
+                         {QStringLiteral("label"), QString::fromStdString(state.title)},
+                         {QStringLiteral("accel"), QString::fromStdString(state.keyText)},
+                         {QStringLiteral("enabled"), state.enabled}};
+        if (entry.item == MenuItem::layout) {
+            QJsonArray choices;
+            for (const LayoutChoice& choice : m_layoutChoices)
+                choices.append(
+                    QJsonObject{{QStringLiteral("label"), QString::fromStdString(choice.name)},
+                                {QStringLiteral("checked"), choice.checked}});
+            item.insert(QStringLiteral("choices"), choices);
+        }
+        items.append(item);
         for (const MenuItem end : kGroupEnds)
             if (entry.item == end)
                 items.append(QJsonObject{{QStringLiteral("separator"), true}});

@@ -1,7 +1,8 @@
 // GnomeTopBarMenu: the tray menu as GNOME Shell shows it (GNOME shows no tray icons): the
-// extension's top-bar menu, with the same items, titles, key texts and enabled states, which the
-// status menu controller drives as it drives the tray. Sends the whole menu to the agent as one
-// command whenever something changed; the agent reports the item chosen, by name.
+// extension's top-bar menu, with the same items, titles, key texts, enabled states and layout
+// submenu, which the status menu controller drives as it drives the tray. Sends the whole menu to
+// the agent as one command whenever something changed; the agent reports the item chosen, by
+// name, and a layout chosen by its place in the submenu.
 #pragma once
 
 #include "logic/ports/StatusMenuView.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class GnomeTopBarMenu final : public QObject, public StatusMenuView {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     void setKeyEquivalent(MenuItem item, const std::string& text,
                           std::uint32_t modifierFlags) override;
     void setEnabled(MenuItem item, bool enabled) override;
+    // At most kMaxLayoutChoices are sent, the first in list order: the protocol's bound.
+    void setLayoutChoices(const std::vector<LayoutChoice>& choices) override;
 
     // The agent said hello (again): it has no menu yet.
     void republish();
@@ -41,6 +45,11 @@ public:
     // The item a "menuActivated" event names, read as the bridge reads every string an agent
     // sends (at most 4 KiB): an error for a longer name, none for a name Paneforge does not know.
     static Expected<std::optional<MenuItem>> itemActivated(const QJsonObject& event);
+    // The name of the layout a "menuActivated" of the layout submenu chose (its "choice", the
+    // place in the submenu as last sent); none when the event chose no layout, an error for a
+    // place out of range.
+    Expected<std::optional<std::string>> layoutActivated(const QJsonObject& event) const;
+    static constexpr int kMaxLayoutChoices = 64;
     // The menu command as it would be sent now.
     QJsonObject command() const;
 
@@ -59,4 +68,5 @@ private:
     bool m_created = false;
     bool m_scheduled = false;
     std::array<State, MenuItems::kAll.size()> m_states;
+    std::vector<LayoutChoice> m_layoutChoices;
 };

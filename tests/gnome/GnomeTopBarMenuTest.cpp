@@ -44,15 +44,15 @@ TEST(GnomeTopBarMenu, SendsOneCommandPerPassOnlyOnceCreated) {
     const QJsonObject command = sent.commands.front();
     EXPECT_EQ(command["command"].toString(), "menu");
     const QJsonArray items = command["items"].toArray();
-    // Twenty-three items and eight separators, as the tray groups them.
-    ASSERT_EQ(items.size(), 31);
+    // Twenty-six items and nine separators, as the tray groups them.
+    ASSERT_EQ(items.size(), 35);
     EXPECT_EQ(items[0].toObject()["name"].toString(), "Position.Top");
     EXPECT_TRUE(items[4].toObject()["separator"].toBool()) << "after the halves";
     const QJsonObject left = items[1].toObject();
     EXPECT_EQ(left["label"].toString(), "Position.Left text");
     EXPECT_EQ(left["accel"].toString(), QString::fromUtf8("mods786432+\xEF\x9C\x82"));
     EXPECT_TRUE(left["enabled"].toBool());
-    const QJsonObject last = items[30].toObject();
+    const QJsonObject last = items[34].toObject();
     EXPECT_EQ(last["name"].toString(), "Menu.Quit");
     bool tileAllDisabled = false;
     for (const auto& value : items)
@@ -114,6 +114,65 @@ TEST(GnomeTopBarMenu, AnActivatedNameIsReadWithinTheBridgesLimitForAString) {
         ASSERT_FALSE(item) << tooLong.size();
         EXPECT_NE(item.error().description.find("longer than 4096 bytes"), std::string::npos)
             << item.error().description;
+    }
+}
+
+// The layout submenu: its radio items go with the Layout item, only a change is sent again, and
+// the place the agent reports back leads to the layout's name; a place outside what was sent is
+// refused, as is one beyond the protocol's bound.
+TEST(GnomeTopBarMenu, LayoutChoicesRideOnTheLayoutItemAndComeBackByPlace) {
+    Sent sent;
+    GnomeTopBarMenu menu = menuFor(sent);
+    menu.createStatusItem("statusIcon");
+    menu.setLayoutChoices({{"Classic", false}, {"Columns 3", true}, {"Mine & yours", false}});
+    settle();
+    ASSERT_EQ(sent.commands.size(), 1u);
+    QJsonObject layoutItem;
+    for (const auto& value : sent.commands.back()["items"].toArray())
+        if (value.toObject()["name"].toString() == "Menu.Layout")
+            layoutItem = value.toObject();
+    const QJsonArray choices = layoutItem["choices"].toArray();
+    ASSERT_EQ(choices.size(), 3);
+    EXPECT_EQ(choices[1].toObject()["label"].toString(), "Columns 3");
+    EXPECT_TRUE(choices[1].toObject()["checked"].toBool());
+    EXPECT_FALSE(choices[0].toObject()["checked"].toBool());
+
+    menu.setLayoutChoices({{"Classic", false}, {"Columns 3", true}, {"Mine & yours", false}});
+    settle();
+    EXPECT_EQ(sent.commands.size(), 1u) << "the same choices again send nothing";
+
+    const auto chosen = [&menu](const QJsonValue& place) {
+        QJsonObject event{{QStringLiteral("event"), QStringLiteral("menuActivated")},
+                          {QStringLiteral("name"), QStringLiteral("Menu.Layout")}};
+        if (!place.isUndefined())
+            event.insert(QStringLiteral("choice"), place);
+        return menu.layoutActivated(event);
+    };
+    const Expected<std::optional<std::string>> third = chosen(2);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third.value(), std::optional<std::string>("Mine & yours"));
+    const Expected<std::optional<std::string>> none = chosen(QJsonValue(QJsonValue::Undefined));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none.value(), std::nullopt) << "an item that is no submenu's";
+    for (const QJsonValue& refused : {QJsonValue(3), QJsonValue(-1), QJsonValue(64),
+                                      QJsonValue(1.5), QJsonValue(QStringLiteral("1"))})
+        EXPECT_FALSE(chosen(refused)) << refused.toVariant().toString().toStdString();
+}
+
+TEST(GnomeTopBarMenu, AtMostTheProtocolsBoundOfLayoutsIsSent) {
+    Sent sent;
+    GnomeTopBarMenu menu = menuFor(sent);
+    menu.createStatusItem("statusIcon");
+    std::vector<LayoutChoice> many;
+    for (int i = 0; i < 1000; ++i)
+        many.push_back({"Layout " + std::to_string(i), i == 0});
+    menu.setLayoutChoices(many);
+    settle();
+    for (const auto& value : sent.commands.back()["items"].toArray()) {
+        if (value.toObject()["name"].toString() == "Menu.Layout") {
+            EXPECT_EQ(value.toObject()["choices"].toArray().size(),
+                      GnomeTopBarMenu::kMaxLayoutChoices);
+        }
     }
 }
 

@@ -509,6 +509,35 @@ class AgentTest:
         chosen = self.peer.wait_event("menuActivated", after=after)
         self.check(chosen["name"] == "left" and chosen["active"] == active, "chosen: %s" % chosen)
         self.peer.wait_event("menuOpened", after=after)
+        # An item with choices is a submenu of radio items, the checked one marked; a choice comes
+        # back as its place. New choices rebuild the submenu in place, the menu staying as it is.
+        items.insert(2, dict(name="layout", label="Layout", enabled=True, choices=[
+            dict(label="Classic", checked=False), dict(label="Columns 3", checked=True),
+            "not a choice", dict(label="Rows 2")]))
+        self.peer.send("menu", items=items, title="Paneforge")
+        submenu = lambda: self.rig.eval('rig.submenuItems("paneforge", "Layout")')
+        radios = wait_for(submenu, 20, "the submenu")
+        self.check([(r["label"], r["marked"]) for r in radios] ==
+                   [("Classic", False), ("Columns 3", True), ("Rows 2", False)], "submenu: %s" % radios)
+        self.rig.eval("Main.panel.statusArea.paneforge._pfMark = true")
+        items[2]["choices"] = [dict(label="Classic", checked=True), dict(label="Columns 3", checked=False)]
+        self.peer.send("menu", items=items, title="Paneforge")
+        radios = wait_for(lambda: (lambda r: r if r and len(r) == 2 else None)(submenu()), 20,
+                          "the new choices")
+        self.check([(r["label"], r["marked"]) for r in radios] == [("Classic", True), ("Columns 3", False)],
+                   "new choices: %s" % radios)
+        self.check(self.rig.eval("Main.panel.statusArea.paneforge._pfMark === true"),
+                   "the menu rebuilt for new choices")
+        after = len(self.peer.events)
+        self.rig.eval('rig.activateSubmenuItem("paneforge", "Layout", 1)')
+        chosen = self.peer.wait_event("menuActivated", after=after)
+        self.check(chosen["name"] == "layout" and chosen.get("choice") == 1, "choice: %s" % chosen)
+        # Choices beyond 64 are cut.
+        items[2]["choices"] = [dict(label="L%d" % i, checked=i == 0) for i in range(500)]
+        self.peer.send("menu", items=items, title="Paneforge")
+        radios = wait_for(lambda: (lambda r: r if r and len(r) != 2 else None)(submenu()), 20,
+                          "the oversized submenu")
+        self.check(len(radios) == 64 and radios[-1]["label"] == "L63", "oversized submenu: %d" % len(radios))
         # An oversized menu is cut: 64 items at most, 256 characters a text.
         items = [dict(name="item%d" % i, label="Item %d" % i, accel="", enabled=True) for i in range(200)]
         items[0].update(label="W" * 5000, accel="K" * 300)

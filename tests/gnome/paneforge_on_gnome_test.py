@@ -78,8 +78,8 @@ class PaneforgeOnGnome:
             # GNOME 45 and later have no imports.ui: the class is known by its name.
             ".filter(i => i.constructor.name !== 'PopupSeparatorMenuItem')"
             ".map(i => [i.label.text, i.reactive])")
-        self.check(len(items) == 23 and items[1] == ["Left Half", True],
-                   "twenty-three items, placements on once the extension answered: %s" % items)
+        self.check(len(items) == 26 and items[1] == ["Left Half", True],
+                   "twenty-six items, placements on once the extension answered: %s" % items)
         # The extension runs when Paneforge starts: launching waits for the shell's answer, so
         # the guide never flashes up before the hello.
         self.check("the guide closes" not in self.trace(), "no guide before the hello")
@@ -259,6 +259,43 @@ class PaneforgeOnGnome:
             self.check(False, "zone 3 by Ctrl+Alt+Super+3: %s" % self.frame(title))
         self.command("--layout", "Classic")
 
+    def layout_submenu(self):
+        paneforge = self.command
+
+        def monitor_layouts():
+            return [line.split("\t")[3] for line in paneforge("--layouts").stdout.splitlines()
+                    if line.startswith("monitor\t")]
+
+        self.focus("xlogo")
+        self.check(paneforge("--layout", "Columns 3").returncode == 0, "--layout Columns 3")
+        # Opening the menu has Paneforge send the submenu of the active window's monitor.
+        self.rig.eval("Main.panel.statusArea.paneforge.menu.open()")
+        submenu = 'rig.submenuItems("paneforge", "Layout")'
+        try:
+            radios = wait_for(lambda: (lambda r: r if r and [i["label"] for i in r if i["marked"]]
+                                       == ["Columns 3"] else None)(self.rig.eval(submenu)),
+                              20, "the Layout submenu with Columns 3 marked")
+        except AssertionError:
+            self.check(False, "the Layout submenu: %s" % self.rig.eval(submenu))
+            return
+        labels = [r["label"] for r in radios]
+        self.check(labels[:3] == ["Classic", "Columns 2", "Columns 3"], "the layouts in order: %s" % labels)
+        self.rig.eval("Main.panel.statusArea.paneforge.menu.close()")
+        self.rig.eval('rig.activateSubmenuItem("paneforge", "Layout", %d)' % labels.index("Rows 2"))
+        try:
+            wait_for(lambda: monitor_layouts() == ["Rows 2"], 20, "Rows 2 assigned from the menu")
+        except AssertionError:
+            self.check(False, "after choosing Rows 2: %s" % monitor_layouts())
+        # The menu shows it the next time it opens.
+        self.rig.eval("Main.panel.statusArea.paneforge.menu.open()")
+        try:
+            wait_for(lambda: [i["label"] for i in self.rig.eval(submenu) if i["marked"]] == ["Rows 2"],
+                     20, "Rows 2 marked")
+        except AssertionError:
+            self.check(False, "marked after the choice: %s" % self.rig.eval(submenu))
+        self.rig.eval("Main.panel.statusArea.paneforge.menu.close()")
+        paneforge("--layout", "Classic")
+
     def shell_restarts(self):
         self.rig.restart_shell()
         wait_for(lambda: self.rig.eval("!!Main.panel.statusArea.paneforge"), 90,
@@ -277,7 +314,7 @@ class PaneforgeOnGnome:
         return [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
                 self.top_bar_menu_places, self.drag_snaps_with_the_preview,
                 self.slow_client_leaves_maximized, self.zones_by_the_command_line,
-                self.zone_by_key, self.shell_restarts]
+                self.zone_by_key, self.layout_submenu, self.shell_restarts]
 
     def run(self):
         cases = self.cases()

@@ -6,6 +6,7 @@
 #include "WindowManagerFixture.h"
 #include "logic/app/AppDelegate.h"
 #include "logic/app/ApplicationState.h"
+#include "logic/app/LayoutCommands.h"
 #include "logic/app/NotificationCenter.h"
 #include "logic/app/StatusMenuController.h"
 #include "logic/shortcuts/SettingsShortcutBinder.h"
@@ -27,7 +28,8 @@ protected:
     StatusMenuTest() {
         view.setHandlers({[this] { controller.menuNeedsUpdate(); },
                           [this] { controller.menuWillOpen(); },
-                          [this](MenuItem item) { controller.itemChosen(item); }});
+                          [this](MenuItem item) { controller.itemChosen(item); },
+                          [this](const std::string& name) { controller.layoutChosen(name); }});
         layout.characters[38] = U'a'; // key code 0, the US "A" position
         layout.characters[30] = U'u';
     }
@@ -61,11 +63,22 @@ protected:
     ApplicationState state;
     StatusMenu view;
     int quits = 0;
-    StatusMenuController controller{
-        {manager, shortcuts, settings, binder},
-        {view, windows, windows, notifications, state, localizer, layout, trace, {}, {}, [this] {
-             ++quits;
-         }}};
+    std::ostringstream storeWarnings;
+    LayoutStore store{folder.path() / "layouts.json", storeWarnings};
+    LayoutCommands layoutCommands{{store, ws, manager}};
+    StatusMenuController controller{{manager, shortcuts, settings, binder},
+                                    {view,
+                                     windows,
+                                     windows,
+                                     notifications,
+                                     state,
+                                     localizer,
+                                     layout,
+                                     trace,
+                                     {},
+                                     {},
+                                     [this] { ++quits; },
+                                     &layoutCommands}};
 };
 
 } // namespace
@@ -73,16 +86,19 @@ protected:
 TEST_F(StatusMenuTest, PlacementItemsAreDisabledUntilTheCheckSaysWindowsCanBeControlled) {
     controller.awakeFromNib();
     auto states = placementEnabled();
-    // The fourteen placements and the three window actions act on windows; the six commands
-    // do not.
+    // The fourteen placements, the three window actions and the snap back act on windows; the
+    // other commands do not. The layout submenu waits for a monitor to tell (none here).
     const auto windowItems = static_cast<std::ptrdiff_t>(MenuItems::kWindowItemCount);
     EXPECT_EQ(std::count(states.begin(), states.begin() + windowItems, false), 17);
-    EXPECT_EQ(std::count(states.begin() + windowItems, states.end(), true), 6);
+    EXPECT_EQ(std::count(states.begin() + windowItems, states.end(), true), 7);
+    EXPECT_FALSE(view.action(MenuItem::snapBack)->isEnabled());
+    EXPECT_FALSE(view.action(MenuItem::layout)->isEnabled());
 
     state.accessibilityGranted = true;
     notifications.post(NotificationCenter::kAuthorizedNotification);
     states = placementEnabled();
-    EXPECT_EQ(std::count(states.begin(), states.end(), true), 23);
+    EXPECT_EQ(std::count(states.begin(), states.end(), true), 25);
+    EXPECT_FALSE(view.action(MenuItem::layout)->isEnabled());
 }
 
 TEST_F(StatusMenuTest, SetUpWritesThePreferredPositionTitlesImagesAndBindsTheShortcuts) {
@@ -131,6 +147,36 @@ TEST_F(StatusMenuTest, ChoosingLeftMovesTheCurrentWindowAndRecordsTheEvent) {
     EXPECT_EQ(usage.events.back(), changeWindow("left"));
     view.action(MenuItem::tileAllWindows)->trigger();
     EXPECT_EQ(usage.events.back(), changeWindow("tileAll"));
+}
+
+// The Layout submenu: radio items of the layouts when the menu opens, the monitor's own checked;
+// triggering one assigns it to the active window's monitor.
+TEST_F(StatusMenuTest, TheLayoutSubmenuShowsTheMonitorsLayoutAndAssignsTheOneChosen) {
+    auto screen = ws.addScreen("DP-1", {0, 0, 1000, 800});
+    auto window = ws.addWindow("xlogo", {300, 300, 200, 100});
+    auto app = std::make_shared<FakeApp>("xlogo");
+    app->main = window;
+    ws.frontmost = app;
+    manager.setZoneLayouts([this] { return &store.library(); });
+    manager.start();
+    controller.awakeFromNib();
+    openMenu();
+    ASSERT_NE(view.action(MenuItem::layout)->menu(), nullptr);
+    EXPECT_TRUE(view.action(MenuItem::layout)->isEnabled());
+    const QList<QAction*> radios = view.layoutActions();
+    ASSERT_EQ(static_cast<std::size_t>(radios.size()), store.library().layouts().size());
+    EXPECT_EQ(radios[0]->text(), "Classic");
+    EXPECT_TRUE(radios[0]->isCheckable() && radios[0]->isChecked());
+    QAction* columns = nullptr;
+    for (QAction* radio : radios)
+        if (radio->text() == "Columns 3")
+            columns = radio;
+    ASSERT_NE(columns, nullptr);
+    columns->trigger();
+    EXPECT_EQ(manager.zoneLayoutOf(*screen).name(), "Columns 3");
+    openMenu();
+    for (QAction* radio : view.layoutActions())
+        EXPECT_EQ(radio->isChecked(), radio->text() == "Columns 3") << radio->text().toStdString();
 }
 
 TEST_F(StatusMenuTest, EachPreferencesOpeningMakesANewControllerAndQuitQuits) {

@@ -28,7 +28,7 @@ constexpr const char* kSkippedVersion = "\"ignoreVersion\": \"2.0\"";
 // settings at start or when its preferences open.
 constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
  "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A93", "PFDisplayOverlayWindow": true,
- "PFAutoCenterWindow": true, "PFRestoreSizeOnDragAway": true})";
+ "PFAutoCenterWindow": true, "PFRestoreSizeOnDragAway": true, "PFSnapBackIntoZones": true})";
 // A first launch: the introduction opens (and flushes the settings as it does).
 constexpr const char* kFirstLaunchSettings = R"({"PFTakenShortcutsNoticed": "",
  "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A93"})";

@@ -11,9 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
@@ -26,8 +29,9 @@ using TrayWindows::menuIsOpen;
 class TrayApplication : public testing::Test {
 protected:
     // Opens the tray menu with a click on the icon and chooses the placement item at this
-    // position (1 = "Top Half", 2 = "Left Half", 3 = "Right Half", ...) with the keyboard.
-    static void chooseFromMenu(int position) {
+    // position (1 = "Top Half", 2 = "Left Half", 3 = "Right Half", ...) with the keyboard; with
+    // a second position, the item at that position of the submenu the first opens.
+    static void chooseFromMenu(int position, std::optional<int> inSubmenu = std::nullopt) {
         const RootRect icon = *embeddedIcon(*rig);
         // A popup that opens while a new window is still being mapped and focused can lose its
         // pointer grab and close at once (a user would click again); so may this test, twice.
@@ -43,8 +47,29 @@ protected:
         std::vector<std::string> keys{"xdotool", "key"};
         for (int i = 0; i < position; ++i)
             keys.push_back("Down");
+        if (inSubmenu) {
+            // Right opens the submenu with its first item selected.
+            keys.push_back("Right");
+            for (int i = 1; i < *inSubmenu; ++i)
+                keys.push_back("Down");
+        }
         keys.push_back("Return");
         rig->run(keys);
+    }
+
+    // The layout of each monitor, as --layouts lists them: connector -> layout.
+    static std::map<std::string, std::string> monitorLayouts() {
+        std::map<std::string, std::string> layouts;
+        std::istringstream lines(rig->capture({PANEFORGE_BINARY, "--layouts"}));
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> fields;
+            std::istringstream split(line);
+            for (std::string field; std::getline(split, field, '\t');)
+                fields.push_back(field);
+            if (fields.size() == 4 && fields[0] == "monitor")
+                layouts[fields[1]] = fields[3];
+        }
+        return layouts;
     }
 
     static void SetUpTestSuite() {
@@ -149,6 +174,37 @@ TEST_F(TrayApplication, MenuLeftMovesTheActiveXlogoToTheLeftHalf) {
         }
         return false;
     }));
+}
+
+// The Layout submenu (the eighteenth item, after the placements and the window actions) lists
+// the layouts in order: Classic, Columns 2, Columns 3. Choosing the third gives it to the active
+// window's monitor, and zone 2 is then the middle column.
+TEST_F(TrayApplication, MenuLayoutGivesTheActiveWindowsMonitorTheLayoutChosen) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    const xcb_window_t logo = rig->spawnLogo("400x300+500+300");
+    rig->run({"xdotool", "windowactivate", "--sync", std::to_string(logo)});
+    ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == logo; }));
+    ASSERT_EQ(monitorLayouts().size(), 1u);
+    EXPECT_EQ(monitorLayouts().begin()->second, "Classic");
+
+    chooseFromMenu(18, 3);
+    EXPECT_TRUE(rig->waitUntil([] {
+        const auto layouts = monitorLayouts();
+        return layouts.size() == 1 && layouts.begin()->second == "Columns 3";
+    })) << rig->capture({PANEFORGE_BINARY, "--layouts"});
+    std::ifstream stored(home->path() / "config/com.brightfen.Paneforge/layouts.json");
+    const std::string text((std::istreambuf_iterator<char>(stored)), {});
+    EXPECT_NE(text.find("Columns 3"), std::string::npos) << text;
+
+    EXPECT_EQ(rig->run({PANEFORGE_BINARY, "--place", "zone:2"}), 0);
+    const auto monitor = rig->monitors().front();
+    const int x1 = static_cast<int>(std::lround(monitor.x + monitor.width / 3.0));
+    const int x2 = static_cast<int>(std::lround(monitor.x + monitor.width * 2 / 3.0));
+    const RootRect middle{x1, monitor.y, x2 - x1, monitor.height};
+    EXPECT_TRUE(rig->waitUntil([&] { return rig->outerFrame(logo) == middle; }))
+        << "frame " << rig->outerFrame(logo).value_or(RootRect{});
+    // The other tests expect the targets.
+    EXPECT_EQ(rig->run({PANEFORGE_BINARY, "--layout", "Classic"}), 0);
 }
 
 TEST_F(TrayApplication, SecondStartOpensThePreferencesOfTheFirstAndExitsZero) {

@@ -157,6 +157,15 @@ function showMenu(agent, { LIMITS, traceAgent, boundedText }, command) {
         traceAgent(`menu of ${items.length} items: the first ${LIMITS.menuItems} shown`);
         items = items.slice(0, LIMITS.menuItems);
     }
-    agent.menu.set(items.filter(item => item && typeof item === 'object'),
-        boundedText(command.title, 'Paneforge'));
+    items = items.filter(item => item && typeof item === 'object').map(item => {
+        if (item.choices === undefined)
+            return item;
+        let choices = Array.isArray(item.choices) ? item.choices : [];
+        if (choices.length > LIMITS.menuChoices) {
+            traceAgent(`submenu of ${choices.length} choices: the first ${LIMITS.menuChoices} shown`);
+            choices = choices.slice(0, LIMITS.menuChoices);
+        }
+        return Object.assign({}, item, { choices });
+    });
+    agent.menu.set(items, boundedText(command.title, 'Paneforge'));
 }

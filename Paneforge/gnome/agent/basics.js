@@ -8,7 +8,8 @@ var LIMITS = {
     coordinate: 2 ** 24, // |x| and |y| of a rectangle, and its width and height
     zoneCells: 2048, // a screen's cells follow its zones (at most 128 a screen)
     zones: 128, // zones of a showZones command, and the highest zone number: a layout's zones
-    menuItems: 64, // Paneforge's menu: 23 items and a few separators
+    menuItems: 64, // Paneforge's menu: 26 items and a few separators
+    menuChoices: 64, // radio items of a submenu (the layouts)
     text: 256, // characters of a menu item's name, label or key text, or the menu's title
     shortcuts: 64, // entries of registerShortcuts; names in a plan (the schema has 41 keys)
     planScreens: 64, // entries of one shortcut in a plan

@@ -1,6 +1,7 @@
-// Paneforge's tray menu as a menu in the shell's top bar. Items: {name, label, accel, enabled}
-// or {separator: true}. The same items again (a new language, a changed key, enabled or not)
-// update the open menu in place.
+// Paneforge's tray menu as a menu in the shell's top bar. Items: {name, label, accel, enabled},
+// with `choices` [{label, checked}] a submenu of radio items, or {separator: true}. The same
+// items again (a new language, a changed key, enabled or not, other choices) update the open
+// menu in place.
 /* exported TopBarMenu */
 
 var TopBarMenu = class TopBarMenu {
@@ -11,13 +12,14 @@ var TopBarMenu = class TopBarMenu {
         this._windows = windows;
         this._report = report;
         this._button = null;
-        this._entries = new Map(); // name -> {item, accel}
+        this._entries = new Map(); // name -> {item, accel, choices}
         this._layout = '';
     }
 
     set(items, title) {
         const boundedText = this._boundedText;
-        const layout = JSON.stringify(items.map(i => (i.separator ? '-' : boundedText(i.name, ''))));
+        const layout = JSON.stringify(items.map(i => (i.separator ? '-'
+            : (Array.isArray(i.choices) ? '>' : '') + boundedText(i.name, ''))));
         if (!this._button || layout !== this._layout)
             this._build(items, title, layout);
         for (const item of items) {
@@ -25,8 +27,11 @@ var TopBarMenu = class TopBarMenu {
             if (!entry)
                 continue;
             entry.item.label.text = boundedText(item.label || item.name, '');
-            entry.accel.text = item.accel ? boundedText(item.accel, '') : '';
+            if (entry.accel)
+                entry.accel.text = item.accel ? boundedText(item.accel, '') : '';
             entry.item.setSensitive(item.enabled !== false);
+            if (Array.isArray(item.choices))
+                this._setChoices(entry, boundedText(item.name, ''), item.choices);
         }
     }
 
@@ -48,6 +53,8 @@ var TopBarMenu = class TopBarMenu {
         for (const item of items) {
             if (item.separator)
                 button.menu.addMenuItem(new PopupMenu.PopupSeparatorMenuItem());
+            else if (Array.isArray(item.choices))
+                this._addSubmenu(button, this._boundedText(item.name, ''));
             else
                 this._addItem(button, this._boundedText(item.name, ''));
         }
@@ -73,5 +80,34 @@ var TopBarMenu = class TopBarMenu {
             { name, active: this._windows.activeId(), screens: this._windows.screens() }));
         button.menu.addMenuItem(entry);
         this._entries.set(name, { item: entry, accel });
+    }
+
+    _addSubmenu(button, name) {
+        const { PopupMenu } = this._shell;
+        const entry = new PopupMenu.PopupSubMenuMenuItem(name);
+        button.menu.addMenuItem(entry);
+        this._entries.set(name, { item: entry, accel: null, choices: '' });
+    }
+
+    // The radio items, rebuilt only when they changed; choosing one reports its place.
+    _setChoices(entry, name, choices) {
+        const { PopupMenu } = this._shell;
+        const boundedText = this._boundedText;
+        const shown = choices.filter(c => c && typeof c === 'object')
+            .map(c => ({ label: boundedText(c.label, ''), checked: c.checked === true }));
+        const key = JSON.stringify(shown);
+        if (key === entry.choices)
+            return;
+        entry.choices = key;
+        entry.item.menu.removeAll();
+        shown.forEach((choice, place) => {
+            const radio = new PopupMenu.PopupMenuItem(choice.label);
+            radio.setOrnament(choice.checked ? PopupMenu.Ornament.DOT : PopupMenu.Ornament.NONE);
+            radio.connect('activate', () => this._report('menuActivated', {
+                name, choice: place, active: this._windows.activeId(),
+                screens: this._windows.screens(),
+            }));
+            entry.item.menu.addMenuItem(radio);
+        });
     }
 };

@@ -2,6 +2,7 @@
 #include "logic/app/LayoutCommands.h"
 
 #include "logic/zones/LayoutFiles.h"
+#include "logic/zones/LayoutTransfer.h"
 
 namespace {
 
@@ -125,25 +126,26 @@ LayoutCommands::Answer LayoutCommands::assignNumber(std::size_t number) {
     return assignTo(presentMonitors(), monitor.value(), layouts[number - 1].name());
 }
 
+std::vector<LayoutChoice> LayoutCommands::choicesForActiveMonitor() {
+    m_deps.store.reloadFromDisk();
+    const Expected<std::size_t> monitor = monitorOfActiveWindow();
+    if (!monitor)
+        return {};
+    const LayoutLibrary& library = m_deps.store.library();
+    const std::string assigned = library.layoutFor(presentMonitors(), monitor.value()).name();
+    std::vector<LayoutChoice> choices;
+    for (const ZoneLayout& layout : library.layouts())
+        choices.push_back({layout.name(), layout.name() == assigned});
+    return choices;
+}
+
 LayoutCommands::Answer LayoutCommands::importFile(const std::filesystem::path& file) {
-    LayoutImport read = LayoutFiles::readFile(file);
+    const LayoutTransfer::Imported imported = LayoutTransfer::importFile(m_deps.store, file);
     Answer answer;
-    for (const std::string& fault : read.faults)
+    for (const std::string& fault : imported.refused)
         answer.lines.push_back("refused\t" + field(fault));
-    if (read.layouts.empty()) {
-        answer.failure = "no layout of " + file.string() + " could be imported";
-        return answer;
-    }
-    std::vector<std::string> added;
-    const Expected<Done> changed = m_deps.store.change([&](LayoutLibrary& library) {
-        added = library.addImported(std::move(read.layouts));
-        return Expected<Done>(Done{});
-    });
-    if (!changed) {
-        answer.failure = "the layouts cannot be saved: " + changed.error().description;
-        return answer;
-    }
-    for (const std::string& name : added)
+    answer.failure = imported.failure;
+    for (const std::string& name : imported.added)
         answer.lines.push_back("imported\t" + field(name));
     return answer;
 }
@@ -153,10 +155,8 @@ LayoutCommands::Answer LayoutCommands::exportFile(const std::filesystem::path& f
     const std::optional<LayoutFormat> format = LayoutFiles::formatNamed(formatName);
     if (!format)
         return {{}, "no layout file format is named \"" + field(formatName) + "\"", true};
-    const std::vector<ZoneLayout> layouts = m_deps.store.library().userLayouts();
-    if (layouts.empty())
-        return {{}, "there are no layouts of your own to export"};
-    if (const Expected<Done> written = LayoutFiles::writeFile(file, *format, layouts); !written)
+    const Expected<std::size_t> written = LayoutTransfer::exportFile(m_deps.store, file, *format);
+    if (!written)
         return {{}, written.error().description};
-    return {{"exported\t" + std::to_string(layouts.size()) + "\t" + file.string()}, std::nullopt};
+    return {{"exported\t" + std::to_string(written.value()) + "\t" + file.string()}, std::nullopt};
 }

@@ -1,9 +1,10 @@
-// LayoutCommands: what the command line asks of the zone layouts of the running Paneforge: the
-// list with each monitor's layout, a layout for the monitor of the active window, and import
-// and export of layout files. Each answer is lines to show and, when it failed, why.
+// LayoutCommands: what the command line and the menus ask of the zone layouts of the running
+// Paneforge: the list with each monitor's layout, a layout for the monitor of the active window,
+// and import and export of layout files. Each answer is lines to show and, when it failed, why.
 #pragma once
 
 #include "logic/placement/WindowManager.h"
+#include "logic/ports/StatusMenuView.h"
 #include "logic/ports/WindowSystem.h"
 #include "logic/zones/LayoutStore.h"
 
@@ -39,11 +40,16 @@ public:
     // (from 1). Hand edits of the file count. The windows stay where they are.
     Answer step(int steps);
     Answer assignNumber(std::size_t number);
+    // The layouts in list order, the one of the active window's monitor checked; empty when
+    // there is no active window to tell the monitor. Takes in hand edits of the file first.
+    std::vector<LayoutChoice> choicesForActiveMonitor();
     Answer importFile(const std::filesystem::path& file);
     Answer exportFile(const std::filesystem::path& file, const std::string& formatName);
 
-private:
+    // The identities of the monitors present now, in the window system's order.
     std::vector<MonitorIdentity> presentMonitors() const;
+
+private:
     // The active window's monitor among presentMonitors().
     Expected<std::size_t> monitorOfActiveWindow() const;
     Answer assignTo(const std::vector<MonitorIdentity>& present, std::size_t monitor,

@@ -2,6 +2,7 @@
 #include "logic/app/StatusMenuController.h"
 
 #include "logic/app/ApplicationState.h"
+#include "logic/app/LayoutCommands.h"
 #include "logic/app/Localizer.h"
 #include "logic/placement/WindowManager.h"
 #include "logic/ports/OnboardingWindows.h"
@@ -74,6 +75,7 @@ void StatusMenuController::awakeFromNib() {
     updateKeyEquivalents();
     bindShortcuts();
     setPlacementItemsEnabled(m_menu->state.accessibilityGranted);
+    updateLayoutMenu();
     m_authorizationObserver = m_menu->notifications.observe(
         NotificationCenter::kAuthorizedNotification, [this] { updateMenuStatus(); });
 }
@@ -126,6 +128,30 @@ void StatusMenuController::updateKeyEquivalents() {
 void StatusMenuController::setPlacementItemsEnabled(bool enabled) {
     for (std::size_t i = 0; i < MenuItems::kWindowItemCount; ++i)
         m_menu->view.setEnabled(MenuItems::kAll[i].item, enabled);
+    // Snapping back moves windows too.
+    m_menu->view.setEnabled(MenuItem::snapBack, enabled);
+}
+
+void StatusMenuController::updateLayoutMenu() {
+    const std::vector<LayoutChoice> choices =
+        m_menu->layouts ? m_menu->layouts->choicesForActiveMonitor() : std::vector<LayoutChoice>{};
+    m_menu->view.setLayoutChoices(choices);
+    // Without an active window there is no monitor to give a layout to.
+    m_menu->view.setEnabled(MenuItem::layout, !choices.empty());
+}
+
+void StatusMenuController::layoutChosen(const std::string& name) {
+    assert(m_menu);
+    if (!m_menu->layouts) {
+        m_menu->trace.write("menu: layouts are not wired in this build");
+        return;
+    }
+    const LayoutCommands::Answer answer = m_menu->layouts->assign(name);
+    if (answer.failure)
+        m_menu->trace.write("menu: the layout " + name + " is not assigned: " + *answer.failure);
+    else
+        m_menu->trace.write("menu: the layout " + name + " is assigned");
+    updateLayoutMenu();
 }
 
 void StatusMenuController::updateMenuStatus() {
@@ -134,6 +160,7 @@ void StatusMenuController::updateMenuStatus() {
 
 void StatusMenuController::menuNeedsUpdate() {
     setPlacementItemsEnabled(m_menu->state.accessibilityGranted);
+    updateLayoutMenu();
 }
 
 void StatusMenuController::menuWillOpen() {
@@ -157,6 +184,12 @@ void StatusMenuController::itemChosen(MenuItem item) {
         return;
     }
     switch (item) {
+    case MenuItem::snapBack:
+        m_windowManager.snapWindowsBackIntoZones();
+        break;
+    case MenuItem::editLayouts:
+        openLayouts();
+        break;
     case MenuItem::preferences:
         openPreferences();
         break;
@@ -182,6 +215,11 @@ void StatusMenuController::itemChosen(MenuItem item) {
 
 void StatusMenuController::openPreferences() {
     presentWindowController("PreferenceWindowController", m_preferenceWindowController);
+}
+
+void StatusMenuController::openLayouts() {
+    // One preferences window at a time, whichever way it was opened.
+    presentWindowController("PreferenceWindowController.Layouts", m_preferenceWindowController);
 }
 
 void StatusMenuController::openAbout() {

@@ -14,6 +14,7 @@
 
 class AppWindow;
 class KeyboardLayout;
+class LayoutCommands;
 class Localizer;
 class OnboardingWindows;
 class ShortcutBinder;
@@ -54,6 +55,9 @@ public:
         std::function<void()> openMoreTools;
         std::function<void()> checkUpdates;
         std::function<void()> quit;
+        // The layout submenu's layouts and what choosing one does; without them the submenu
+        // stays empty and disabled.
+        LayoutCommands* layouts = nullptr;
     };
 
     // The bindings only (no menu).
@@ -80,8 +84,14 @@ public:
     void menuWillOpen();
     // The action of an item.
     void itemChosen(MenuItem item);
+    // A layout of the layout submenu: assigned to the active window's monitor as --layout does.
+    void layoutChosen(const std::string& name);
+    // The layout submenu as it is now: the active window's monitor's layout checked.
+    void updateLayoutMenu();
 
     void openPreferences();
+    // The preferences, at their layouts.
+    void openLayouts();
     void openAbout();
     void openHelp();
 

@@ -159,7 +159,23 @@ void WindowManager::onScreenLayoutChanged(const ScreenLayoutChangedEvent& event)
     });
     std::vector<ScreenPtr> comeOrChanged = event.added;
     comeOrChanged.insert(comeOrChanged.end(), event.changed.begin(), event.changed.end());
-    resnapZones(comeOrChanged);
+    if (comeOrChanged.empty())
+        return;
+    if (!snapBackIntoZones()) {
+        trace("windows stay where they are: snapping back into zones is off");
+        return;
+    }
+    resnapZones(comeOrChanged, true);
+}
+
+void WindowManager::snapWindowsBackIntoZones() {
+    if (!m_windowSystemReady) {
+        trace("no window is put back into its zone: the window system is not ready");
+        return;
+    }
+    // No monitor changed: the desktop has no move of its own to make, and a later move of a
+    // zoned window is the user's.
+    resnapZones(m_deps.windowSystem.screens(), false);
 }
 
 double WindowManager::windowSpaceOffset() {
@@ -340,14 +356,15 @@ void WindowManager::applyZone(const ZoneRequest& request, PlacementDone done) {
                                        {}});
 }
 
-void WindowManager::resnapZones(const std::vector<ScreenPtr>& screens) {
+void WindowManager::resnapZones(const std::vector<ScreenPtr>& screens, bool monitorsChanged) {
     const double offset = windowSpaceOffset();
     const double gap = windowGap();
     for (const ScreenPtr& screen : screens) {
         const ZoneLayout& layout = zoneLayoutOf(*screen);
         if (layout.usesTargets())
             continue;
-        m_zoneMemory.monitorChanged(screen->identity());
+        if (monitorsChanged)
+            m_zoneMemory.monitorChanged(screen->identity());
         for (const ZoneMemory::Resnap& back :
              m_zoneMemory.resnap(screen->identity(), layout.name(), screen->visibleFrame(), gap)) {
             const Rect frame{back.frame.x, back.frame.y + offset, back.frame.width,
@@ -654,6 +671,10 @@ bool WindowManager::displayOverlayWindow() const {
 
 bool WindowManager::autoCenterWindow() const {
     return m_deps.settings.flagDefaultOn(SettingsKeys::autoCenterWindow);
+}
+
+bool WindowManager::snapBackIntoZones() const {
+    return m_deps.settings.flagDefaultOn(SettingsKeys::snapBackIntoZones);
 }
 
 bool WindowManager::restoreSizeOnDragAway() const {

@@ -64,6 +64,9 @@ public:
     void applyAction(WindowAction action, PlacementDone done = {});
     // Puts the current window on a zone of its monitor's layout.
     void applyZone(const ZoneRequest& request, PlacementDone done = {});
+    // Puts every window placed on a zone, on every screen, back into its zone now, whatever the
+    // preference for doing so on its own says.
+    void snapWindowsBackIntoZones();
     // Where the monitors' zone layouts come from; until it is set every monitor is Classic.
     void setZoneLayouts(std::function<const LayoutLibrary*()> zoneLayouts) {
         m_zoneLayouts = std::move(zoneLayouts);
@@ -123,6 +126,7 @@ public:
     bool cycleSizesOnRepeat() const;
     double windowGap() const;
     bool isExcluded(const WindowRef& window) const;
+    bool snapBackIntoZones() const;
     const PlacementMemory& placementMemory() const { return m_memory; }
 
 private:
@@ -140,9 +144,10 @@ private:
     void requestFrame(const WindowPtr& window, const Rect& request,
                       std::optional<PlacementMemory::Placement> placement, PlacementDone done = {},
                       std::optional<ZoneMemory::Placement> zone = std::nullopt);
-    // Windows placed on zones of these screens' monitors go back to their zones (a monitor
-    // came back, its visible frame changed).
-    void resnapZones(const std::vector<ScreenPtr>& screens);
+    // Windows placed on zones of these screens' monitors go back to their zones. monitorsChanged:
+    // the monitors came back or their visible frames changed, so the desktop may still move their
+    // windows itself; false for the command, where it has nothing of its own to move.
+    void resnapZones(const std::vector<ScreenPtr>& screens, bool monitorsChanged);
     // After such a change, the desktop's own first move of a window on a zone there (no drag)
     // is answered by putting it back on its zone: desktops restore windows to about where they
     // were, not always to the pixel.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class MenuItem {
     top,
@@ -29,6 +30,9 @@ enum class MenuItem {
     restore,
     nextScreen,
     previousScreen,
+    layout,
+    snapBack,
+    editLayouts,
     preferences,
     moreTools,
     checkUpdate,
@@ -48,13 +52,20 @@ struct MenuItemEntry {
     std::optional<WindowAction> action = std::nullopt;
 };
 
+// One radio item of the layout submenu.
+struct LayoutChoice {
+    std::string name;
+    bool checked = false;
+    bool operator==(const LayoutChoice&) const = default;
+};
+
 namespace MenuItems {
 
 using W = WindowTargetPosition;
 using A = WindowAction;
 // In the order of the controller's item references: the fourteen placement items first, then
 // the three window actions; together they are the window items, which act on the current window.
-inline constexpr std::array<MenuItemEntry, 23> kAll{{
+inline constexpr std::array<MenuItemEntry, 26> kAll{{
     {MenuItem::top, "Position.Top", "menu_top", W::top},
     {MenuItem::left, "Position.Left", "menu_left", W::left},
     {MenuItem::right, "Position.Right", "menu_right", W::right},
@@ -73,6 +84,10 @@ inline constexpr std::array<MenuItemEntry, 23> kAll{{
     {MenuItem::nextScreen, "Action.NextScreen", "menu_nextScreen", std::nullopt, A::nextScreen},
     {MenuItem::previousScreen, "Action.PreviousScreen", "menu_previousScreen", std::nullopt,
      A::previousScreen},
+    // The submenu of the layouts for the active window's monitor, then the zone commands.
+    {MenuItem::layout, "Menu.Layout", "", std::nullopt},
+    {MenuItem::snapBack, "Menu.SnapBack", "", std::nullopt},
+    {MenuItem::editLayouts, "Menu.EditLayouts", "", std::nullopt},
     {MenuItem::preferences, "Menu.Preferences", "", std::nullopt},
     {MenuItem::moreTools, "Menu.MoreTools", "", std::nullopt},
     {MenuItem::checkUpdate, "Menu.CheckUpdate", "", std::nullopt},
@@ -97,4 +112,7 @@ public:
     virtual void setKeyEquivalent(MenuItem item, const std::string& text,
                                   std::uint32_t modifierFlags) = 0;
     virtual void setEnabled(MenuItem item, bool enabled) = 0;
+    // The radio items of MenuItem::layout's submenu, in list order; choosing one reports its
+    // name. Empty while no monitor can be told (the submenu is disabled then).
+    virtual void setLayoutChoices(const std::vector<LayoutChoice>& choices) = 0;
 };

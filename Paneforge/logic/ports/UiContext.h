@@ -4,6 +4,7 @@
 
 #include "logic/settings/ExcludedApplications.h"
 #include "logic/support/Expected.h"
+#include "logic/zones/MonitorIdentity.h"
 
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 
 class KeyboardLayout;
 class LaunchAtLogin;
+class LayoutStore;
 class Localizer;
 class ProcessLauncher;
 class SettingsStore;
@@ -44,4 +46,9 @@ struct UiContext {
     // interface thread, handing over the lines to show when done (on the interface thread). Set
     // only there; the guide then explains that way and offers it instead of a restart.
     std::function<void(std::function<void(Expected<std::string>)>)> installGnomeExtension;
+    // The zone layouts the window manager reads, for the preferences' layouts; null where there
+    // are none (the preferences then have no layouts section).
+    LayoutStore* layouts = nullptr;
+    // The monitors present now, by identity, in the window system's order; may be empty.
+    std::function<std::vector<MonitorIdentity>()> presentMonitors = {};
 };

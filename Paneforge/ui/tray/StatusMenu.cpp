@@ -4,6 +4,7 @@
 
 #include "ui/adapters/QtKeyEquivalent.h"
 
+#include <QActionGroup>
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -29,9 +30,9 @@ void StatusMenu::setHandlers(Handlers handlers) {
 }
 
 void StatusMenu::build() {
-    // Halves, quarters, thirds, the whole-screen moves, restore and the monitor moves; then the
-    // commands.
-    const std::size_t groupEnds[] = {4, 8, 11, 14, 17, 18, 20, 22};
+    // Halves, quarters, thirds, the whole-screen moves, restore and the monitor moves, the
+    // layouts; then the commands.
+    const std::size_t groupEnds[] = {4, 8, 11, 14, 17, 20, 21, 23, 25};
     std::size_t group = 0;
     for (std::size_t i = 0; i < MenuItems::kAll.size(); ++i) {
         const MenuItemEntry& entry = MenuItems::kAll[i];
@@ -46,6 +47,12 @@ void StatusMenu::build() {
                 m_handlers.itemChosen(item);
         });
         m_actions[item] = action;
+        if (item == MenuItem::layout) {
+            m_layoutMenu = new QMenu(m_menu.get());
+            m_layoutGroup = new QActionGroup(m_layoutMenu);
+            m_layoutGroup->setExclusive(true);
+            action->setMenu(m_layoutMenu);
+        }
         if (group < std::size(groupEnds) && i + 1 == groupEnds[group]) {
             m_menu->addSeparator();
             ++group;
@@ -114,4 +121,33 @@ void StatusMenu::setKeyEquivalent(MenuItem item, const std::string& text,
 
 void StatusMenu::setEnabled(MenuItem item, bool enabled) {
     action(item)->setEnabled(enabled);
+}
+
+void StatusMenu::setLayoutChoices(const std::vector<LayoutChoice>& choices) {
+    if (choices == m_layoutChoices)
+        return;
+    m_layoutChoices = choices;
+    for (QAction* old : m_layoutGroup->actions()) {
+        m_layoutGroup->removeAction(old);
+        m_layoutMenu->removeAction(old);
+        old->deleteLater();
+    }
+    for (const LayoutChoice& choice : choices) {
+        const QString name = QString::fromStdString(choice.name);
+        // A name is shown as it is: an ampersand in it is no mnemonic.
+        QAction* radio =
+            m_layoutMenu->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        radio->setObjectName(name);
+        radio->setCheckable(true);
+        radio->setChecked(choice.checked);
+        m_layoutGroup->addAction(radio);
+        connect(radio, &QAction::triggered, this, [this, name = choice.name] {
+            if (m_handlers.layoutChosen)
+                m_handlers.layoutChosen(name);
+        });
+    }
+}
+
+QList<QAction*> StatusMenu::layoutActions() const {
+    return m_layoutGroup->actions();
 }

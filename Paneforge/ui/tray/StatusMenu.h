@@ -4,12 +4,14 @@
 
 #include "logic/ports/StatusMenuView.h"
 
+#include <QList>
 #include <QObject>
 #include <functional>
 #include <map>
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -20,6 +22,8 @@ public:
         std::function<void()> menuNeedsUpdate;
         std::function<void()> menuWillOpen;
         std::function<void(MenuItem)> itemChosen;
+        // A layout of the layout submenu, by name.
+        std::function<void(const std::string&)> layoutChosen = {};
     };
 
     StatusMenu();
@@ -37,9 +41,12 @@ public:
     void setKeyEquivalent(MenuItem item, const std::string& text,
                           std::uint32_t modifierFlags) override;
     void setEnabled(MenuItem item, bool enabled) override;
+    void setLayoutChoices(const std::vector<LayoutChoice>& choices) override;
 
     QMenu* menu() const { return m_menu.get(); }
     QAction* action(MenuItem item) const;
+    // The radio items of the layout submenu, in its order.
+    QList<QAction*> layoutActions() const;
     // Opens the menu at a point (the tray icon's click position, or the pointer).
     void popUp(const QPoint& where);
     // A tray host started (or restarted) after the icon was made: dock the icon in it.
@@ -52,4 +59,8 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::map<MenuItem, QAction*> m_actions;
+    // Both owned by the menu.
+    QMenu* m_layoutMenu = nullptr;
+    QActionGroup* m_layoutGroup = nullptr;
+    std::vector<LayoutChoice> m_layoutChoices;
 };

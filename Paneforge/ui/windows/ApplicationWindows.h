@@ -9,6 +9,8 @@
 class ApplicationWindows : public WindowStoryboard, public OnboardingWindows {
 public:
     static constexpr std::string_view kPreferences = "PreferenceWindowController";
+    // The preferences, opened at their layouts.
+    static constexpr std::string_view kPreferencesAtLayouts = "PreferenceWindowController.Layouts";
     static constexpr std::string_view kAbout = "AboutWindowController";
 
     explicit ApplicationWindows(UiContext context);

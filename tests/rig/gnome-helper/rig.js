@@ -215,6 +215,33 @@ function createRigHelper(shell) {
                 accel: item._paneforgeAccel ? item._paneforgeAccel.text : null,
             }));
         },
+        // The radio items of a top-bar menu's submenu: label and whether it is marked (an
+        // ornament other than the shell's Ornament.NONE, 0 in every version).
+        submenuItems(role, label) {
+            const indicator = Main.panel.statusArea[role];
+            const item = indicator && indicator.menu._getMenuItems()
+                .find(i => i.label && i.label.text === label);
+            if (!item || !item.menu)
+                return null;
+            return item.menu._getMenuItems().map(i => ({
+                label: i.label.text,
+                marked: i._ornament !== undefined && i._ornament !== 0,
+                sensitive: item.reactive,
+            }));
+        },
+        activateSubmenuItem(role, label, place) {
+            const indicator = Main.panel.statusArea[role];
+            const item = indicator.menu._getMenuItems().find(i => i.label && i.label.text === label);
+            if (!item || !item.menu)
+                throw new Error(`no submenu ${label}`);
+            indicator.menu.open();
+            item.menu.open();
+            const choice = item.menu._getMenuItems()[place];
+            if (!choice)
+                throw new Error(`no item ${place} in ${label}`);
+            choice.activate(Clutter.get_current_event());
+            return true;
+        },
         activateMenuItem(role, label) {
             const indicator = Main.panel.statusArea[role];
             const item = indicator.menu._getMenuItems().find(i => i.label && i.label.text === label);
