@@ -1,0 +1,167 @@
+// ZoneCells: each row of pixels is split where the set of zones containing it may change (every
+// zone edge, give or take a pixel), each piece walked with the lookup itself; rows with the same
+// pieces are merged into one band. Asking the lookup, not a second formula, keeps the cells and
+// the drag in agreement to the pixel.
+#include "logic/zones/ZoneCells.h"
+
+#include "logic/zones/ZoneGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+struct Run {
+    long x0 = 0;
+    long x1 = 0;
+    std::size_t zone = 0;
+    bool operator==(const Run&) const = default;
+};
+
+class MonitorCells {
+public:
+    MonitorCells(const RootGeometry& geometry, const ZoneLookup& lookup,
+                 const ZoneLookup::Monitor& monitor, std::size_t index, long minBand,
+                 std::vector<ZoneCell>& out)
+        : m_geometry(geometry)
+        , m_lookup(lookup)
+        , m_index(index)
+        , m_minBand(minBand)
+        , m_out(out) {
+        const double offset = geometry.windowSpaceOffset();
+        const auto toRoot = [&](const Rect& r) {
+            return geometry.rootFromWindowSpace({r.x, r.y + offset, r.width, r.height});
+        };
+        const RootBox bounds = toRoot(monitor.visibleFrame);
+        addEdges(bounds);
+        for (const Rect& fraction : monitor.zones)
+            addEdges(toRoot(ZoneGeometry::area(fraction, monitor.visibleFrame)));
+        const auto unique = [](std::vector<long>& v) {
+            std::sort(v.begin(), v.end());
+            v.erase(std::unique(v.begin(), v.end()), v.end());
+        };
+        unique(m_xs);
+        unique(m_ys);
+    }
+
+    void build() {
+        for (std::size_t i = 0; i + 1 < m_ys.size(); ++i)
+            band(m_ys[i], m_ys[i + 1]);
+    }
+
+private:
+    // Every pixel edge a rectangle's rounding may put an edge on.
+    void addEdges(const RootBox& box) {
+        for (long d = -1; d <= 1; ++d) {
+            m_xs.push_back(box.x + d);
+            m_xs.push_back(box.x + box.width + d);
+            m_ys.push_back(box.y + d);
+            m_ys.push_back(box.y + box.height + d);
+        }
+    }
+
+    std::optional<std::size_t> at(long x, long y) const {
+        const std::optional<ZoneHit> hit = m_lookup.zoneAt(m_geometry.screenPointFromRoot(x, y));
+        if (!hit || hit->monitor != m_index)
+            return std::nullopt;
+        return hit->zone;
+    }
+
+    // The first x after `from` where the zone differs, within [from, end). Between two edges the
+    // zones containing a row's pixels do not change, so each zone holds one interval of it.
+    long runEnd(long from, long end, long y, std::optional<std::size_t> zone) const {
+        long same = from;
+        long step = 1;
+        while (same + step < end && at(same + step, y) == zone) {
+            same += step;
+            step *= 2;
+        }
+        long other = std::min(same + step, end);
+        while (other - same > 1) {
+            const long middle = same + (other - same) / 2;
+            (at(middle, y) == zone ? same : other) = middle;
+        }
+        return other;
+    }
+
+    std::vector<Run> row(long y) const {
+        std::vector<Run> runs;
+        for (std::size_t i = 0; i + 1 < m_xs.size(); ++i) {
+            for (long x = m_xs[i]; x < m_xs[i + 1];) {
+                const std::optional<std::size_t> zone = at(x, y);
+                const long end = runEnd(x, m_xs[i + 1], y, zone);
+                if (zone) {
+                    if (!runs.empty() && runs.back().zone == *zone && runs.back().x1 == x)
+                        runs.back().x1 = end;
+                    else
+                        runs.push_back({x, end, *zone});
+                }
+                x = end;
+            }
+        }
+        return runs;
+    }
+
+    // Rows [y0, y1) lie between two edges: a zone contains all of them or none, and the borders
+    // between overlapping zones move linearly from row to row, so equal first and last rows mean
+    // equal rows throughout.
+    void band(long y0, long y1) {
+        std::vector<Run> first = row(y0);
+        if (y1 - y0 == 1 || first == row(y1 - 1))
+            return emit(y0, y1, std::move(first));
+        if (y1 - y0 <= m_minBand)
+            return emit(y0, y1, row(y0 + (y1 - y0) / 2));
+        const long middle = y0 + (y1 - y0) / 2;
+        band(y0, middle);
+        band(middle, y1);
+    }
+
+    void emit(long y0, long y1, std::vector<Run> runs) {
+        // Rows like the ones just above grow their cells instead.
+        if (runs == m_lastRuns && m_lastEnd == y0) {
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                m_out[m_lastFirstCell + i].box.height += y1 - y0;
+        } else {
+            m_lastFirstCell = m_out.size();
+            for (const Run& run : runs)
+                m_out.push_back({RootBox{run.x0, y0, run.x1 - run.x0, y1 - y0}, m_index, run.zone});
+            m_lastRuns = std::move(runs);
+        }
+        m_lastEnd = y1;
+    }
+
+    const RootGeometry& m_geometry;
+    const ZoneLookup& m_lookup;
+    std::size_t m_index;
+    long m_minBand;
+    std::vector<ZoneCell>& m_out;
+    std::vector<long> m_xs, m_ys;
+    std::vector<Run> m_lastRuns;
+    long m_lastEnd = 0;
+    std::size_t m_lastFirstCell = 0;
+};
+
+} // namespace
+
+namespace ZoneCells {
+
+std::vector<ZoneCell> cells(const RootGeometry& geometry,
+                            const std::vector<ZoneLookup::Monitor>& monitors, std::size_t budget) {
+    const ZoneLookup lookup(monitors);
+    std::vector<ZoneCell> result;
+    // A slant's staircase takes a cell per row and zone; wider steps until the budget holds.
+    for (long minBand = 1; minBand <= (1L << 24); minBand *= 2) {
+        result.clear();
+        for (std::size_t m = 0; m < monitors.size(); ++m) {
+            if (monitors[m].zones.empty() || monitors[m].visibleFrame.isEmpty())
+                continue;
+            MonitorCells(geometry, lookup, monitors[m], m, minBand, result).build();
+        }
+        if (result.size() <= budget)
+            break;
+    }
+    return result;
+}
+
+} // namespace ZoneCells
