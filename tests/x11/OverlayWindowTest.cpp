@@ -252,6 +252,17 @@ TEST_F(OverlayWindowTest, ZonesWithoutACompositorAreEdgesAndNumbersOverAVisibleD
     EXPECT_TRUE(drawnNear(1600, 540)) << "zone 3's number";
     EXPECT_EQ(overlay->shownZones().size(), 3u);
 
+    // The drag goes on into zone 3: the light follows, zone 2 is drawn as an unlit zone again.
+    ZonePreview next = threeColumnsMiddleLit();
+    next.zones[1].lit = false;
+    next.zones[2].lit = true;
+    overlay->showZones(next);
+    EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 1282, 300) == kBlue; }))
+        << rootPixel(*rig, 1282, 300);
+    EXPECT_EQ(rootPixel(*rig, 1917, 300), kBlue) << "zone 3's right edge";
+    EXPECT_EQ(rootPixel(*rig, 644, 300), background) << "zone 2's edge is thin again";
+    EXPECT_EQ(rootPixel(*rig, 641, 300), rootPixel(*rig, 1, 300)) << "in the unlit colour";
+
     // Back to a target's frame: the zones are gone.
     overlay->showAt({1000, 100, 800, 600});
     EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 642, 300) == background; }));

@@ -5,6 +5,7 @@
 #include "logic/ports/CompositorStatus.h"
 
 #include <QBitmap>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRegion>
@@ -57,6 +58,8 @@ QRect OverlayWindow::nativeRect(const Rect& screenRect) const {
 void OverlayWindow::showAt(const Rect& screenRect) {
     const bool wasZones = !m_zones.empty();
     m_zones.clear();
+    m_numberPaths.clear();
+    m_numbers = QRegion();
     setGeometry(nativeRect(screenRect));
     if (wasZones) {
         updateShape();
@@ -72,14 +75,40 @@ void OverlayWindow::showZones(const ZonePreview& preview) {
     if (preview.zones.empty())
         return showAt(preview.drop);
     QRect bounds;
-    m_zones.clear();
+    m_nextZones.clear();
     for (const ZonePreview::Zone& zone : preview.zones) {
         const QRect rect = nativeRect(zone.frame);
         bounds = bounds.united(rect);
-        m_zones.push_back({rect, zone.number, zone.lit});
+        m_nextZones.push_back({rect, zone.number, zone.lit});
     }
-    for (ShownZone& zone : m_zones)
+    for (ShownZone& zone : m_nextZones)
         zone.rect.translate(-bounds.topLeft());
+    const bool sameZones = isVisible() && geometry() == bounds &&
+                           m_nextZones.size() == m_zones.size() &&
+                           std::equal(m_zones.begin(), m_zones.end(), m_nextZones.begin(),
+                                      [](const ShownZone& a, const ShownZone& b) {
+                                          return a.rect == b.rect && a.number == b.number;
+                                      });
+    if (sameZones) {
+        // Only the lit set changed, as a drag goes from zone to zone: redraw those zones alone,
+        // for the whole monitor's window is too large to send at every change.
+        QRegion changed;
+        for (std::size_t i = 0; i < m_zones.size(); ++i)
+            if (m_zones[i].lit != m_nextZones[i].lit)
+                changed += m_outline ? ring(m_zones[i].rect, kOutlineWidth) : m_zones[i].rect;
+        std::swap(m_zones, m_nextZones);
+        if (changed.isEmpty())
+            return raise();
+        if (m_outline)
+            setMask(zonesOutline());
+        update(changed);
+        return raise();
+    }
+    std::swap(m_zones, m_nextZones);
+    m_numberPaths.clear();
+    m_numbers = QRegion();
+    for (const ShownZone& zone : m_zones)
+        m_numberPaths.push_back(numberPath(zone));
     setGeometry(bounds);
     updateShape();
     update();
@@ -122,11 +151,11 @@ void OverlayWindow::resizeEvent(QResizeEvent* event) {
     updateShape();
 }
 
-void OverlayWindow::paintEvent(QPaintEvent*) {
+void OverlayWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (!m_zones.empty())
-        return paintZones(painter);
+        return paintZones(painter, event->region());
     QColor colour = fillColour();
     if (m_outline)
         colour.setAlphaF(1.f);
@@ -158,8 +187,20 @@ QPainterPath OverlayWindow::numberPath(const ShownZone& zone) {
     return path;
 }
 
+qreal OverlayWindow::rimWidth(const QPainterPath& number) {
+    return std::max<qreal>(2, number.boundingRect().height() / 14);
+}
+
+QRegion OverlayWindow::ring(const QRect& rect, int width) {
+    QRegion region(rect);
+    if (rect.width() > 2 * width && rect.height() > 2 * width)
+        region -= QRegion(rect.adjusted(width, width, -width, -width));
+    return region;
+}
+
 // White figures with a dark rim read on light and dark desktops alike.
-void OverlayWindow::paintZones(QPainter& painter) {
+void OverlayWindow::paintZones(QPainter& painter, const QRegion& dirty) {
+    painter.setClipRegion(dirty);
     painter.fillRect(rect(), Qt::transparent);
     QColor lit = fillColour();
     QColor litEdge = fillColour();
@@ -167,6 +208,8 @@ void OverlayWindow::paintZones(QPainter& painter) {
     if (m_outline)
         lit.setAlphaF(1.f);
     for (const ShownZone& zone : m_zones) {
+        if (!dirty.intersects(zone.rect))
+            continue;
         if (!m_outline)
             painter.fillRect(zone.rect, zone.lit ? lit : veilColour());
         const int edge = zone.lit ? kOutlineWidth : kEdgeWidth;
@@ -179,41 +222,38 @@ void OverlayWindow::paintZones(QPainter& painter) {
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const ShownZone& zone : m_zones) {
-        const QPainterPath path = numberPath(zone);
-        const qreal rim = std::max<qreal>(2, path.boundingRect().height() / 14);
-        painter.strokePath(
-            path, QPen(QColor(20, 24, 30, 220), rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.fillPath(path, zone.lit ? QColor(255, 255, 255) : QColor(240, 244, 250));
+    for (const QPainterPath& path : m_numberPaths) {
+        if (!dirty.intersects(path.boundingRect().toAlignedRect()))
+            continue;
+        painter.strokePath(path, QPen(QColor(20, 24, 30, 220), rimWidth(path), Qt::SolidLine,
+                                      Qt::RoundCap, Qt::RoundJoin));
+        painter.fillPath(path, QColor(255, 255, 255));
     }
 }
 
 // Without a compositor the window is opaque wherever it is shaped: the zones' edges and their
-// numbers only, so the desktop shows through everything else.
-QRegion OverlayWindow::zonesOutline() const {
-    QRegion region;
-    for (const ShownZone& zone : m_zones) {
-        const int edge = zone.lit ? kOutlineWidth : kEdgeWidth;
-        QRegion ring(zone.rect);
-        if (zone.rect.width() > 2 * edge && zone.rect.height() > 2 * edge)
-            ring -= QRegion(zone.rect.adjusted(edge, edge, -edge, -edge));
-        region += ring;
-        // The number with its rim, to the pixel.
-        const QPainterPath path = numberPath(zone);
-        const qreal rim = std::max<qreal>(2, path.boundingRect().height() / 14);
-        QPainterPathStroker stroker;
-        stroker.setWidth(rim);
-        const QPainterPath shape = stroker.createStroke(path).united(path);
-        const QRect box = shape.boundingRect().toAlignedRect();
-        if (box.isEmpty())
-            continue;
-        QBitmap bitmap(box.size());
-        bitmap.clear();
-        QPainter painter(&bitmap);
-        painter.translate(-box.topLeft());
-        painter.fillPath(shape, Qt::color1);
-        painter.end();
-        region += QRegion(bitmap).translated(box.topLeft());
+// numbers only, so the desktop shows through everything else. The numbers' shapes stay while
+// the drag goes from zone to zone; they are made once per set of zones.
+QRegion OverlayWindow::zonesOutline() {
+    if (m_numbers.isEmpty()) {
+        for (const QPainterPath& path : m_numberPaths) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(rimWidth(path));
+            const QPainterPath shape = stroker.createStroke(path).united(path);
+            const QRect box = shape.boundingRect().toAlignedRect();
+            if (box.isEmpty())
+                continue;
+            QBitmap bitmap(box.size());
+            bitmap.clear();
+            QPainter painter(&bitmap);
+            painter.translate(-box.topLeft());
+            painter.fillPath(shape, Qt::color1);
+            painter.end();
+            m_numbers += QRegion(bitmap).translated(box.topLeft());
+        }
     }
+    QRegion region = m_numbers;
+    for (const ShownZone& zone : m_zones)
+        region += ring(zone.rect, zone.lit ? kOutlineWidth : kEdgeWidth);
     return region;
 }

@@ -53,13 +53,19 @@ private:
     void setOutline(bool outline);
     void updateShape();
     QRect nativeRect(const Rect& screenRect) const;
-    void paintZones(QPainter& painter);
-    // The zone's number as a path centred in it, sized to the zone.
+    void paintZones(QPainter& painter, const QRegion& dirty);
+    // The zone's number as a path centred in it, sized to the zone, and its dark rim's width.
     static QPainterPath numberPath(const ShownZone& zone);
-    QRegion zonesOutline() const;
+    static qreal rimWidth(const QPainterPath& number);
+    static QRegion ring(const QRect& rect, int width);
+    QRegion zonesOutline();
 
     CompositorStatus& m_compositor;
     ToNativeGeometry m_toNative;
     bool m_outline = false;
     std::vector<ShownZone> m_zones;
+    std::vector<ShownZone> m_nextZones; // kept for its capacity
+    std::vector<QPainterPath> m_numberPaths;
+    // The numbers' shapes for the mask without a compositor; empty until first needed.
+    QRegion m_numbers;
 };
