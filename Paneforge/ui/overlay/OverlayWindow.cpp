@@ -168,10 +168,14 @@ namespace {
 QColor veilColour() {
     return QColor::fromRgbF(.5f, .55f, .62f, .14f);
 }
-QColor edgeColour() {
-    return QColor::fromRgbF(.36f, .47f, .62f, 1.f);
-}
 constexpr int kEdgeWidth = 2;
+
+void fillRing(QPainter& painter, const QRect& r, int width, const QColor& colour) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
+    painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
+    painter.fillRect(QRect(r.left(), r.top(), width, r.height()), colour);
+    painter.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), colour);
+}
 
 } // namespace
 
@@ -212,13 +216,14 @@ void OverlayWindow::paintZones(QPainter& painter, const QRegion& dirty) {
             continue;
         if (!m_outline)
             painter.fillRect(zone.rect, zone.lit ? lit : veilColour());
-        const int edge = zone.lit ? kOutlineWidth : kEdgeWidth;
-        const QColor colour = zone.lit ? litEdge : edgeColour();
-        const QRect r = zone.rect;
-        painter.fillRect(QRect(r.left(), r.top(), r.width(), edge), colour);
-        painter.fillRect(QRect(r.left(), r.bottom() - edge + 1, r.width(), edge), colour);
-        painter.fillRect(QRect(r.left(), r.top(), edge, r.height()), colour);
-        painter.fillRect(QRect(r.right() - edge + 1, r.top(), edge, r.height()), colour);
+        if (zone.lit) {
+            fillRing(painter, zone.rect, kOutlineWidth, litEdge);
+        } else {
+            // Dark outside, light inside: the edge shows on any desktop.
+            fillRing(painter, zone.rect, kEdgeWidth, QColor(20, 24, 30));
+            fillRing(painter, zone.rect.adjusted(1, 1, -1, -1), kEdgeWidth - 1,
+                     QColor(240, 244, 250));
+        }
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing);
