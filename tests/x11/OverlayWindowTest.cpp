@@ -260,8 +260,9 @@ TEST_F(OverlayWindowTest, ZonesWithoutACompositorAreEdgesAndNumbersOverAVisibleD
     EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 1282, 300) == kBlue; }))
         << rootPixel(*rig, 1282, 300);
     EXPECT_EQ(rootPixel(*rig, 1917, 300), kBlue) << "zone 3's right edge";
-    EXPECT_EQ(rootPixel(*rig, 644, 300), background) << "zone 2's edge is thin again";
-    EXPECT_EQ(rootPixel(*rig, 641, 300), rootPixel(*rig, 1, 300)) << "in the unlit colour";
+    EXPECT_EQ(rootPixel(*rig, 643, 300), rootPixel(*rig, 3, 300)) << "zone 2's edge is unlit";
+    EXPECT_NE(rootPixel(*rig, 643, 300), kBlue);
+    EXPECT_EQ(rootPixel(*rig, 900, 300), background);
 
     // Back to a target's frame: the zones are gone.
     overlay->showAt({1000, 100, 800, 600});

@@ -97,11 +97,10 @@ void OverlayWindow::showZones(const ZonePreview& preview) {
             if (m_zones[i].lit != m_nextZones[i].lit)
                 changed += m_outline ? ring(m_zones[i].rect, kOutlineWidth) : m_zones[i].rect;
         std::swap(m_zones, m_nextZones);
-        if (changed.isEmpty())
-            return raise();
-        if (m_outline)
-            setMask(zonesOutline());
-        update(changed);
+        // The shape does not depend on the light: reshaping a window this large at every
+        // change would cost the X server more than the drawing.
+        if (!changed.isEmpty())
+            update(changed);
         return raise();
     }
     std::swap(m_zones, m_nextZones);
@@ -218,6 +217,12 @@ void OverlayWindow::paintZones(QPainter& painter, const QRegion& dirty) {
             painter.fillRect(zone.rect, zone.lit ? lit : veilColour());
         if (zone.lit) {
             fillRing(painter, zone.rect, kOutlineWidth, litEdge);
+        } else if (m_outline) {
+            // As wide as a lit edge, so the window's shape stays as the light moves; a muted
+            // band between dark lines.
+            fillRing(painter, zone.rect, kOutlineWidth, QColor(20, 24, 30));
+            fillRing(painter, zone.rect.adjusted(1, 1, -1, -1), kOutlineWidth - 2,
+                     QColor(150, 162, 180));
         } else {
             // Dark outside, light inside: the edge shows on any desktop.
             fillRing(painter, zone.rect, kEdgeWidth, QColor(20, 24, 30));
@@ -259,6 +264,6 @@ QRegion OverlayWindow::zonesOutline() {
     }
     QRegion region = m_numbers;
     for (const ShownZone& zone : m_zones)
-        region += ring(zone.rect, zone.lit ? kOutlineWidth : kEdgeWidth);
+        region += ring(zone.rect, kOutlineWidth);
     return region;
 }
