@@ -1,6 +1,7 @@
 // A move over a desktop run by an agent, with zones: the zone table follows a zoned monitor's
 // zones (the other keeps its targets' cells), the drag modifiers come from the move's reports
 // (none when the agent leaves them out), and a malformed modifiers field refuses the report.
+#include "AgentEventJson.h"
 #include "bridge/AgentPointerLocator.h"
 #include "bridge/AgentWindowSystem.h"
 #include "bridge/BridgeService.h"
@@ -15,13 +16,6 @@
 #include <sstream>
 
 namespace {
-
-QJsonObject json(const std::string& text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return document.object();
-}
 
 constexpr const char* kScreens =
     R"([{"name":"LEFT","frame":{"x":0,"y":0,"width":1920,"height":1080},)"
