@@ -22,12 +22,10 @@ struct Run {
 class MonitorCells {
 public:
     MonitorCells(const RootGeometry& geometry, const ZoneLookup& lookup,
-                 const ZoneLookup::Monitor& monitor, std::size_t index, long minBand,
-                 std::vector<ZoneCell>& out)
+                 const ZoneLookup::Monitor& monitor, std::size_t index, std::vector<ZoneCell>& out)
         : m_geometry(geometry)
         , m_lookup(lookup)
         , m_index(index)
-        , m_minBand(minBand)
         , m_out(out) {
         const double offset = geometry.windowSpaceOffset();
         const auto toRoot = [&](const Rect& r) {
@@ -45,9 +43,12 @@ public:
         unique(m_ys);
     }
 
-    void build() {
-        for (std::size_t i = 0; i + 1 < m_ys.size(); ++i)
+    // False when the cells would take more lookups than Paneforge spends at a move's start
+    // (many zones overlapping along slants).
+    bool build() {
+        for (std::size_t i = 0; i + 1 < m_ys.size() && m_lookups <= kMaxLookups; ++i)
             band(m_ys[i], m_ys[i + 1]);
+        return m_lookups <= kMaxLookups;
     }
 
 private:
@@ -62,6 +63,7 @@ private:
     }
 
     std::optional<std::size_t> at(long x, long y) const {
+        ++m_lookups;
         const std::optional<ZoneHit> hit = m_lookup.zoneAt(m_geometry.screenPointFromRoot(x, y));
         if (!hit || hit->monitor != m_index)
             return std::nullopt;
@@ -107,11 +109,11 @@ private:
     // between overlapping zones move linearly from row to row, so equal first and last rows mean
     // equal rows throughout.
     void band(long y0, long y1) {
+        if (m_lookups > kMaxLookups)
+            return;
         std::vector<Run> first = row(y0);
         if (y1 - y0 == 1 || first == row(y1 - 1))
             return emit(y0, y1, std::move(first));
-        if (y1 - y0 <= m_minBand)
-            return emit(y0, y1, row(y0 + (y1 - y0) / 2));
         const long middle = y0 + (y1 - y0) / 2;
         band(y0, middle);
         band(middle, y1);
@@ -134,13 +136,45 @@ private:
     const RootGeometry& m_geometry;
     const ZoneLookup& m_lookup;
     std::size_t m_index;
-    long m_minBand;
     std::vector<ZoneCell>& m_out;
     std::vector<long> m_xs, m_ys;
     std::vector<Run> m_lastRuns;
     long m_lastEnd = 0;
     std::size_t m_lastFirstCell = 0;
+    mutable std::size_t m_lookups = 0;
+    // A few milliseconds of lookups at most.
+    static constexpr std::size_t kMaxLookups = 150000;
 };
+
+// Even blocks over the monitor's visible frame, each naming the zone at its centre; blocks whose
+// centre is in no zone are left out. The agent then reports every block crossed, and Paneforge
+// finds the zone from the pointer it reports.
+void addBlocks(const RootGeometry& geometry, const ZoneLookup& lookup,
+               const ZoneLookup::Monitor& monitor, std::size_t index, std::size_t count,
+               std::vector<ZoneCell>& out) {
+    const double offset = geometry.windowSpaceOffset();
+    const Rect& v = monitor.visibleFrame;
+    const RootBox box = geometry.rootFromWindowSpace({v.x, v.y + offset, v.width, v.height});
+    if (count == 0 || box.width <= 0 || box.height <= 0)
+        return;
+    long side = std::max(1L, static_cast<long>(std::ceil(std::sqrt(static_cast<double>(box.width) *
+                                                                   static_cast<double>(box.height) /
+                                                                   static_cast<double>(count)))));
+    const auto blocks = [&](long s) {
+        return static_cast<std::size_t>(((box.width + s - 1) / s) * ((box.height + s - 1) / s));
+    };
+    while (blocks(side) > count)
+        ++side;
+    for (long y = box.y; y < box.y + box.height; y += side)
+        for (long x = box.x; x < box.x + box.width; x += side) {
+            const long width = std::min(side, box.x + box.width - x);
+            const long height = std::min(side, box.y + box.height - y);
+            const std::optional<ZoneHit> hit =
+                lookup.zoneAt(geometry.screenPointFromRoot(x + width / 2, y + height / 2));
+            if (hit && hit->monitor == index)
+                out.push_back({RootBox{x, y, width, height}, index, hit->zone});
+        }
+}
 
 } // namespace
 
@@ -150,17 +184,20 @@ std::vector<ZoneCell> cells(const RootGeometry& geometry,
                             const std::vector<ZoneLookup::Monitor>& monitors, std::size_t budget) {
     const ZoneLookup lookup(monitors);
     std::vector<ZoneCell> result;
-    // A slant's staircase takes a cell per row and zone; wider steps until the budget holds.
-    for (long minBand = 1; minBand <= (1L << 24); minBand *= 2) {
-        result.clear();
-        for (std::size_t m = 0; m < monitors.size(); ++m) {
-            if (monitors[m].zones.empty() || monitors[m].visibleFrame.isEmpty())
-                continue;
-            MonitorCells(geometry, lookup, monitors[m], m, minBand, result).build();
-        }
-        if (result.size() <= budget)
-            break;
+    std::vector<std::size_t> inBlocks;
+    for (std::size_t m = 0; m < monitors.size(); ++m) {
+        if (monitors[m].zones.empty() || monitors[m].visibleFrame.isEmpty())
+            continue;
+        std::vector<ZoneCell> own;
+        if (MonitorCells(geometry, lookup, monitors[m], m, own).build() &&
+            result.size() + own.size() <= budget)
+            result.insert(result.end(), own.begin(), own.end());
+        else
+            inBlocks.push_back(m);
     }
+    const std::size_t left = budget - std::min(budget, result.size());
+    for (std::size_t m : inBlocks)
+        addBlocks(geometry, lookup, monitors[m], m, left / inBlocks.size(), result);
     return result;
 }
 

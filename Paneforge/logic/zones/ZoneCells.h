@@ -22,10 +22,10 @@ namespace ZoneCells {
 // What one zones message may carry in all, the Classic monitors' targets included.
 inline constexpr std::size_t kMaxCells = 2048;
 
-// monitors: in screen space, as the drag's lookup is built. Zones that overlap along a slant
-// (centres not in line) share a staircase of cells; where it would take more than `budget`
-// cells in all, the steps widen, and only the pixels along such a slant may name the
-// neighbouring zone.
+// monitors: in screen space, as the drag's lookup is built. A monitor whose cells would take
+// more than what is left of `budget`, or too long to find (many zones overlapping along slants,
+// each border a staircase of cells), gets even blocks instead, each naming the zone at its
+// centre: the agent then reports a move at every block crossed, not only at zone borders.
 std::vector<ZoneCell> cells(const RootGeometry& geometry,
                             const std::vector<ZoneLookup::Monitor>& monitors,
                             std::size_t budget = kMaxCells);

@@ -109,15 +109,21 @@ TEST(ZoneCells, AGridTakesAHandfulOfCells) {
     EXPECT_LE(cells.size(), 2 * kPriorityGrid.size());
 }
 
-TEST(ZoneCells, BeyondTheBudgetTheStepsWidenAndOnlyTheSlantsDisagree) {
-    const RootGeometry geometry({{"A", {0, 0, 640, 401}}}, 640, 401);
+TEST(ZoneCells, BeyondTheBudgetAMonitorGetsEvenBlocksNamingItsZones) {
+    const RootGeometry geometry({{"A", {0, 0, 640, 401}}, {"B", {640, 0, 640, 401}}}, 1280, 401);
     const std::vector<ZoneLookup::Monitor> monitors{
-        {geometry.screenFrame({0, 0, 640, 401}), kSlanted}};
+        {geometry.screenFrame({0, 0, 640, 401}), kThirds},
+        {geometry.screenFrame({640, 0, 640, 401}), kSlanted}};
     const std::size_t exact = ZoneCells::cells(geometry, monitors).size();
     const std::vector<ZoneCell> cells = ZoneCells::cells(geometry, monitors, exact / 4);
     EXPECT_LE(cells.size(), exact / 4);
-    // The slants cross the monitor's 401 rows: a few pixels per row at most disagree.
-    EXPECT_LT(disagreements(geometry, monitors, cells), 401 * 16);
+    // The monitor that fits keeps its exact cells; the other's blocks are wrong only along the
+    // borders, within a block of them.
+    EXPECT_LT(disagreements(geometry, monitors, cells), 640 * 401 / 5);
+    std::size_t onFirst = 0;
+    for (const ZoneCell& cell : cells)
+        onFirst += cell.monitor == 0 ? 1 : 0;
+    EXPECT_EQ(onFirst, 3u);
 }
 
 } // namespace
