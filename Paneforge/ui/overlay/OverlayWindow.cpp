@@ -58,8 +58,6 @@ QRect OverlayWindow::nativeRect(const Rect& screenRect) const {
 void OverlayWindow::showAt(const Rect& screenRect) {
     const bool wasZones = !m_zones.empty();
     m_zones.clear();
-    m_numberPaths.clear();
-    m_numbers = QRegion();
     setGeometry(nativeRect(screenRect));
     if (wasZones) {
         updateShape();
@@ -104,10 +102,19 @@ void OverlayWindow::showZones(const ZonePreview& preview) {
         return raise();
     }
     std::swap(m_zones, m_nextZones);
-    m_numberPaths.clear();
-    m_numbers = QRegion();
-    for (const ShownZone& zone : m_zones)
-        m_numberPaths.push_back(numberPath(zone));
+    // A new drag over the same monitor shows the same numbers: their shapes are kept.
+    const bool sameNumbers =
+        std::equal(m_zones.begin(), m_zones.end(), m_numbersOf.begin(), m_numbersOf.end(),
+                   [](const ShownZone& a, const ShownZone& b) {
+                       return a.rect == b.rect && a.number == b.number;
+                   });
+    if (!sameNumbers) {
+        m_numbersOf = m_zones;
+        m_numberPaths.clear();
+        m_numbers = QRegion();
+        for (const ShownZone& zone : m_zones)
+            m_numberPaths.push_back(numberPath(zone));
+    }
     setGeometry(bounds);
     updateShape();
     update();
@@ -202,7 +209,9 @@ QRegion OverlayWindow::ring(const QRect& rect, int width) {
 }
 
 // White figures with a dark rim read on light and dark desktops alike.
-void OverlayWindow::paintZones(QPainter& painter, const QRegion& dirty) {
+void OverlayWindow::paintZones(QPainter& painter, const QRegion& exposed) {
+    // Without a compositor only the shape shows: nothing else is worth drawing.
+    const QRegion dirty = m_outline ? exposed.intersected(mask()) : exposed;
     painter.setClipRegion(dirty);
     painter.fillRect(rect(), Qt::transparent);
     QColor lit = fillColour();

@@ -53,7 +53,7 @@ private:
     void setOutline(bool outline);
     void updateShape();
     QRect nativeRect(const Rect& screenRect) const;
-    void paintZones(QPainter& painter, const QRegion& dirty);
+    void paintZones(QPainter& painter, const QRegion& exposed);
     // The zone's number as a path centred in it, sized to the zone, and its dark rim's width.
     static QPainterPath numberPath(const ShownZone& zone);
     static qreal rimWidth(const QPainterPath& number);
@@ -66,6 +66,8 @@ private:
     std::vector<ShownZone> m_zones;
     std::vector<ShownZone> m_nextZones; // kept for its capacity
     std::vector<QPainterPath> m_numberPaths;
+    // The zones the numbers' paths and shapes were made for.
+    std::vector<ShownZone> m_numbersOf;
     // The numbers' shapes for the mask without a compositor; empty until first needed.
     QRegion m_numbers;
 };
