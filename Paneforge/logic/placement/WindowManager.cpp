@@ -687,7 +687,7 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
     if (dragStarts)
         beginZoneDrag();
     const Point pointer = m_deps.pointer.pointerLocation();
-    if (aimAtZones(pointer, dragStarts)) {
+    if (aimAtZones(pointer, dragStarts ? ZoneAim::start : ZoneAim::follow)) {
         if (dragStarts)
             m_dragResized = false;
         m_currentWindow = event.window;
@@ -715,7 +715,6 @@ WindowTargetPosition WindowManager::targetUnderPointer() {
 WindowTargetPosition WindowManager::targetAt(Point p) {
     for (const ScreenPtr& screen : m_deps.windowSystem.screens()) {
         const Rect f = screen->frame();
-
         if (!f.containsHalfOpen(p) && p.y != f.maxY())
             continue;
         m_currentScreen = screen;
@@ -763,7 +762,7 @@ void WindowManager::startMouseMonitor() {
         // where it happens, unless the window was resized since.
         if (!m_dragResized) {
             const Point pointer = m_deps.pointer.pointerLocation();
-            if (!aimAtZones(pointer, false))
+            if (!aimAtZones(pointer, ZoneAim::release))
                 m_currentWindowTargetPosition = targetAt(pointer);
         }
         applyDropTarget();
@@ -849,7 +848,7 @@ void WindowManager::beginZoneDrag() {
                           windowGap()});
 }
 
-bool WindowManager::aimAtZones(Point pointer, bool fresh) {
+bool WindowManager::aimAtZones(Point pointer, ZoneAim aim) {
     if (!m_zoneDrag)
         return false;
     const bool wasOverZones = m_zoneDrag->isOverZones();
@@ -868,7 +867,8 @@ bool WindowManager::aimAtZones(Point pointer, bool fresh) {
     }
     m_currentScreen = m_dragScreens[*monitor];
     m_currentWindowTargetPosition = WindowTargetPosition::unknown;
-    if (changed || fresh)
+    // The release has closed the preview already; the drop needs none.
+    if (aim == ZoneAim::start || (changed && aim == ZoneAim::follow))
         showZonePreview();
     return true;
 }

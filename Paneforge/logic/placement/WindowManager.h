@@ -156,8 +156,9 @@ private:
     // The monitors' layouts as the drag begins; no zone drag when every monitor is Classic.
     void beginZoneDrag();
     // Follows the pointer over the zoned monitors; false when it is over none (the targets
-    // apply). fresh: a new drag, whose preview is shown whatever the last one was.
-    bool aimAtZones(Point pointer, bool fresh);
+    // apply). A new drag's preview is shown whatever the last one was; at the release none is.
+    enum class ZoneAim { start, follow, release };
+    bool aimAtZones(Point pointer, ZoneAim aim);
     void showZonePreview();
     void placeOnZones(const ZoneDrag::Drop& drop);
     void onWindowCreated(const WindowCreatedEvent& event);

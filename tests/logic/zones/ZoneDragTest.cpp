@@ -217,6 +217,8 @@ TEST_F(ZoneDrag, TheReleaseCountsWhereThePointerIsThen) {
     pointer.location = kInColumn2;
     release();
     EXPECT_EQ(requestedFrames(), std::vector<Rect>{kColumn2});
+    EXPECT_FALSE(overlay.visible) << "no preview after the drop";
+    EXPECT_EQ(overlay.zonePreviews.size(), 1u);
 }
 
 TEST_F(ZoneDrag, AReleaseOutsideEveryZoneGivesAPlacedWindowItsSizeBack) {
