@@ -1,8 +1,10 @@
 // Drag snapping on the test desktop: Paneforge's CPU time over a 2,000-motion title-bar drag that
 // xdotool sends as fast as it can, next to the X11 adapter alone and to openbox moving the window,
-// and how long the preview trails the last motion once it stops.
+// and how long the preview trails the last motion once it stops. The same drag over a monitor
+// with three columns, Shift held, next to the Classic one.
 #include "InProcessPaneforge.h"
 #include "RigDesktop.h"
+#include "logic/zones/LayoutLibrary.h"
 #include "x11/connection/XcbReply.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kMotions = 2000;
 constexpr RootRect kLeftHalf{0, 0, 960, 1080};
+constexpr RootRect kMonitor{0, 0, 1920, 1080};
+constexpr RootRect kFirstColumn{0, 0, 640, 1080};
 
 struct Desk {
     RigDesktop rig{RigOptions::withLayout("single")};
@@ -115,13 +119,16 @@ std::optional<RootRect> previewOnScreen(InProcessPaneforge& paneforge) {
 
 // Press on the title bar, kMotions moves back and forth through the centre zone and the space
 // around it, the last one on the middle of the left edge; the button stays down.
-std::vector<std::string> dragCommand(const RootRect& frame) {
+// With zones, Shift goes down with the button and stays down.
+std::vector<std::string> dragCommand(const RootRect& frame, bool zoned) {
     std::vector<std::string> command = {"xdotool",
                                         "mousemove",
                                         std::to_string(frame.x + frame.width / 2),
                                         std::to_string(frame.y + 10),
                                         "mousedown",
                                         "1"};
+    if (zoned)
+        command.insert(command.end(), {"keydown", "shift"});
     for (int i = 0; i < kMotions - 1; ++i) {
         const int phase = i % 200;
         const int x = 200 + (phase < 100 ? phase : 200 - phase) * 15;
@@ -132,10 +139,26 @@ std::vector<std::string> dragCommand(const RootRect& frame) {
     return command;
 }
 
-void dragWith(benchmark::State& state, bool withWindowManager) {
+enum class Monitor { classic, threeColumns };
+
+void dragWith(benchmark::State& state, bool withWindowManager, Monitor monitor = Monitor::classic) {
     Desk& d = desk();
     InProcessPaneforge paneforge(withWindowManager);
     runLoopUntil([&] { return paneforge.isReady(); }, std::chrono::milliseconds(5));
+    const bool zoned = monitor == Monitor::threeColumns;
+    LayoutLibrary layouts;
+    if (zoned) {
+        const std::vector<ScreenPtr> screens = paneforge.windowSystem->screens();
+        std::vector<MonitorIdentity> present;
+        for (const ScreenPtr& screen : screens)
+            present.push_back(screen->identity());
+        layouts.assignments().assign(present, 0, "Columns 3");
+        paneforge.manager->setZoneLayouts([&layouts] { return &layouts; });
+    }
+    // The preview at the end of the drag (every zone, with zones), and where the drop puts the
+    // window.
+    const RootRect finalPreview = zoned ? kMonitor : kLeftHalf;
+    const RootRect dropped = zoned ? kFirstColumn : kLeftHalf;
     long configureEvents = 0;
     auto counting = paneforge.connection->listen(
         XCB_CONFIGURE_NOTIFY, [&](const xcb_generic_event_t&) { ++configureEvents; });
@@ -156,7 +179,7 @@ void dragWith(benchmark::State& state, bool withWindowManager) {
         // Paneforge takes in the same move on its own connection before the press.
         runLoopUntil([] { return false; }, std::chrono::milliseconds(5),
                      std::chrono::milliseconds(50));
-        const std::vector<std::string> command = dragCommand(*d.rig.outerFrame(d.logo));
+        const std::vector<std::string> command = dragCommand(*d.rig.outerFrame(d.logo), zoned);
         state.ResumeTiming();
 
         configureEvents = 0;
@@ -170,12 +193,12 @@ void dragWith(benchmark::State& state, bool withWindowManager) {
         const auto stopped = Clock::now();
         // The motion has stopped: how long until the preview shows the final target?
         if (withWindowManager) {
-            if (previewOnScreen(paneforge) == kLeftHalf) {
+            if (previewOnScreen(paneforge) == finalPreview) {
                 ++previewsRightAtStop;
             } else {
-                runLoopUntil([&] { return previewOnScreen(paneforge) == kLeftHalf; },
+                runLoopUntil([&] { return previewOnScreen(paneforge) == finalPreview; },
                              std::chrono::milliseconds(1), std::chrono::milliseconds(3000));
-                if (previewOnScreen(paneforge) == kLeftHalf) {
+                if (previewOnScreen(paneforge) == finalPreview) {
                     ++previewsLate;
                     lagMs +=
                         std::chrono::duration<double, std::milli>(Clock::now() - stopped).count();
@@ -193,12 +216,12 @@ void dragWith(benchmark::State& state, bool withWindowManager) {
         events += configureEvents;
 
         state.PauseTiming();
-        d.rig.run({"xdotool", "mouseup", "1"});
+        d.rig.run({"xdotool", "mouseup", "1", "keyup", "shift"});
         if (withWindowManager) {
             // The drop's request must be complete: while it is outstanding, moves are not drags.
             runLoopUntil(
                 [&] {
-                    return d.rig.outerFrame(d.logo) == kLeftHalf &&
+                    return d.rig.outerFrame(d.logo) == dropped &&
                            !paneforge.manager->isManipulating();
                 },
                 std::chrono::milliseconds(5), std::chrono::milliseconds(3000));
@@ -230,12 +253,19 @@ void DragOf2000MotionsAdapterOnly(benchmark::State& state) {
 void DragOf2000MotionsWithSnapping(benchmark::State& state) {
     dragWith(state, true);
 }
+void DragOf2000MotionsWithSnappingIntoZones(benchmark::State& state) {
+    dragWith(state, true, Monitor::threeColumns);
+}
 
 BENCHMARK(DragOf2000MotionsAdapterOnly)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(DragOf2000MotionsWithSnapping)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(DragOf2000MotionsWithSnappingIntoZones)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

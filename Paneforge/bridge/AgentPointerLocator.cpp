@@ -10,3 +10,7 @@ Point AgentPointerLocator::pointerLocation() const {
 bool AgentPointerLocator::isLeftButtonDown() const {
     return m_system.isMoving();
 }
+
+std::optional<DragModifiers> AgentPointerLocator::dragModifiers() const {
+    return m_system.lastModifiers();
+}

@@ -13,6 +13,8 @@ public:
     Point pointerLocation() const override;
     // Held exactly while the compositor runs an interactive move.
     bool isLeftButtonDown() const override;
+    // As the agent's move reports tell them; none from an agent that cannot read them.
+    std::optional<DragModifiers> dragModifiers() const override;
 
 private:
     const AgentWindowSystem& m_system;

@@ -11,6 +11,7 @@
 #include "bridge/BridgeService.h"
 #include "logic/placement/DropZoneCells.h"
 #include "logic/support/TraceLog.h"
+#include "logic/zones/ZoneCells.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -512,11 +513,32 @@ void AgentWindowSystem::failRequest(long request, const std::string& error) {
 }
 
 void AgentWindowSystem::sendZones() {
-    QJsonArray cells;
-    for (const DropZoneCell& cell : DropZoneCells::cells(m_geometry))
-        cells.append(jsonFrom(cell.box));
+    // Zoned screens get cells that follow their zones; the others keep the targets' cells.
+    std::vector<ScreenPtr> screenRefs = screens();
+    std::vector<std::vector<Rect>> zones(screenRefs.size());
+    if (m_zonesOf)
+        for (std::size_t i = 0; i < screenRefs.size(); ++i)
+            zones[i] = m_zonesOf(*screenRefs[i]);
+    if (!m_zoneTable || !(m_zoneTable->geometry == m_geometry) || m_zoneTable->zones != zones) {
+        QJsonArray cells;
+        std::size_t targetCells = 0;
+        for (const DropZoneCell& cell : DropZoneCells::cells(m_geometry)) {
+            if (cell.screenIndex < zones.size() && !zones[cell.screenIndex].empty())
+                continue;
+            cells.append(jsonFrom(cell.box));
+            ++targetCells;
+        }
+        std::vector<ZoneLookup::Monitor> monitors;
+        monitors.reserve(screenRefs.size());
+        for (std::size_t i = 0; i < screenRefs.size(); ++i)
+            monitors.push_back({screenRefs[i]->visibleFrame(), zones[i]});
+        for (const ZoneCell& cell :
+             ZoneCells::cells(m_geometry, monitors, BridgeProtocol::kMaxZoneCells - targetCells))
+            cells.append(jsonFrom(cell.box));
+        m_zoneTable = ZoneTable{m_geometry, std::move(zones), std::move(cells)};
+    }
     m_bridge.send(QJsonObject{{QStringLiteral("command"), QStringLiteral("zones")},
-                              {QStringLiteral("cells"), cells}});
+                              {QStringLiteral("cells"), m_zoneTable->cells}});
 }
 
 void AgentWindowSystem::takeSnapshot(const std::string& name, const QJsonObject& event) {
@@ -566,8 +588,12 @@ void AgentWindowSystem::moveReported(const std::string& name, const QJsonObject&
     const Expected<std::string> id = Reader::text(event, "id");
     const Expected<RootBox> frame = Reader::box(event, "frame");
     const Expected<std::pair<long, long>> pointer = Reader::point(event, "pointer");
-    if (const auto error = firstError(id, frame, pointer))
+    const Expected<std::optional<DragModifiers>> modifiers =
+        Reader::optionalModifiers(event, "modifiers");
+    if (const auto error = firstError(id, frame, pointer, modifiers))
         return refuseEvent(name, *error);
+    if (started || modifiers.value())
+        m_modifiers = modifiers.value();
     if (started) {
         Expected<std::vector<AgentScreen>> screens = readScreens(event);
         if (!screens)

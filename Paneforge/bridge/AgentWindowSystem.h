@@ -9,12 +9,15 @@
 #include "bridge/AgentWindowState.h"
 #include "bridge/AgentWindowTable.h"
 #include "logic/desktoprules/RootGeometry.h"
+#include "logic/ports/PointerLocator.h"
 #include "logic/ports/WindowSystem.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +69,16 @@ public:
     // The pointer as last reported (moves only), in screen space.
     Point lastPointer() const { return m_geometry.screenPointFromRoot(m_pointerX, m_pointerY); }
     bool isMoving() const { return m_movingId.has_value(); }
+    // The modifiers of the move in progress as the agent last told them; none when it does not.
+    std::optional<DragModifiers> lastModifiers() const { return m_modifiers; }
+    // The zones (fractions of the visible frame, in number order) of a screen whose layout is
+    // not Classic, empty for a Classic one: the zone table of a move follows them. Until set,
+    // every screen is Classic.
+    void setZonesOf(std::function<std::vector<Rect>(const ScreenRef&)> zonesOf) {
+        m_zonesOf = std::move(zonesOf);
+    }
+    // The cells of the zone table last sent (at the latest move's start).
+    QJsonArray zoneTable() const { return m_zoneTable ? m_zoneTable->cells : QJsonArray(); }
     // Runs after every move's end, after its last frame-changed event.
     void onMoveFinished(std::function<void()> handler) { m_moveFinished = std::move(handler); }
     // A registered shortcut was pressed (its name), after the active window was brought up to
@@ -186,6 +199,16 @@ private:
     long m_pointerY = 0;
     // The window an interactive move is under way for.
     std::optional<std::string> m_movingId;
+    std::optional<DragModifiers> m_modifiers;
+    std::function<std::vector<Rect>(const ScreenRef&)> m_zonesOf;
+    // The zone table last built, and what it was built from: most moves start on an unchanged
+    // desktop, and a table of zones takes a while to compute.
+    struct ZoneTable {
+        RootGeometry geometry;
+        std::vector<std::vector<Rect>> zones;
+        QJsonArray cells;
+    };
+    std::optional<ZoneTable> m_zoneTable;
 
     std::function<void(Expected<Done>)> m_startCompletion;
     bool m_started = false;

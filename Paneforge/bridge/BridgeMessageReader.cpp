@@ -102,6 +102,26 @@ Expected<std::optional<RootBox>> BridgeMessageReader::optionalBox(const QJsonObj
     return std::optional<RootBox>{read.value()};
 }
 
+Expected<std::optional<DragModifiers>>
+BridgeMessageReader::optionalModifiers(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return std::optional<DragModifiers>{};
+    if (!value.isObject())
+        return Error{std::string(key) + " is not an object"};
+    const QJsonObject modifiers = value.toObject();
+    DragModifiers held;
+    for (auto [name, flag] : {std::pair{"shift", &held.shift}, std::pair{"ctrl", &held.ctrl}}) {
+        const QJsonValue entry = modifiers.value(QLatin1String(name));
+        if (entry.isUndefined() || entry.isNull())
+            continue;
+        if (!entry.isBool())
+            return Error{std::string(key) + "." + name + " is not true or false"};
+        *flag = entry.toBool();
+    }
+    return std::optional<DragModifiers>{held};
+}
+
 Expected<std::pair<long, long>> BridgeMessageReader::point(const QJsonObject& object,
                                                            const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));

@@ -7,6 +7,7 @@
 #include "bridge/AgentScreen.h"
 #include "bridge/AgentWindowReport.h"
 #include "logic/desktoprules/RootGeometry.h"
+#include "logic/ports/PointerLocator.h"
 #include "logic/support/Expected.h"
 
 #include <QJsonArray>
@@ -43,6 +44,10 @@ public:
     // object[key] as a window id; absent, null or empty gives none.
     static Expected<std::optional<std::string>> optionalId(const QJsonObject& object,
                                                            const char* key);
+    // object[key] as the drag modifiers {shift, ctrl} (booleans; one left out is not held);
+    // absent or null gives none: the agent cannot read them.
+    static Expected<std::optional<DragModifiers>> optionalModifiers(const QJsonObject& object,
+                                                                    const char* key);
     // object[key] as a list of at most cap entries; absent or null reads as empty.
     static Expected<QJsonArray> list(const QJsonObject& object, const char* key, int cap);
 

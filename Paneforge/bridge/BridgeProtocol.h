@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 namespace BridgeProtocol {
 
@@ -23,5 +24,9 @@ inline constexpr int kMaxWindows = 4096;
 // Coordinates lie within +-kMaxCoordinate, sizes within [0, kMaxCoordinate] (2^24: whole numbers
 // a float holds exactly, and far beyond any layout of outputs).
 inline constexpr long kMaxCoordinate = 1L << 24;
+
+// What Paneforge sends an agent at most: the cells of one zone table, the zones of one showZones.
+inline constexpr std::size_t kMaxZoneCells = 2048;
+inline constexpr std::size_t kMaxShownZones = 128;
 
 } // namespace BridgeProtocol

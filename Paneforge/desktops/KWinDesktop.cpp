@@ -136,6 +136,11 @@ DesktopParts KWinDesktop::parts() {
         .onWindowControlMayChange =
             [this](std::function<void()> changed) { m_controlMayHaveChanged = std::move(changed); },
         .attachToWindowManager = [this](WindowManager& windowManager) -> std::shared_ptr<void> {
+            // A move's zone table follows the zones of the monitors that have a layout.
+            m_windowSystem.setZonesOf([&windowManager](const ScreenRef& screen) {
+                const ZoneLayout& layout = windowManager.zoneLayoutOf(screen);
+                return layout.usesTargets() ? std::vector<Rect>{} : layout.zones();
+            });
             return std::make_shared<AgentPlacementPlan>(AgentPlacementPlan::Dependencies{
                 m_windowSystem, m_bridge, windowManager, m_settings, m_trace});
         },

@@ -2,6 +2,7 @@
 // numbers, negative sizes, strings and lists over their caps) is refused with a trace line and
 // changes nothing; a snapshot of 100,000 windows is refused by the cap; windows stay in the
 // agent's order.
+#include "AgentEventJson.h"
 #include "bridge/AgentWindowRef.h"
 #include "bridge/AgentWindowSystem.h"
 #include "bridge/BridgeService.h"
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-QJsonObject json(const std::string& text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return document.object();
-}
 
 std::string frame(long x, long y, long width, long height) {
     return R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"width":)" +

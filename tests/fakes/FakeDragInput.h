@@ -12,8 +12,15 @@ class FakePointer : public PointerLocator {
 public:
     Point pointerLocation() const override { return location; }
     bool isLeftButtonDown() const override { return leftButtonDown; }
+    std::optional<DragModifiers> dragModifiers() const override {
+        ++modifierReads;
+        return modifiers;
+    }
     Point location;
     bool leftButtonDown = true;
+    // None: the desktop does not tell.
+    std::optional<DragModifiers> modifiers;
+    mutable int modifierReads = 0;
 };
 
 class FakeMouseUpMonitor : public MouseUpMonitor {
@@ -45,6 +52,7 @@ class FakeOverlay : public OverlayView {
 public:
     struct Log {
         std::vector<Rect> shown;
+        std::vector<ZonePreview> zonePreviews;
         int closes = 0;
         bool visible = false;
         int created = 0;
@@ -55,6 +63,10 @@ public:
     }
     void showAt(const Rect& r) override {
         log.shown.push_back(r);
+        log.visible = true;
+    }
+    void showZones(const ZonePreview& preview) override {
+        log.zonePreviews.push_back(preview);
         log.visible = true;
     }
     void close() override {

@@ -4,6 +4,7 @@
 #include "RigDesktop.h"
 #include "ScreenPixels.h"
 
+#include "logic/zones/ZonePreview.h"
 #include "ui/overlay/OverlayWindow.h"
 #include "x11/connection/X11Connection.h"
 #include "x11/connection/XcbReply.h"
@@ -216,6 +217,70 @@ TEST_F(OverlayWindowTest, SwitchesBetweenFillAndOutlineAsACompositorComesAndGoes
     stopCompositor();
     EXPECT_TRUE(pumpUntil([&] { return overlay->isOutline(); }));
     EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 2, 500) == kBlue; }));
+}
+
+// Three columns of 640 on the monitor (screen space, y up), the middle one lit.
+ZonePreview threeColumnsMiddleLit() {
+    ZonePreview preview;
+    for (int i = 0; i < 3; ++i)
+        preview.zones.push_back({{640.0 * i, 0, 640, 1080}, i + 1, i == 1});
+    preview.drop = preview.zones[1].frame;
+    return preview;
+}
+
+TEST_F(OverlayWindowTest, ZonesWithoutACompositorAreEdgesAndNumbersOverAVisibleDesktop) {
+    ASSERT_FALSE(watcher->isCompositing());
+    const Rgb background = rootPixel(*rig, 300, 300);
+    overlay->showZones(threeColumnsMiddleLit());
+    ASSERT_TRUE(pumpUntil([&] { return rootPixel(*rig, 642, 300) == kBlue; }))
+        << rootPixel(*rig, 642, 300);
+    EXPECT_EQ(rig->outerFrame(overlayWindow()), (RootRect{0, 0, 1920, 1080}));
+    EXPECT_EQ(rootPixel(*rig, 1277, 300), kBlue) << "the lit zone's right edge";
+    EXPECT_NE(rootPixel(*rig, 1, 300), background) << "an unlit zone's edge shows";
+    EXPECT_NE(rootPixel(*rig, 1, 300), kBlue) << "in another colour than the lit one";
+    EXPECT_EQ(rootPixel(*rig, 300, 300), background) << "inside a zone, the desktop shows";
+    EXPECT_EQ(rootPixel(*rig, 900, 300), background) << "inside the lit zone too";
+    // The numbers, large and centred: some pixels around each zone's centre are drawn.
+    const auto drawnNear = [&](int cx, int cy) {
+        for (int dx = -40; dx <= 40; dx += 4)
+            for (int dy = -60; dy <= 60; dy += 4)
+                if (rootPixel(*rig, cx + dx, cy + dy) != background)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnNear(320, 540)) << "zone 1's number";
+    EXPECT_TRUE(drawnNear(1600, 540)) << "zone 3's number";
+    EXPECT_EQ(overlay->shownZones().size(), 3u);
+
+    // The drag goes on into zone 3: the light follows, zone 2 is drawn as an unlit zone again.
+    ZonePreview next = threeColumnsMiddleLit();
+    next.zones[1].lit = false;
+    next.zones[2].lit = true;
+    overlay->showZones(next);
+    EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 1282, 300) == kBlue; }))
+        << rootPixel(*rig, 1282, 300);
+    EXPECT_EQ(rootPixel(*rig, 1917, 300), kBlue) << "zone 3's right edge";
+    EXPECT_EQ(rootPixel(*rig, 643, 300), rootPixel(*rig, 3, 300)) << "zone 2's edge is unlit";
+    EXPECT_NE(rootPixel(*rig, 643, 300), kBlue);
+    EXPECT_EQ(rootPixel(*rig, 900, 300), background);
+
+    // Back to a target's frame: the zones are gone.
+    overlay->showAt({1000, 100, 800, 600});
+    EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 642, 300) == background; }));
+    EXPECT_TRUE(overlay->shownZones().empty());
+}
+
+TEST_F(OverlayWindowTest, ZonesWithACompositorVeilEveryZoneAndBlendTheLitOneInBlue) {
+    startCompositor();
+    ASSERT_TRUE(pumpUntil([&] { return rootPixel(*rig, 100, 100).red > 0; }));
+    const Rgb grey = rootPixel(*rig, 900, 200);
+    overlay->showZones(threeColumnsMiddleLit());
+    const Rgb expected = blend(kBlue, kAlpha, grey);
+    EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 900, 200).near(expected); }))
+        << rootPixel(*rig, 900, 200) << " expected " << expected << " over " << grey;
+    const Rgb unlit = rootPixel(*rig, 300, 200);
+    EXPECT_NE(unlit, grey) << "an unlit zone is veiled";
+    EXPECT_FALSE(unlit.near(expected)) << "and not in the lit zone's colour";
 }
 
 } // namespace

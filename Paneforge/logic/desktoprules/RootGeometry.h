@@ -75,6 +75,8 @@ public:
     // rectangles stay adjacent in pixels.
     RootBox rootFromWindowSpace(const Rect& rect) const;
 
+    bool operator==(const RootGeometry&) const = default;
+
 private:
     std::vector<RootMonitor> m_monitors;
     long m_rootWidth = 0;

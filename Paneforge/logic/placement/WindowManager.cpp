@@ -737,7 +737,17 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
         m_dragFromPlacement =
             event.window && m_memory.placementAt(*event.window, event.oldFrame).has_value();
     }
-    const WindowTargetPosition target = targetUnderPointer();
+    if (dragStarts)
+        beginZoneDrag();
+    const Point pointer = m_deps.pointer.pointerLocation();
+    if (aimAtZones(pointer, dragStarts ? ZoneAim::start : ZoneAim::follow)) {
+        if (dragStarts)
+            m_dragResized = false;
+        m_currentWindow = event.window;
+        startMouseMonitor();
+        return;
+    }
+    const WindowTargetPosition target = targetAt(pointer);
     const std::optional<WindowTargetPosition> previous = m_currentWindowTargetPosition;
     m_currentWindowTargetPosition = target;
     // The target of the last drop stays stored, but the preview of that drop is long gone: a new
@@ -752,7 +762,10 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
 }
 
 WindowTargetPosition WindowManager::targetUnderPointer() {
-    const Point p = m_deps.pointer.pointerLocation();
+    return targetAt(m_deps.pointer.pointerLocation());
+}
+
+WindowTargetPosition WindowManager::targetAt(Point p) {
     for (const ScreenPtr& screen : m_deps.windowSystem.screens()) {
         const Rect f = screen->frame();
         if (!f.containsHalfOpen(p) && p.y != f.maxY())
@@ -800,9 +813,13 @@ void WindowManager::startMouseMonitor() {
         // The target of the last frame change may be stale: the pointer can move on while the
         // window stays put (edge resistance, a window held below a panel). The release counts
         // where it happens, unless the window was resized since.
-        if (!m_dragResized)
-            m_currentWindowTargetPosition = targetUnderPointer();
+        if (!m_dragResized) {
+            const Point pointer = m_deps.pointer.pointerLocation();
+            if (!aimAtZones(pointer, ZoneAim::release))
+                m_currentWindowTargetPosition = targetAt(pointer);
+        }
         applyDropTarget();
+        m_zoneDrag.reset();
     });
 }
 
@@ -813,6 +830,13 @@ void WindowManager::stopMouseMonitor() {
 void WindowManager::applyDropTarget() {
     if (!m_currentWindow || !m_currentScreen)
         return;
+    if (m_zoneDrag && m_zoneDrag->isOverZones()) {
+        if (const std::optional<ZoneDrag::Drop> drop = m_zoneDrag->drop())
+            placeOnZones(*drop);
+        else
+            restoreAtDrop();
+        return;
+    }
     const bool inZone =
         m_currentWindowTargetPosition &&
         *m_currentWindowTargetPosition != WindowTargetPosition::unknown &&
@@ -844,4 +868,95 @@ bool WindowManager::restoreAtDrop() {
         [&] { return "restore after drag: " + window->title() + " to " + request.description(); });
     requestFrame(window, request, std::nullopt);
     return true;
+}
+
+void WindowManager::beginZoneDrag() {
+    m_zoneDrag.reset();
+    m_dragScreens.clear();
+    m_dragLayoutNames.clear();
+    const LayoutLibrary* library = m_zoneLayouts ? m_zoneLayouts() : nullptr;
+    if (!library)
+        return;
+    m_dragScreens = m_deps.windowSystem.screens();
+    std::vector<MonitorIdentity> present;
+    present.reserve(m_dragScreens.size());
+    for (const ScreenPtr& screen : m_dragScreens)
+        present.push_back(screen->identity());
+    std::vector<ZoneDrag::Monitor> monitors;
+    monitors.reserve(m_dragScreens.size());
+    bool anyZones = false;
+    for (std::size_t i = 0; i < m_dragScreens.size(); ++i) {
+        const ZoneLayout& layout = library->layoutFor(present, i);
+        m_dragLayoutNames.push_back(layout.name());
+        const bool zoned = !layout.usesTargets() && !layout.zones().empty();
+        anyZones = anyZones || zoned;
+        monitors.push_back({m_dragScreens[i]->frame(), m_dragScreens[i]->visibleFrame(),
+                            zoned ? layout.zones() : std::vector<Rect>{}});
+    }
+    if (!anyZones)
+        return;
+    m_zoneDrag.emplace(
+        std::move(monitors),
+        ZoneDrag::Options{m_deps.settings.boolForKey(SettingsKeys::showZonesOnEveryDrag),
+                          windowGap()});
+}
+
+bool WindowManager::aimAtZones(Point pointer, ZoneAim aim) {
+    if (!m_zoneDrag)
+        return false;
+    const bool wasOverZones = m_zoneDrag->isOverZones();
+    const std::optional<std::size_t> monitor = m_zoneDrag->zonedMonitorAt(pointer);
+    // The modifiers are asked only over zones: the targets do not read them.
+    const bool changed = m_zoneDrag->follow(pointer, monitor ? m_deps.pointer.dragModifiers()
+                                                             : std::optional<DragModifiers>());
+    if (!monitor) {
+        if (wasOverZones) {
+            // Back over a Classic monitor: its target is shown anew, even the one shown before.
+            if (m_overlayWindow)
+                m_overlayWindow->close();
+            m_currentWindowTargetPosition.reset();
+        }
+        return false;
+    }
+    m_currentScreen = m_dragScreens[*monitor];
+    m_currentWindowTargetPosition = WindowTargetPosition::unknown;
+    // The release has closed the preview already; the drop needs none.
+    if (aim == ZoneAim::start || (changed && aim == ZoneAim::follow))
+        showZonePreview();
+    return true;
+}
+
+void WindowManager::showZonePreview() {
+    if (!displayOverlayWindow())
+        return;
+    if (!m_zoneDrag->isShowing()) {
+        if (m_overlayWindow)
+            m_overlayWindow->close();
+        return;
+    }
+    if (!m_overlayWindow && m_deps.overlayFactory)
+        m_overlayWindow = m_deps.overlayFactory();
+    if (m_overlayWindow)
+        m_overlayWindow->showZones(m_zoneDrag->preview());
+}
+
+void WindowManager::placeOnZones(const ZoneDrag::Drop& drop) {
+    const ScreenPtr& screen = m_dragScreens[drop.monitor];
+    const double offset = windowSpaceOffset();
+    const Rect frame{drop.frame.x, drop.frame.y + offset, drop.frame.width, drop.frame.height};
+    std::vector<std::size_t> zones = drop.zones;
+    std::sort(zones.begin(), zones.end());
+    traceLazy([&] {
+        std::string numbers;
+        for (std::size_t zone : zones)
+            numbers += (numbers.empty() ? "" : "+") + std::to_string(zone + 1);
+        return "drop on " + screen->description() + ", layout: " + m_dragLayoutNames[drop.monitor] +
+               ", zone " + numbers + ", rect: " + frame.description();
+    });
+    requestFrame(m_currentWindow, frame, PlacementMemory::Placement{std::nullopt, 0, frame}, {},
+                 ZoneMemory::Placement{screen->identity(),
+                                       m_dragLayoutNames[drop.monitor],
+                                       std::move(zones),
+                                       drop.fraction,
+                                       {}});
 }

@@ -11,6 +11,7 @@
 #include "logic/ports/WindowSystem.h"
 #include "logic/settings/ExcludedApplications.h"
 #include "logic/zones/LayoutLibrary.h"
+#include "logic/zones/ZoneDrag.h"
 #include "logic/zones/ZoneMemory.h"
 #include "logic/zones/ZoneRequest.h"
 
@@ -102,7 +103,8 @@ public:
     // Brings baseY up to date from the current screens and returns it.
     double windowSpaceOffset();
 
-    // Drag snapping.
+    // Drag snapping. On a monitor with a zone layout the drag aims at its zones instead of the
+    // targets: the target is then unknown.
     WindowTargetPosition targetUnderPointer();
     void updateOverlay();
     void startMouseMonitor();
@@ -128,6 +130,7 @@ public:
     bool isExcluded(const WindowRef& window) const;
     bool snapBackIntoZones() const;
     const PlacementMemory& placementMemory() const { return m_memory; }
+    const ZoneMemory& zoneMemory() const { return m_zoneMemory; }
 
 private:
     void registerEventHandlers();
@@ -158,6 +161,15 @@ private:
     void restoreWindow(const WindowPtr& window, PlacementDone done);
     void moveToNeighbourScreen(const WindowPtr& window, int step, PlacementDone done);
     bool restoreAtDrop();
+    WindowTargetPosition targetAt(Point pointer);
+    // The monitors' layouts as the drag begins; no zone drag when every monitor is Classic.
+    void beginZoneDrag();
+    // Follows the pointer over the zoned monitors; false when it is over none (the targets
+    // apply). A new drag's preview is shown whatever the last one was; at the release none is.
+    enum class ZoneAim { start, follow, release };
+    bool aimAtZones(Point pointer, ZoneAim aim);
+    void showZonePreview();
+    void placeOnZones(const ZoneDrag::Drop& drop);
     void onWindowCreated(const WindowCreatedEvent& event);
     void onWindowDestroyed(const WindowDestroyedEvent& event);
     void onWindowFrameChanged(const WindowFrameChangedEvent& event);
@@ -184,6 +196,10 @@ private:
     std::function<const LayoutLibrary*()> m_zoneLayouts;
     // Every monitor's layout while no zone layouts are set.
     const LayoutLibrary m_classicOnly;
+    // The drag over zoned monitors, and the screens and layout names its monitors stand for.
+    std::optional<ZoneDrag> m_zoneDrag;
+    std::vector<ScreenPtr> m_dragScreens;
+    std::vector<std::string> m_dragLayoutNames;
     // Whether the window being dragged was where Paneforge had put it when the drag began.
     bool m_dragFromPlacement = false;
     // Completions may arrive after the manager is gone (tests, shutdown); they check this.

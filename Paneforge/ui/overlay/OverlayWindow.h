@@ -7,7 +7,11 @@
 
 #include <QWidget>
 
+#include <QPainterPath>
+#include <QRect>
+
 #include <functional>
+#include <vector>
 
 class CompositorStatus;
 
@@ -26,11 +30,20 @@ public:
     ~OverlayWindow() override;
 
     void showAt(const Rect& screenRect) override;
+    // Every zone of the monitor faintly with its number, the lit ones in the preview's colour.
+    void showZones(const ZonePreview& preview) override;
     // Hides the preview; the same window is shown again by the next showAt.
     void close() override;
 
     // Whether the preview is drawn as an outline (no compositor) rather than a translucent fill.
     bool isOutline() const { return m_outline; }
+    // The zones shown, in the window's own pixels; empty while a target is shown.
+    struct ShownZone {
+        QRect rect;
+        int number = 0;
+        bool lit = false;
+    };
+    const std::vector<ShownZone>& shownZones() const { return m_zones; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,8 +52,22 @@ protected:
 private:
     void setOutline(bool outline);
     void updateShape();
+    QRect nativeRect(const Rect& screenRect) const;
+    void paintZones(QPainter& painter, const QRegion& exposed);
+    // The zone's number as a path centred in it, sized to the zone, and its dark rim's width.
+    static QPainterPath numberPath(const ShownZone& zone);
+    static qreal rimWidth(const QPainterPath& number);
+    static QRegion ring(const QRect& rect, int width);
+    QRegion zonesOutline();
 
     CompositorStatus& m_compositor;
     ToNativeGeometry m_toNative;
     bool m_outline = false;
+    std::vector<ShownZone> m_zones;
+    std::vector<ShownZone> m_nextZones; // kept for its capacity
+    std::vector<QPainterPath> m_numberPaths;
+    // The zones the numbers' paths and shapes were made for.
+    std::vector<ShownZone> m_numbersOf;
+    // The numbers' shapes for the mask without a compositor; empty until first needed.
+    QRegion m_numbers;
 };

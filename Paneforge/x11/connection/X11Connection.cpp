@@ -174,6 +174,7 @@ std::optional<X11Connection::Clock::time_point> X11Connection::nextDeadline() co
 }
 
 void X11Connection::deliver(Channel channel, std::uint16_t type, const xcb_generic_event_t& event) {
+    ++m_eventsDelivered;
     // Listeners may subscribe or unsubscribe (even themselves) while they run: take the ids
     // first and look each one up again before calling it.
     std::vector<std::uint64_t> ids;

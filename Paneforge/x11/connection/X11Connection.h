@@ -86,6 +86,9 @@ public:
     void dispatch() override;
     // Sends buffered requests without waiting.
     void flush();
+    // How many events have been handed to listeners so far: a reading taken while handling one
+    // event can serve the rest of its handling.
+    std::uint64_t eventsDelivered() const { return m_eventsDelivered; }
 
 private:
     X11Connection(xcb_connection_t* connection, int screenNumber, const TraceLog& trace);
@@ -114,6 +117,7 @@ private:
     std::uint8_t m_xinputOpcode = 0;
     bool m_lostReported = false;
     std::uint64_t m_nextId = 1;
+    std::uint64_t m_eventsDelivered = 0;
     std::map<std::uint64_t, Entry> m_entries;
     // Subscriptions hold a weak reference, so one that outlives the connection does nothing.
     std::shared_ptr<X11Connection*> m_self;

@@ -1,0 +1,231 @@
+// Dragging into zones on a real desktop: Paneforge runs as the program it ships, with a
+// three-column layout imported from a FancyZones file and assigned to the monitor, while xdotool
+// drags xlogo by its title bar with Shift (and Ctrl) held through the XTest extension. Under
+// openbox, and under xfwm4 in a second run (see CMakeLists.txt).
+#include "RigDesktop.h"
+#include "TemporaryFolder.h"
+#include "TitleBarPress.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// 33.33 %, 33.33 % and 33.34 % of the monitor's width, as FancyZones' editor writes thirds.
+constexpr const char* kThreeColumns = R"({"custom-layouts": [)"
+                                      R"({"uuid": "{5B1D6A12-0000-4000-8000-000000000003}",)"
+                                      R"( "name": "Three columns", "type": "grid", "info": {)"
+                                      R"("rows": 1, "columns": 3, "rows-percentage": [10000],)"
+                                      R"( "columns-percentage": [3333, 3333, 3334],)"
+                                      R"( "cell-child-map": [[0, 1, 2]], "show-spacing": true,)"
+                                      R"( "spacing": 16, "sensitivity-radius": 20}}]})";
+
+constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
+ "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A93", "PFDisplayOverlayWindow": true,
+ "PFAutoCenterWindow": true, "PFRestoreSizeOnDragAway": true})";
+constexpr const char* kUnreachable = "http://127.0.0.1:9/";
+
+std::string windowManagerUnderTest() {
+    const char* windowManager = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
+    return windowManager != nullptr && *windowManager != '\0' ? windowManager : "openbox";
+}
+
+TemporaryFolder* home = nullptr;
+RigDesktop* rig = nullptr;
+pid_t paneforgeProcess = 0;
+
+int paneforge(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{PANEFORGE_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return rig->run(argv);
+}
+
+class ZoneDragOnDesktop : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home = new TemporaryFolder();
+        const std::filesystem::path config = home->path() / "config/com.brightfen.Paneforge";
+        std::filesystem::create_directories(config);
+        std::filesystem::create_directories(home->path() / "state");
+        std::filesystem::create_directories(home->path() / "run");
+        std::filesystem::permissions(home->path() / "run", std::filesystem::perms::owner_all);
+        std::ofstream(config / "settings.json") << kSettings;
+        std::ofstream(home->path() / "custom-layouts.json") << kThreeColumns;
+        setenv("XDG_CONFIG_HOME", (home->path() / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home->path() / "state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (home->path() / "run").c_str(), 1);
+        unsetenv("XDG_CURRENT_DESKTOP");
+        setenv("LANGUAGE", "en", 1);
+        for (const char* variable : {"PANEFORGE_API_BASE_ADDRESS", "PANEFORGE_REPORT_BASE_ADDRESS"})
+            setenv(variable, kUnreachable, 1);
+        setenv("PANEFORGE_USAGE_COLLECTOR_ADDRESS", "", 1);
+
+        RigOptions options;
+        options.windowManager = windowManagerUnderTest();
+        rig = new RigDesktop(options);
+        paneforgeProcess = rig->spawn({PANEFORGE_BINARY});
+        ASSERT_TRUE(rig->waitUntil([] { return paneforge({"--shortcuts"}) == 0; }, 30s));
+        ASSERT_EQ(paneforge({"--import-layouts", (home->path() / "custom-layouts.json").string()}),
+                  0);
+        // --layout assigns to the monitor of the active window.
+        const xcb_window_t first = rig->spawnLogo("300x200+100+100");
+        rig->run({"xdotool", "windowactivate", "--sync", std::to_string(first)});
+        ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == first; }));
+        ASSERT_EQ(paneforge({"--layout", "Three columns"}), 0);
+    }
+    static void TearDownTestSuite() {
+        if (rig != nullptr && paneforgeProcess > 0)
+            rig->terminate(paneforgeProcess);
+        delete rig;
+        rig = nullptr;
+        delete home;
+        home = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(rig, nullptr);
+        monitor = rig->monitors().front();
+        // Clear of the screen's centre, where a desktop that holds some of Paneforge's default
+        // shortcuts (xfwm4) gets Paneforge's notice of them.
+        window = rig->spawnLogo("400x300+150+650");
+        // Some window managers keep the active window above a new one: the press must land on
+        // this one's title bar.
+        rig->run({"xdotool", "windowactivate", "--sync", std::to_string(window)});
+        ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == window; }));
+    }
+    void TearDown() override {
+        rig->run({"xdotool", "mouseup", "1", "keyup", "shift", "keyup", "ctrl"});
+        if (window != 0)
+            rig->run({"xdotool", "windowkill", std::to_string(window)});
+    }
+
+    // The column's edges in root pixels: the edges are rounded, not the widths.
+    RootRect column(double from, double to) const {
+        const int left = static_cast<int>(std::lround(monitor.width * from));
+        const int right = static_cast<int>(std::lround(monitor.width * to));
+        return {monitor.x + left, monitor.y, right - left, monitor.height};
+    }
+    static void expectWithinAPixel(const std::optional<RootRect>& frame, const RootRect& wanted) {
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_NEAR(frame->x, wanted.x, 1) << *frame << " wanted " << wanted;
+        EXPECT_NEAR(frame->y, wanted.y, 1) << *frame << " wanted " << wanted;
+        EXPECT_NEAR(frame->x + frame->width, wanted.x + wanted.width, 1)
+            << *frame << " wanted " << wanted;
+        EXPECT_NEAR(frame->y + frame->height, wanted.y + wanted.height, 1)
+            << *frame << " wanted " << wanted;
+    }
+
+    // Presses on the title bar until the window manager moves the window, the button held.
+    [[nodiscard]] bool startDrag() {
+        const auto frame = rig->outerFrame(window);
+        if (!frame)
+            return false;
+        const int x = frame->x + frame->width / 2, y = frame->y + 10;
+        const TitleBarPress::Steps steps{
+            .pressAndMove =
+                [&] {
+                    return rig->run({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                                     "mousedown", "1", "mousemove", std::to_string(x + 20),
+                                     std::to_string(y + 10), "sleep", "0.02", "mousemove",
+                                     std::to_string(x + 40), std::to_string(y + 20)}) == 0;
+                },
+            .release =
+                [&] {
+                    rig->run({"xdotool", "mouseup", "1"});
+                },
+            .frame = [&] { return rig->outerFrame(window); },
+            .waitUntil =
+                [](const std::function<bool()>& condition, std::chrono::milliseconds time) {
+                    return rig->waitUntil(condition, time);
+                },
+        };
+        return TitleBarPress::untilTheWindowMoves(steps, 15s) == TitleBarPress::Outcome::dragging;
+    }
+    // Moves the held pointer in small steps to a point, as a hand does.
+    void moveTo(int x, int y) {
+        std::vector<std::string> command{"xdotool"};
+        for (int step = 1; step <= 6; ++step)
+            command.insert(command.end(),
+                           {"mousemove", std::to_string(std::max(0, x - (6 - step) * 15)),
+                            std::to_string(y), "sleep", "0.03"});
+        ASSERT_EQ(rig->run(command), 0);
+    }
+    void keys(const char* action, const std::vector<std::string>& names) {
+        std::vector<std::string> command{"xdotool", action};
+        command.insert(command.end(), names.begin(), names.end());
+        ASSERT_EQ(rig->run(command), 0);
+    }
+    // Paneforge's preview as the X server shows it: the geometry of its mapped window, if any.
+    std::optional<RootRect> preview() {
+        const std::string ids =
+            rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge preview$"});
+        if (ids.empty())
+            return std::nullopt;
+        const auto id = static_cast<xcb_window_t>(std::stoul(ids.substr(0, ids.find('\n'))));
+        return rig->outerFrame(id);
+    }
+    void releaseButton() { ASSERT_EQ(rig->run({"xdotool", "mouseup", "1"}), 0); }
+
+    RootRect monitor;
+    xcb_window_t window = 0;
+};
+
+TEST_F(ZoneDragOnDesktop, ShiftHeldIntoTheMiddleColumnPutsTheWindowOnZone2) {
+    ASSERT_TRUE(startDrag());
+    keys("keydown", {"shift"});
+    moveTo(monitor.x + monitor.width / 2, monitor.y + monitor.height / 2);
+    // Every zone shows: the preview covers the whole monitor.
+    ASSERT_TRUE(rig->waitUntil([&] { return preview() == monitor; }))
+        << "preview: " << preview().value_or(RootRect{});
+    releaseButton();
+    keys("keyup", {"shift"});
+    const RootRect wanted = column(0.3333, 0.6666);
+    EXPECT_TRUE(rig->waitUntil([&] {
+        const auto frame = rig->outerFrame(window);
+        return frame && std::abs(frame->x - wanted.x) <= 1 &&
+               std::abs(frame->width - wanted.width) <= 2;
+    }));
+    expectWithinAPixel(rig->outerFrame(window), wanted);
+    EXPECT_TRUE(rig->waitUntil([&] { return !preview().has_value(); })) << "the preview stayed";
+}
+
+TEST_F(ZoneDragOnDesktop, CtrlSpansTheFirstAndSecondColumns) {
+    ASSERT_TRUE(startDrag());
+    keys("keydown", {"shift", "ctrl"});
+    moveTo(monitor.x + monitor.width / 6, monitor.y + monitor.height / 2);
+    ASSERT_TRUE(rig->waitUntil([&] { return preview() == monitor; }));
+    moveTo(monitor.x + monitor.width / 2, monitor.y + monitor.height / 2);
+    releaseButton();
+    keys("keyup", {"ctrl", "shift"});
+    const RootRect wanted = column(0, 0.6666);
+    EXPECT_TRUE(rig->waitUntil([&] {
+        const auto frame = rig->outerFrame(window);
+        return frame && std::abs(frame->width - wanted.width) <= 2;
+    }));
+    expectWithinAPixel(rig->outerFrame(window), wanted);
+}
+
+TEST_F(ZoneDragOnDesktop, APlainDragSnapsNothingEvenAtTheEdge) {
+    ASSERT_TRUE(startDrag());
+    // The left edge, where a Classic monitor would offer its left half.
+    moveTo(monitor.x + 1, monitor.y + monitor.height / 2);
+    const auto during = rig->outerFrame(window);
+    releaseButton();
+    // The release's frame request, had there been one, is answered within this time many times
+    // over; no event tells that nothing was asked.
+    rig->waitUntil([] { return false; }, 500ms);
+    EXPECT_FALSE(preview().has_value());
+    const auto after = rig->outerFrame(window);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->width, during.value_or(RootRect{}).width) << "the window was resized";
+    EXPECT_EQ(after->height, during.value_or(RootRect{}).height);
+}
+
+} // namespace
