@@ -173,6 +173,17 @@ function createRigHelper(shell) {
                 keyboard.notify_keyval(GLib.get_monotonic_time(), value, Clutter.KeyState.RELEASED);
             return true;
         },
+        // Presses (pressed true) or releases one key by its Clutter name ("Shift_L"), to hold a
+        // modifier across other input.
+        key(name, pressed) {
+            const value = Clutter[`KEY_${name}`];
+            if (value === undefined)
+                throw new Error(`unknown key ${name}`);
+            rig._device(Clutter.InputDeviceType.KEYBOARD_DEVICE).notify_keyval(
+                GLib.get_monotonic_time(), value,
+                pressed ? Clutter.KeyState.PRESSED : Clutter.KeyState.RELEASED);
+            return true;
+        },
         // The actors of the top bar's right box, by their accessible names, so a test can find an
         // extension's menu button.
         panelButtons() {
