@@ -39,6 +39,24 @@ KEYS = {
 }
 
 
+# A user's three-column layout as FancyZones writes it (custom-layouts.json).
+FANCYZONES_THREE_COLUMNS = {"custom-layouts": [{
+    "uuid": "{5B1C93B0-6F8C-4C36-9D5A-3A4F1B2C7D10}", "name": "Three columns", "type": "grid",
+    "info": {"rows": 1, "columns": 3, "rows-percentage": [10000],
+             "columns-percentage": [3333, 3334, 3333], "cell-child-map": [[0, 1, 2]],
+             "show-spacing": False, "spacing": 0, "sensitivity-radius": 20}}]}
+
+
+def close_to(frame, want, slack=1):
+    """Each edge within a pixel: a zone's edges are rounded from fractions of the work area."""
+    if not frame or len(frame) != 4:
+        return False
+    fx, fy, fw, fh = frame
+    wx, wy, ww, wh = want
+    return all(abs(a - b) <= slack
+               for a, b in ((fx, wx), (fy, wy), (fx + fw, wx + ww), (fy + fh, wy + wh)))
+
+
 class PaneforgeOnGnome:
     def __init__(self, paneforge, extension, monitors=None):
         self.binary = paneforge
@@ -191,6 +209,55 @@ class PaneforgeOnGnome:
         # Paneforge's snap, not mutter's edge tiling (which the extension turns off meanwhile).
         self.check(not self.rig.eval('rig.window("xlogo")')["maximized"], "not tiled by mutter")
 
+    def zones_by_dragging(self):
+        """A three-column layout imported from a FancyZones file and assigned: a drag with Shift
+        held drops the window on the zone under the pointer."""
+        paneforge = self.command
+        layouts = os.path.join(self.rig.dir, "custom-layouts.json")
+        with open(layouts, "w") as f:
+            json.dump(FANCYZONES_THREE_COLUMNS, f)
+        imported = paneforge("--import-layouts", layouts)
+        self.check(imported.returncode == 0, "--import-layouts: %s" % (imported.stdout + imported.stderr))
+        self.focus("xlogo")
+        self.rig.eval('rig.move("xlogo", 600, 300, 400, 300)')
+        wait_for(lambda: self.frame("xlogo") == [600, 300, 400, 300], 10, "xlogo moved")
+        assigned = paneforge("--layout", "Three columns")
+        self.check(assigned.returncode == 0, "--layout: %s" % assigned.stderr.strip())
+        zone2 = [round(1920 / 3), 32, round(2 * 1920 / 3) - round(1920 / 3), 1048]
+
+        def pointer_to(x, y):
+            self.rig.eval("rig.pointerTo(%d, %d)" % (x, y))
+            wait_for(lambda: self.rig.eval("global.get_pointer().slice(0, 2)") == [x, y], 10,
+                     "the pointer at %d, %d" % (x, y))
+
+        def pause():
+            settled = time.monotonic()
+            wait_for(lambda: time.monotonic() - settled > 0.3)
+        try:
+            self.rig.eval("rig.watchGrabs()")
+            pointer_to(800, 310)
+            pointer_to(801, 311)
+            pause()
+            self.rig.eval('rig.key("Shift_L", true)')
+            self.rig.eval("rig.button(true)")
+            pause()
+            pointer_to(790, 320)
+            pause()
+            wait_for_the_shell_to_begin_a_move(self.rig)
+            for x, y in ((850, 400), (920, 500), (960, 540)):
+                pointer_to(x, y)
+            pause()
+        finally:
+            self.rig.eval("rig.button(false)")
+            self.rig.eval('rig.key("Shift_L", false)')
+        try:
+            wait_for(lambda: close_to(self.frame("xlogo"), zone2), 30, "zone 2 after the drop")
+        except AssertionError:
+            self.check(False, "dropped on zone 2: %s" % self.frame("xlogo"))
+        placed = paneforge("--place", "zone:1")
+        self.check(placed.returncode == 0, "--place zone:1: %s" % placed.stderr.strip())
+        paneforge("--layout", "Classic")
+
     def slow_client_leaves_maximized(self):
         # A Wayland client answers the shell's unmaximize in its own time (here: stopped for
         # 3.5 s). The extension waits for it, and Paneforge waits for the extension: the
@@ -314,7 +381,8 @@ class PaneforgeOnGnome:
         return [self.chooses_gnome_and_connects, self.placements_by_shortcut, self.tile_all,
                 self.top_bar_menu_places, self.drag_snaps_with_the_preview,
                 self.slow_client_leaves_maximized, self.zones_by_the_command_line,
-                self.zone_by_key, self.layout_submenu, self.shell_restarts]
+                self.zone_by_key, self.layout_submenu, self.zones_by_dragging,
+                self.shell_restarts]
 
     def run(self):
         cases = self.cases()

@@ -32,8 +32,23 @@ from fake_input import FakeInput
 
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
-EVDEV = {"ctrl": 29, "alt": 56, "super": 125, "left": 105, "right": 106, "up": 103, "down": 108,
-         "p": 25, "3": 4}
+EVDEV = {"ctrl": 29, "alt": 56, "super": 125, "shift": 42, "left": 105, "right": 106, "up": 103,
+         "down": 108, "p": 25, "3": 4}
+# A user's three-column layout as FancyZones writes it (custom-layouts.json).
+FANCYZONES_THREE_COLUMNS = {"custom-layouts": [{
+    "uuid": "{5B1C93B0-6F8C-4C36-9D5A-3A4F1B2C7D10}", "name": "Three columns", "type": "grid",
+    "info": {"rows": 1, "columns": 3, "rows-percentage": [10000],
+             "columns-percentage": [3333, 3334, 3333], "cell-child-map": [[0, 1, 2]],
+             "show-spacing": False, "spacing": 0, "sensitivity-radius": 20}}]}
+
+
+def close_to(frame, want, slack=1):
+    """Each edge within a pixel: a zone's edges are rounded from fractions of the work area."""
+    if frame is None or len(frame) != 4:
+        return False
+    fx, fy, fw, fh = frame
+    wx, wy, ww, wh = want
+    return all(abs(a - b) <= slack for a, b in ((fx, wx), (fy, wy), (fx + fw, wx + ww), (fy + fh, wy + wh)))
 DECLARED_TARGETS = ["fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center", "top",
                     "bottom", "topRight", "bottomRight", "right", "right1_3", "middle1_3"]
 # (x, y, width, height) of each target as fractions of the work area, y down. Thirds are 0.33 of
@@ -624,6 +639,45 @@ class PlacementOnOneOutput(unittest.TestCase):
         self.session.fake_input("up")
         wait_for(lambda: self.session.frame(caption) == expected_frame("top", self.work),
                  what="the top half after the drop")
+
+    def test_a_three_column_layout_imported_from_fancyzones_takes_a_drag_into_zone_2(self):
+        env = dict(self.session.env, LANGUAGE="en")
+
+        def paneforge(*arguments):
+            return subprocess.run([ARGS.paneforge, *arguments], env=env, capture_output=True,
+                                  text=True, timeout=20)
+        layouts = os.path.join(self.session.dir, "custom-layouts.json")
+        with open(layouts, "w") as f:
+            json.dump(FANCYZONES_THREE_COLUMNS, f)
+        imported = paneforge("--import-layouts", layouts)
+        self.assertEqual(imported.returncode, 0, imported.stdout + imported.stderr)
+        caption = "pf-x-one"
+        self.session.activate(caption)
+        self.assertEqual(paneforge("--layout", "Three columns").returncode, 0)
+        x, y, w, h = self.work
+
+        def column(index):
+            return (round(x + w * index / 3), y, round(x + w * (index + 1) / 3) - round(x + w * index / 3), h)
+        try:
+            self.session.set_frame(caption, (100, 100, 400, 300))
+            wait_for(lambda: self.session.frame(caption) == (100, 100, 400, 300))
+            before = len(self.session.previews())
+            # Shift held shows the zones; KWin's scripts cannot tell Paneforge about modifiers, so
+            # there they show on every drag of a zoned monitor and Shift changes nothing.
+            self.session.fake_input("key", EVDEV["shift"], "down", "move", 300, 110, "sleep", 50,
+                                    "down", "sleep", 50, "move", 500, 300, "sleep", 50,
+                                    "move", 960, 540, "sleep", 300)
+            wait_for(lambda: any(close_to(preview, column(1)) for preview in self.session.previews()[before:]),
+                     what="the preview of zone 2")
+            self.session.fake_input("up", "key", EVDEV["shift"], "up")
+            wait_for(lambda: close_to(self.session.frame(caption), column(1)),
+                     what="zone 2 after the drop")
+            placed = paneforge("--place", "zone:1")
+            self.assertEqual(placed.returncode, 0, placed.stderr)
+            self.assertTrue(close_to(self.session.frame(caption), column(0)), self.session.frame(caption))
+        finally:
+            self.session.fake_input("up", "key", EVDEV["shift"], "up")
+            paneforge("--layout", "Classic")
 
     def test_a_window_closed_during_its_drag_leaves_no_drag_behind(self):
         """A window that goes while it is dragged ends its drag: its preview goes, and another
