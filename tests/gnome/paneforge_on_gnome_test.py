@@ -19,6 +19,9 @@ import traceback
 
 from gnome_session import Rig, wait_for, wait_for_the_shell_to_begin_a_move
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
+from zone_fixtures import FANCYZONES_THREE_COLUMNS, close_to  # noqa: E402
+
 # The rig's work area is (0, 32, 1920, 1048); Paneforge's frames of it, edges rounded.
 REGIONS = {
     "fullScreen": [0, 32, 1920, 1048], "topLeft": [0, 32, 960, 524],
@@ -39,22 +42,6 @@ KEYS = {
 }
 
 
-# A user's three-column layout as FancyZones writes it (custom-layouts.json).
-FANCYZONES_THREE_COLUMNS = {"custom-layouts": [{
-    "uuid": "{5B1C93B0-6F8C-4C36-9D5A-3A4F1B2C7D10}", "name": "Three columns", "type": "grid",
-    "info": {"rows": 1, "columns": 3, "rows-percentage": [10000],
-             "columns-percentage": [3333, 3334, 3333], "cell-child-map": [[0, 1, 2]],
-             "show-spacing": False, "spacing": 0, "sensitivity-radius": 20}}]}
-
-
-def close_to(frame, want, slack=1):
-    """Each edge within a pixel: a zone's edges are rounded from fractions of the work area."""
-    if not frame or len(frame) != 4:
-        return False
-    fx, fy, fw, fh = frame
-    wx, wy, ww, wh = want
-    return all(abs(a - b) <= slack
-               for a, b in ((fx, wx), (fy, wy), (fx + fw, wx + ww), (fy + fh, wy + wh)))
 
 
 class PaneforgeOnGnome:
@@ -160,6 +147,17 @@ class PaneforgeOnGnome:
         except AssertionError:
             self.check(False, "menu Bottom Half: %s" % self.frame("xlogo"))
 
+    def pointer_to(self, x, y):
+        self.rig.eval("rig.pointerTo(%d, %d)" % (x, y))
+        wait_for(lambda: self.rig.eval("global.get_pointer().slice(0, 2)") == [x, y], 10,
+                 "the pointer at %d, %d" % (x, y))
+
+    def pause(self):
+        """Xwayland learns of the pointer over its surface by its own events, after the shell: a
+        press waits a moment, or it may reach no window at all."""
+        settled = time.monotonic()
+        wait_for(lambda: time.monotonic() - settled > 0.3)
+
     def drag_snaps_with_the_preview(self):
         self.focus("xlogo")
         self.rig.eval('rig.activateMenuItem("paneforge", "Center")')
@@ -168,18 +166,9 @@ class PaneforgeOnGnome:
         wait_for(lambda: not self.rig.eval("Main.panel.statusArea.paneforge.menu.isOpen"), 10,
                  "the menu closed")
 
-        def pointer_to(x, y):
-            self.rig.eval("rig.pointerTo(%d, %d)" % (x, y))
-            wait_for(lambda: self.rig.eval("global.get_pointer().slice(0, 2)") == [x, y], 10,
-                     "the pointer at %d, %d" % (x, y))
-
         # The title bar: the top 37 px of the frame are the shell's decoration. Well left of the
         # native window's edge at x 960, whose resize borders reach out beyond its frame.
-        # Xwayland learns of the pointer over its surface by its own events, after the shell:
-        # the press waits a moment, or it may reach no window at all.
-        def pause():
-            settled = time.monotonic()
-            wait_for(lambda: time.monotonic() - settled > 0.3)
+        pointer_to, pause = self.pointer_to, self.pause
 
         self.rig.eval("rig.watchGrabs()")
         pointer_to(700, 310)
@@ -225,14 +214,7 @@ class PaneforgeOnGnome:
         self.check(assigned.returncode == 0, "--layout: %s" % assigned.stderr.strip())
         zone2 = [round(1920 / 3), 32, round(2 * 1920 / 3) - round(1920 / 3), 1048]
 
-        def pointer_to(x, y):
-            self.rig.eval("rig.pointerTo(%d, %d)" % (x, y))
-            wait_for(lambda: self.rig.eval("global.get_pointer().slice(0, 2)") == [x, y], 10,
-                     "the pointer at %d, %d" % (x, y))
-
-        def pause():
-            settled = time.monotonic()
-            wait_for(lambda: time.monotonic() - settled > 0.3)
+        pointer_to, pause = self.pointer_to, self.pause
         try:
             self.rig.eval("rig.watchGrabs()")
             pointer_to(800, 310)

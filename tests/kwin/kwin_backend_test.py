@@ -30,25 +30,13 @@ import dbus
 
 from fake_input import FakeInput
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
+from zone_fixtures import FANCYZONES_THREE_COLUMNS, close_to  # noqa: E402
+
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 EVDEV = {"ctrl": 29, "alt": 56, "super": 125, "shift": 42, "left": 105, "right": 106, "up": 103,
          "down": 108, "p": 25, "3": 4}
-# A user's three-column layout as FancyZones writes it (custom-layouts.json).
-FANCYZONES_THREE_COLUMNS = {"custom-layouts": [{
-    "uuid": "{5B1C93B0-6F8C-4C36-9D5A-3A4F1B2C7D10}", "name": "Three columns", "type": "grid",
-    "info": {"rows": 1, "columns": 3, "rows-percentage": [10000],
-             "columns-percentage": [3333, 3334, 3333], "cell-child-map": [[0, 1, 2]],
-             "show-spacing": False, "spacing": 0, "sensitivity-radius": 20}}]}
-
-
-def close_to(frame, want, slack=1):
-    """Each edge within a pixel: a zone's edges are rounded from fractions of the work area."""
-    if frame is None or len(frame) != 4:
-        return False
-    fx, fy, fw, fh = frame
-    wx, wy, ww, wh = want
-    return all(abs(a - b) <= slack for a, b in ((fx, wx), (fy, wy), (fx + fw, wx + ww), (fy + fh, wy + wh)))
 DECLARED_TARGETS = ["fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center", "top",
                     "bottom", "topRight", "bottomRight", "right", "right1_3", "middle1_3"]
 # (x, y, width, height) of each target as fractions of the work area, y down. Thirds are 0.33 of

@@ -1,0 +1,19 @@
+"""What the rig tests of zone layouts on every desktop share: a user's layout file as another
+program writes it, and how close a zone's frame must be."""
+
+# A user's three-column layout as FancyZones writes it (custom-layouts.json).
+FANCYZONES_THREE_COLUMNS = {"custom-layouts": [{
+    "uuid": "{5B1C93B0-6F8C-4C36-9D5A-3A4F1B2C7D10}", "name": "Three columns", "type": "grid",
+    "info": {"rows": 1, "columns": 3, "rows-percentage": [10000],
+             "columns-percentage": [3333, 3334, 3333], "cell-child-map": [[0, 1, 2]],
+             "show-spacing": False, "spacing": 0, "sensitivity-radius": 20}}]}
+
+
+def close_to(frame, want, slack=1):
+    """Each edge within a pixel: a zone's edges are rounded from fractions of the work area."""
+    if not frame or len(frame) != 4:
+        return False
+    fx, fy, fw, fh = frame
+    wx, wy, ww, wh = want
+    return all(abs(a - b) <= slack
+               for a, b in ((fx, wx), (fy, wy), (fx + fw, wx + ww), (fy + fh, wy + wh)))
