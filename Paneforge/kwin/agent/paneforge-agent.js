@@ -132,8 +132,9 @@ function isReported(w) {
 }
 
 function describe(w) {
+    // KWin 6.7 gives -1 for a process it does not know (yet); the protocol says 0 for that.
     return { id: String(w.internalId), title: String(w.caption), app: String(w.desktopFileName || w.resourceClass || ""),
-             pid: w.pid || 0, frame: rect(w.frameGeometry), minimized: !!w.minimized };
+             pid: w.pid > 0 ? w.pid : 0, frame: rect(w.frameGeometry), minimized: !!w.minimized };
 }
 
 var windowsById = {};
