@@ -289,6 +289,13 @@ std::optional<Error> WindowManager::leftAloneError(const WindowRef& window) cons
 
 WindowPtr WindowManager::resolveCurrentWindow() {
     WindowSystem& ws = m_deps.windowSystem;
+    // A closed window is nobody's to place: where no event named its successor (a compositor
+    // that activates the next window of the same application says nothing of it), the window
+    // the user now has in front takes its place.
+    if (m_currentWindow && !m_currentWindow->isValid()) {
+        traceLazy([&] { return "current window gone: " + titleOrNil(m_currentWindow); });
+        m_currentWindow = ws.activeWindow();
+    }
     if (!m_currentWindow) {
         if (AppPtr app = ws.frontmostApp())
             m_currentWindow = app->mainWindow();

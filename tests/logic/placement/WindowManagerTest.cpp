@@ -146,6 +146,28 @@ TEST_F(WindowManagerPlacement, ExternalEventsMakeTheirWindowCurrent) {
     EXPECT_EQ(manager.currentWindow(), a);
 }
 
+// A compositor that activates the next window of the same application after a close reports no
+// change of application or main window: a placement then acts on the window in front, not on the
+// closed one.
+TEST_F(WindowManagerPlacement, APlacementAfterTheCurrentWindowClosedActsOnTheActiveWindow) {
+    auto front = ws.addWindow("front", {0, 100, 400, 300});
+    auto closing = ws.addWindow("closing", {500, 100, 400, 300});
+    ws.active = front;
+    ws.created({true, closing});
+    ASSERT_EQ(manager.currentWindow(), front);
+    ws.active = nullptr;
+    ws.created({true, closing});
+    ASSERT_EQ(manager.currentWindow(), closing);
+
+    closing->valid = false;
+    ws.destroyed({true, closing});
+    ws.active = front;
+    manager.applyPlacement(W::left);
+    ASSERT_EQ(ws.setFrameLog.size(), 1u);
+    EXPECT_EQ(ws.setFrameLog.at(0).first, "front");
+    EXPECT_EQ(manager.currentWindow(), front);
+}
+
 // Where the window system knows the active window, windows that arrive or become main windows
 // in the background leave it current; the frontmost application's own main window still counts.
 TEST_F(WindowManagerPlacement, BackgroundArrivalsLeaveTheActiveWindowCurrent) {
