@@ -227,7 +227,37 @@ bool sameIdentity(const AgentScreen& a, const AgentScreen& b) {
 
 } // namespace
 
+void AgentWindowSystem::setOutputIdentities(OutputIdentities identities) {
+    m_outputIdentities = std::move(identities);
+}
+
+void AgentWindowSystem::outputIdentitiesChanged() {
+    if (m_outputIdentities && !m_reportedScreens.empty())
+        setScreens(m_reportedScreens);
+}
+
+void AgentWindowSystem::nameOutputs(std::vector<AgentScreen>& screens) const {
+    std::vector<RootBox> frames;
+    for (const AgentScreen& screen : screens)
+        frames.push_back(screen.frame);
+    const std::optional<std::vector<MonitorIdentity>> identities = m_outputIdentities(frames);
+    if (!identities || identities->size() != screens.size()) {
+        m_trace.write(m_traceTag +
+                      ": the agent's outputs and the compositor's differ for now: outputs are "
+                      "known by their index until they agree");
+        return;
+    }
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        screens[i].connector = (*identities)[i].connector;
+        screens[i].make = (*identities)[i].make;
+        screens[i].model = (*identities)[i].model;
+        screens[i].serial = (*identities)[i].serial;
+    }
+}
+
 void AgentWindowSystem::setScreens(std::vector<AgentScreen> screens) {
+    if (m_outputIdentities)
+        m_reportedScreens = screens;
     std::vector<AgentScreen> updated;
     for (AgentScreen& screen : screens) {
         if (screen.frame.width <= 0 || screen.frame.height <= 0)
@@ -236,6 +266,8 @@ void AgentWindowSystem::setScreens(std::vector<AgentScreen> screens) {
     }
     if (updated.empty())
         return; // an agent in the middle of an output change; keep what was known
+    if (m_outputIdentities)
+        nameOutputs(updated);
     const std::vector<AgentScreen> previous = m_screens;
     m_screens = std::move(updated);
     std::vector<RootMonitor> monitors;

@@ -11,6 +11,7 @@
 #include "logic/desktoprules/RootGeometry.h"
 #include "logic/ports/PointerLocator.h"
 #include "logic/ports/WindowSystem.h"
+#include "logic/zones/MonitorIdentity.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -96,6 +97,17 @@ public:
     bool agentMovesEarly() const { return m_agentMovesEarly; }
     // Runs when what that plan depends on may have changed: the screens, the windows, the agent.
     void onPlanNeeded(std::function<void()> handler) { m_planNeeded = std::move(handler); }
+    // Who each output is, for an agent that names outputs only by their index (KWin 5.27, whose
+    // scripts see no output names): given every output's frame as the agent reports them, each
+    // one's identity as the compositor tells its Wayland clients, or none while the two lists
+    // disagree (one of them has not heard of a change yet). Without an answer an output is known
+    // by its index, which is what the identities are there to avoid: a layout would follow the
+    // index to another monitor.
+    using OutputIdentities =
+        std::function<std::optional<std::vector<MonitorIdentity>>(const std::vector<RootBox>&)>;
+    void setOutputIdentities(OutputIdentities identities);
+    // The compositor's outputs changed: the agent's last list is taken again with what they say.
+    void outputIdentitiesChanged();
 
     // How long start() waits for the agent.
     void setStartTimeout(int milliseconds) { m_startTimeoutMs = milliseconds; }
@@ -141,6 +153,7 @@ private:
     void shortcutPressed(const std::string& name, const QJsonObject& event);
     void shortcutsRegistered(const std::string& name, const QJsonObject& event);
     void setScreens(std::vector<AgentScreen> screens);
+    void nameOutputs(std::vector<AgentScreen>& screens) const;
     std::shared_ptr<AgentWindowState> upsertWindow(AgentWindowReport window);
     void addWindow(AgentWindowReport window, bool announce);
     void removeWindows(const std::unordered_set<std::string>& ids);
@@ -225,4 +238,7 @@ private:
     std::function<void()> m_shortcutsRegistered;
     std::function<void()> m_agentReady;
     std::function<void()> m_planNeeded;
+    OutputIdentities m_outputIdentities;
+    // The agent's last list as it came, for outputIdentitiesChanged.
+    std::vector<AgentScreen> m_reportedScreens;
 };

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 namespace {
@@ -73,6 +74,7 @@ KWinDesktop::KWinDesktop(QCoreApplication& app, ApplicationBasics& basics, const
 void KWinDesktop::listenToBridge() {
     m_bridge.setListener({[this](const QJsonObject& hello) {
                               m_loader.agentSaidHello();
+                              nameOutputsFor(hello);
                               m_windowSystem.agentArrived(hello);
                           },
                           [this](const QJsonObject& event) { m_windowSystem.handleEvent(event); },
@@ -82,6 +84,25 @@ void KWinDesktop::listenToBridge() {
                               if (loss == BridgeService::AgentLoss::Silent)
                                   m_loader.reload("it stopped pulling");
                           }});
+}
+
+void KWinDesktop::nameOutputsFor(const QJsonObject& hello) {
+    // KWin 5.27's scripts see outputs only by their index, which changes when one goes away;
+    // KWin tells its Wayland clients, Paneforge's Qt among them, each output's name.
+    const bool byIndex =
+        hello.value(QStringLiteral("agentVersion")).toString() == QStringLiteral("5.27") &&
+        QGuiApplication::platformName() == QStringLiteral("wayland");
+    if (!byIndex) {
+        m_windowSystem.setOutputIdentities({});
+        m_outputWatch.reset();
+        return;
+    }
+    if (!m_outputWatch)
+        m_outputWatch = std::make_unique<QtOutputIdentities>(
+            [this] { m_windowSystem.outputIdentitiesChanged(); });
+    m_windowSystem.setOutputIdentities([](const std::vector<RootBox>& frames) {
+        return identitiesByFrame(frames, QtOutputIdentities::outputs());
+    });
 }
 
 void KWinDesktop::loadAgent() {

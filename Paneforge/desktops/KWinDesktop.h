@@ -16,11 +16,13 @@
 #include "kwin/KWinScriptLoader.h"
 #include "logic/shortcuts/ShortcutConflicts.h"
 #include "logic/shortcuts/UsKeyboardLayout.h"
+#include "ui/adapters/QtOutputIdentities.h"
 #include "ui/adapters/QtProgramRunner.h"
 
 #include <QDBusConnection>
 
 #include <functional>
+#include <memory>
 
 class QCoreApplication;
 
@@ -39,6 +41,7 @@ public:
 
 private:
     void listenToBridge();
+    void nameOutputsFor(const QJsonObject& hello);
     void loadAgent();
     void agentLoaded(Expected<Done> loaded);
     void quitting();
@@ -63,4 +66,6 @@ private:
     // answer is told again when it comes.
     std::function<void()> m_controlMayHaveChanged;
     QtProgramRunner m_desktopTools;
+    // Watches the compositor's outputs while the agent knows them only by index.
+    std::unique_ptr<QtOutputIdentities> m_outputWatch;
 };

@@ -6,6 +6,7 @@
 #include "bridge/AgentWindowRef.h"
 #include "bridge/AgentWindowSystem.h"
 #include "bridge/BridgeService.h"
+#include "logic/desktoprules/OutputsByFrame.h"
 #include "logic/support/TraceLog.h"
 
 #include <QDBusConnection>
@@ -295,6 +296,40 @@ TEST_F(AgentEvents, AScreenIsKnownByItsConnectorAndWhatTheCompositorSaysOfItsMon
     EXPECT_EQ(screens[2]->identity(), (MonitorIdentity{"Virtual-0", "", "", ""}));
     EXPECT_EQ(screens[3]->identity(),
               (MonitorIdentity{"HDMI-1", "GSM", "LG HDR 4K", "0x0001e2f4"}));
+}
+
+TEST_F(AgentEvents, OutputsNamedByIndexTakeTheCompositorsNamesOnceBothListsAgree) {
+    // KWin 5.27's scripts know outputs by index; the compositor names them to its clients.
+    std::vector<FramedOutput> compositor = {
+        {{0, 0, 1920, 1080}, {"Virtual-0", "", "", ""}},
+        {{1920, 0, 1920, 1080}, {"Virtual-1", "BOE", "0x0a1c", ""}}};
+    m_system.setOutputIdentities(
+        [&](const std::vector<RootBox>& frames) { return identitiesByFrame(frames, compositor); });
+    const auto identities = [&] {
+        std::vector<std::string> names;
+        for (const ScreenPtr& screen : m_system.screens())
+            names.push_back(screen->identity().description());
+        return names;
+    };
+    const auto outputs = [&](const std::vector<std::string>& boxes) {
+        std::string list;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            list += (list.empty() ? "" : ",") + screen("screen-" + std::to_string(i), boxes[i]);
+        report(R"({"event":"screensChanged","screens":[)" + list + "]}");
+    };
+
+    outputs({frame(0, 0, 1920, 1080), frame(1920, 0, 1920, 1080)});
+    EXPECT_EQ(identities(), (std::vector<std::string>{"Virtual-0", "Virtual-1 (BOE 0x0a1c)"}));
+
+    // The first output goes; the agent hears first and its screen-0 is now the other monitor.
+    m_news.clear();
+    outputs({frame(0, 0, 1920, 1080)});
+    EXPECT_EQ(identities(), (std::vector<std::string>{"screen-0"}))
+        << "while the lists differ no monitor may take another's identity";
+    compositor = {{{0, 0, 1920, 1080}, {"Virtual-1", "BOE", "0x0a1c", ""}}};
+    m_system.outputIdentitiesChanged();
+    EXPECT_EQ(identities(), (std::vector<std::string>{"Virtual-1 (BOE 0x0a1c)"}));
+    EXPECT_EQ(m_news, (std::vector<std::string>{"screens", "screens"}));
 }
 
 TEST_F(AgentEvents, AnApplicationsMainWindowIsItsMostRecentlyActiveWindowStillOpen) {

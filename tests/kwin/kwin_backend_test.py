@@ -779,16 +779,24 @@ class ZonesWhileAnOutputIsAway(unittest.TestCase):
         switched = self.session.run(ARGS.output_switch, output, state, check=False)
         self.assertEqual(switched.returncode, 0, switched.stderr)
 
+    def outputs(self):
+        """KWin's outputs, left to right."""
+        return [line.split()[0] for line in
+                sorted(self.session.run(ARGS.output_switch, "list").stdout.splitlines(),
+                       key=lambda line: int(line.split()[1]))]
+
+    def monitors(self):
+        """Paneforge's names for the monitors present, in its screen order."""
+        return [line.split("\t")[1] for line in self.paneforge("--layouts").stdout.splitlines()
+                if line.startswith("monitor\t") and not line.endswith("\tabsent")]
+
     def test_both_layouts_are_kept_and_the_zoned_windows_go_back(self):
-        outputs = [line.split()[0] for line in
-                   sorted(self.session.run(ARGS.output_switch, "list").stdout.splitlines(),
-                          key=lambda line: int(line.split()[1]))]
+        outputs = self.outputs()
         self.assertEqual(len(outputs), 2, outputs)
-        # Paneforge's names for the monitors, left to right as KWin's virtual outputs are (the
-        # output's own name on KWin 6; KWin 5's scripts know outputs only by their order).
-        monitors = [line.split("\t")[1] for line in self.paneforge("--layouts").stdout.splitlines()
-                    if line.startswith("monitor\t")]
-        self.assertEqual(len(monitors), 2, monitors)
+        # Monitors are named as KWin names its outputs, on KWin 5.27 too, whose scripts know
+        # outputs only by their order.
+        monitors = self.monitors()
+        self.assertEqual(monitors, outputs)
         left, right = monitors
         self.session.set_frame("pf-wl-away", (300, 300, 400, 300))
         wait_for(lambda: self.session.frame("pf-wl-away") == (300, 300, 400, 300))
@@ -826,6 +834,36 @@ class ZonesWhileAnOutputIsAway(unittest.TestCase):
         listed = self.paneforge("--layouts").stdout
         self.assertRegex(listed, layouts % (left, "Rows 2"), listed)
         self.assertRegex(listed, layouts % (right, "Columns 3"), listed)
+
+    def test_the_left_output_going_away_hands_its_layout_to_no_other(self):
+        # The right-hand output becomes the first one: a layout that followed the order would
+        # move to it.
+        left, right = self.outputs()
+        native(self.session, "pf-wl-left")
+        native(self.session, "pf-wl-right")
+        for caption, frame, layout in (("pf-wl-left", (300, 300, 400, 300), "Priority grid"),
+                                       ("pf-wl-right", (2300, 300, 400, 300), "Grid 2x2")):
+            self.session.set_frame(caption, frame)
+            wait_for(lambda: self.session.frame(caption) == frame)
+            self.session.activate(caption)
+            assigned = self.paneforge("--layout", layout)
+            self.assertEqual(assigned.returncode, 0, assigned.stderr)
+        layouts = r"(?m)^monitor\t%s\t[^\t]*\t%s%s$"
+        try:
+            self.switch(left, "off")
+            try:
+                wait_for(lambda: self.monitors() == [right])
+            except AssertionError:
+                self.fail("Paneforge sees %s, not %s alone" % (self.monitors(), right))
+            listed = self.paneforge("--layouts").stdout
+            self.assertRegex(listed, layouts % (right, "Grid 2x2", ""), listed)
+            self.assertRegex(listed, layouts % (left, "Priority grid", r"\tabsent"), listed)
+        finally:
+            self.switch(left, "on")
+        wait_for(lambda: self.monitors() == [left, right], what="both monitors back")
+        listed = self.paneforge("--layouts").stdout
+        self.assertRegex(listed, layouts % (left, "Priority grid", ""), listed)
+        self.assertRegex(listed, layouts % (right, "Grid 2x2", ""), listed)
 
 
 class Lifecycle(unittest.TestCase):
