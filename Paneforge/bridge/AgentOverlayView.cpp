@@ -25,6 +25,10 @@ void AgentOverlayView::showAt(const Rect& screenRect) {
 }
 
 void AgentOverlayView::showZones(const ZonePreview& preview) {
+    if (!m_system.agentShowsZones()) {
+        showAt(preview.drop);
+        return;
+    }
     QJsonArray zones;
     // A layout holds no more zones than an agent draws; a longer list is cut, not refused.
     const std::size_t count = std::min(preview.zones.size(), BridgeProtocol::kMaxShownZones);

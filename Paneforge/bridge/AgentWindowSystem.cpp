@@ -161,9 +161,9 @@ WindowPtr AgentWindowSystem::mainWindowOf(const std::string& appKey) const {
 void AgentWindowSystem::agentArrived(const QJsonObject& hello) {
     // Whatever a previous agent said is void: its windows' ids mean nothing to the new one.
     agentLost();
-    m_agentMovesEarly = hello.value(QStringLiteral("capabilities"))
-                            .toArray()
-                            .contains(QJsonValue(QStringLiteral("plan")));
+    const QJsonArray capabilities = hello.value(QStringLiteral("capabilities")).toArray();
+    m_agentMovesEarly = capabilities.contains(QJsonValue(QStringLiteral("plan")));
+    m_agentShowsZones = capabilities.contains(QJsonValue(QStringLiteral("zones")));
     m_requestTimeoutMs = requestTimeoutFor(hello);
     if (m_agentReady)
         m_agentReady();

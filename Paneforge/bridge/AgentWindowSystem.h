@@ -95,6 +95,9 @@ public:
     // Whether the agent moves the active window at a shortcut's press, from the plan of frames
     // Paneforge sent it, before Paneforge has answered (it said "plan" in its hello).
     bool agentMovesEarly() const { return m_agentMovesEarly; }
+    // Whether the agent draws a showZones command: one loaded before zones existed (a GNOME
+    // Shell keeps the extension it started with until the next login) answers it as unknown.
+    bool agentShowsZones() const { return m_agentShowsZones; }
     // Runs when what that plan depends on may have changed: the screens, the windows, the agent.
     void onPlanNeeded(std::function<void()> handler) { m_planNeeded = std::move(handler); }
     // Who each output is, for an agent that names outputs only by their index (KWin 5.27, whose
@@ -207,6 +210,7 @@ private:
     // Per window, the requests that the agent's early moves complete, oldest first.
     std::map<std::string, std::deque<long>> m_earlyRequests;
     bool m_agentMovesEarly = false;
+    bool m_agentShowsZones = false;
 
     long m_pointerX = 0;
     long m_pointerY = 0;

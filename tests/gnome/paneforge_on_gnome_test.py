@@ -229,6 +229,13 @@ class PaneforgeOnGnome:
             for x, y in ((850, 400), (920, 500), (960, 540)):
                 pointer_to(x, y)
             pause()
+            # Every zone drawn with its number while Shift is held.
+            numbers = "(Main.uiGroup.get_children().find(a => a.name === 'paneforge-zones' && " \
+                      "a.visible)?.get_children() ?? []).map(z => z.get_first_child().text)"
+            try:
+                wait_for(lambda: self.rig.eval(numbers) == ["1", "2", "3"], 20, "the zones")
+            except AssertionError:
+                self.check(False, "the three zones with their numbers: %s" % self.rig.eval(numbers))
         finally:
             self.rig.eval("rig.button(false)")
             self.rig.eval('rig.key("Shift_L", false)')

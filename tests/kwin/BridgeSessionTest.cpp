@@ -1,8 +1,11 @@
 // The bridge's session on a private bus of its own (a dbus-daemon started by the test): who may
 // say hello, what a refused hello leaves, and what becomes of an agent that stops pulling.
+#include "bridge/AgentOverlayView.h"
+#include "bridge/AgentWindowSystem.h"
 #include "bridge/BridgeProtocol.h"
 #include "bridge/BridgeService.h"
 #include "logic/support/TraceLog.h"
+#include "logic/zones/ZonePreview.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +196,43 @@ TEST_F(BridgeSessionTest, CommandsWaitingForAnAgentThatDoesNotPullAreBounded) {
     EXPECT_EQ(pulled.value(QStringLiteral("commands")).toArray().size(),
               BridgeService::kMaxQueuedCommands);
     EXPECT_TRUE(m_bridge->send(command));
+}
+
+TEST_F(BridgeSessionTest, ZonesGoOnlyToAnAgentThatDrawsThemAndAnyOtherGetsTheDropAsAPreview) {
+    // A GNOME Shell keeps the extension it started with until the next login: after an upgrade
+    // the agent may be one from before zones.
+    AgentWindowSystem system(*m_bridge, "KWin script", "kwin", m_trace);
+    m_bridge->setListener({[&](const QJsonObject& hello) { system.agentArrived(hello); },
+                           [](const QJsonObject&) {}, [](BridgeService::AgentLoss) {}});
+    AgentOverlayView overlay(*m_bridge, system);
+    ZonePreview preview;
+    preview.zones = {{{0, 0, 960, 1080}, 1, false}, {{960, 0, 960, 1080}, 2, true}};
+    preview.drop = {960, 0, 960, 1080};
+    struct Case {
+        const char* what;
+        QJsonArray capabilities;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"an agent that draws zones",
+         {QStringLiteral("preview"), QStringLiteral("zones")},
+         "showZones"},
+        {"an agent from before zones", {QStringLiteral("preview")}, "showPreview"},
+    };
+    for (const Case& c : cases) {
+        const QString session = hello({{QStringLiteral("nonce"), QString::fromLatin1(kNonce)},
+                                       {QStringLiteral("capabilities"), c.capabilities}});
+        ASSERT_FALSE(session.isEmpty()) << c.what;
+        overlay.showZones(preview);
+        const QJsonArray commands =
+            call(m_compositor, "Pull", {{QStringLiteral("session"), session}})
+                .value(QStringLiteral("commands"))
+                .toArray();
+        ASSERT_EQ(commands.size(), 1) << c.what;
+        EXPECT_EQ(commands.at(0).toObject().value(QStringLiteral("command")).toString(),
+                  QString::fromLatin1(c.command))
+            << c.what;
+    }
 }
 
 } // namespace

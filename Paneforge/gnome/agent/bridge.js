@@ -236,7 +236,7 @@ var Bridge = class Bridge {
             agent: 'gnome', agentVersion: this._shell.shellVersion,
             // Every frame request is answered within this; Paneforge waits a little longer.
             frameTimeoutMs: this._frameTimeoutMs,
-            capabilities: ['shortcuts', 'preview', 'move', 'menu', 'dragSnapping', 'plan'],
+            capabilities: ['shortcuts', 'preview', 'move', 'menu', 'dragSnapping', 'plan', 'zones'],
         }, CALL_TIMEOUT_MS).then(reply => {
             if (!reply || reply.ok !== true || typeof reply.session !== 'string') {
                 this._trace(`Hello refused: ${reply && reply.error}`);

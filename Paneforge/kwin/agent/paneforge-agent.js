@@ -201,7 +201,7 @@ function sayHello() {
     helloRetryMs = Math.min(helloRetryMs * 2, LONGEST_HELLO_RETRY_MS);
     helloTimer.start();
     call("Hello", { agent: "kwin", agentVersion: api.version, nonce: AGENT_NONCE, frameTimeoutMs: FRAME_SET_TIMEOUT_MS,
-                    capabilities: ["shortcuts", "preview", "move", "plan"] }, function (reply) {
+                    capabilities: ["shortcuts", "preview", "move", "plan", "zones"] }, function (reply) {
         if (generation !== helloGeneration || stopped)
             return; // an earlier hello, answered late: the newer one counts
         helloTimer.stop();
