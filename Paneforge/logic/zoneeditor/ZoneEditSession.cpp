@@ -29,7 +29,8 @@ double sign(ZoneDirection direction) {
 
 ZoneEditSession::ZoneEditSession(ZoneLayout start, EditorFrame frame)
     : m_frame(frame)
-    , m_name(start.name()) {
+    , m_name(start.name())
+    , m_startLayout(start) {
     switch (start.kind()) {
     case LayoutKind::classic:
         break;
@@ -85,6 +86,9 @@ std::optional<std::size_t> ZoneEditSession::zoneAt(Point point) const {
 }
 
 Expected<ZoneLayout> ZoneEditSession::result() const {
+    // Untouched, it is saved as it came, to the last bit of its sizes.
+    if (!hasChanges())
+        return m_startLayout;
     if (m_state.kind == LayoutKind::grid)
         return ZoneLayout::grid(m_name, m_state.grid.toGrid());
     // Stored in reading order when the numbers are that order, so an untouched canvas is saved

@@ -137,6 +137,7 @@ private:
 
     EditorFrame m_frame;
     std::string m_name;
+    ZoneLayout m_startLayout;
     State m_start;
     State m_state;
     std::deque<State> m_undo;
