@@ -238,6 +238,10 @@ EditOutcome GridEdit::split(std::size_t zone, double position, SplitOrientation 
         transpose();
         return outcome;
     }
+    // A line this near another goes onto it: the stored format holds no sliver between them.
+    const std::size_t near = lineIndex(m_columns, position);
+    if (std::abs(m_columns[near] - position) < kMinLineGap)
+        position = m_columns[near];
     const Rect area = this->zone(zone);
     if (position - area.x < minimum.width - kSameLine ||
         area.maxX() - position < minimum.width - kSameLine)
@@ -257,6 +261,26 @@ EditOutcome GridEdit::split(std::size_t zone, double position, SplitOrientation 
         for (std::size_t c = line; c < b.right; ++c)
             m_cells[r][c] = zone + 1;
     return {};
+}
+
+double GridEdit::nearestLine(double position, SplitOrientation orientation,
+                             std::optional<double> ignoring) const {
+    const auto& lines = orientation == SplitOrientation::vertical ? m_columns : m_rows;
+    std::optional<double> nearest;
+    for (double line : lines)
+        if (!(ignoring && std::abs(line - *ignoring) <= kSameLine) &&
+            std::abs(line - position) < kMinLineGap &&
+            (!nearest || std::abs(line - position) < std::abs(*nearest - position)))
+            nearest = line;
+    return nearest.value_or(position);
+}
+
+double GridEdit::smallestLineGap() const {
+    double smallest = 1;
+    for (const auto* lines : {&m_columns, &m_rows})
+        for (std::size_t i = 1; i < lines->size(); ++i)
+            smallest = std::min(smallest, (*lines)[i] - (*lines)[i - 1]);
+    return smallest;
 }
 
 std::pair<double, double> GridEdit::segmentRange(const Segment& segment,

@@ -48,6 +48,14 @@ public:
     // the part right of or below it becomes the zone numbered next, later numbers move up one.
     EditOutcome split(std::size_t zone, double position, SplitOrientation orientation,
                       MinimumSize minimum);
+    // Lines nearer than this become one: the stored format holds no zone thinner than
+    // ZoneLayout::kMinZoneSize, and no editor minimum is this small.
+    static constexpr double kMinLineGap = 2 * ZoneLayout::kMinZoneSize;
+    // The existing line of that orientation within kMinLineGap of the position (other than the
+    // one at `ignoring`), or the position.
+    double nearestLine(double position, SplitOrientation orientation,
+                       std::optional<double> ignoring = std::nullopt) const;
+    double smallestLineGap() const;
     // Where the segment may go with the zones on both of its sides kept at the minimum size.
     std::pair<double, double> segmentRange(const Segment& segment, MinimumSize minimum) const;
     // Moves it to `position`, which must be within its range.

@@ -85,6 +85,37 @@ std::optional<std::size_t> ZoneEditSession::zoneAt(Point point) const {
     return std::nullopt;
 }
 
+std::optional<std::size_t> ZoneEditSession::splitterAt(Point point, double reachPixels) const {
+    const std::vector<EditorSplitter> all = splitters();
+    std::optional<std::size_t> best;
+    double bestDistance = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const bool vertical = all[i].orientation == SplitOrientation::vertical;
+        const double across = vertical ? point.x : point.y, along = vertical ? point.y : point.x;
+        const double pixels =
+            std::abs(across - all[i].position) * (vertical ? m_frame.width : m_frame.height);
+        if (pixels <= reachPixels && along >= all[i].start && along <= all[i].end &&
+            (!best || pixels < bestDistance)) {
+            best = i;
+            bestDistance = pixels;
+        }
+    }
+    return best;
+}
+
+std::vector<std::size_t> ZoneEditSession::zonesAcross(Point from, Point to) const {
+    const Rect swept{std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x),
+                     std::abs(to.y - from.y)};
+    std::vector<std::size_t> touched;
+    const std::vector<EditorZone> all = zones();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Rect& a = all[i].area;
+        if (swept.x < a.maxX() && swept.maxX() >= a.x && swept.y < a.maxY() && swept.maxY() >= a.y)
+            touched.push_back(i);
+    }
+    return touched;
+}
+
 Expected<ZoneLayout> ZoneEditSession::result() const {
     // Untouched, it is saved as it came, to the last bit of its sizes.
     if (!hasChanges())
@@ -214,16 +245,28 @@ EditOutcome ZoneEditSession::moveSplitter(std::size_t splitter, double position,
     const auto [low, high] = m_state.grid.segmentRange(segment, minimum());
     if (low > high + kSamePlace)
         return EditRefusal::belowMinimumSize;
-    const double target = std::clamp(position, low, high);
+    double target = std::clamp(position, low, high);
+    // Next to another line it goes onto that line, when the zones beside it allow.
+    target = m_state.grid.nearestLine(target, segment.orientation, line.position);
+    if (target < low - kSamePlace || target > high + kSamePlace)
+        return EditRefusal::belowMinimumSize;
     if (std::abs(target - line.position) <= kSamePlace)
         return std::abs(position - line.position) <= kSamePlace
                    ? EditOutcome()
                    : EditOutcome(EditRefusal::belowMinimumSize);
     const bool wasFocused =
         m_focus.kind == EditorFocus::Kind::splitter && m_focus.index == splitter;
-    const EditOutcome outcome = apply([&](State& state) {
+    const EditOutcome outcome = apply([&](State& state) -> EditOutcome {
+        const double gapBefore = state.grid.smallestLineGap();
         state.grid.moveSegment(segment, target);
-        return EditOutcome();
+        // Off a line other splitters still use, by less than the gap the format needs.
+        if (state.grid.smallestLineGap() < std::min(gapBefore, GridEdit::kMinLineGap))
+            return EditRefusal::belowMinimumSize;
+        // A splitter that leaves other splitters on its old line needs a line of its own.
+        if (state.grid.columnLines().size() - 1 > ZoneLayout::kMaxGridLines ||
+            state.grid.rowLines().size() - 1 > ZoneLayout::kMaxGridLines)
+            return EditRefusal::tooManyLines;
+        return {};
     });
     if (wasFocused) {
         // The same border, now on its new line (its place in the order may have changed).

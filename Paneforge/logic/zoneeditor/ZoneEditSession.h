@@ -65,6 +65,10 @@ public:
     std::vector<EditorSplitter> splitters() const;
     // The zone under a point of the frame; on a canvas the topmost, the one drawn last.
     std::optional<std::size_t> zoneAt(Point point) const;
+    // The splitter within `reachPixels` (physical) of the point, the nearest; for the pointer.
+    std::optional<std::size_t> splitterAt(Point point, double reachPixels) const;
+    // The zones a drag from one point to another passes over, for selecting zones to merge.
+    std::vector<std::size_t> zonesAcross(Point from, Point to) const;
     // The layout to save, named as the one the session started from.
     Expected<ZoneLayout> result() const;
     bool hasChanges() const { return !(m_state == m_start); }

@@ -648,3 +648,29 @@ TEST(EditorKeys, EachKeyAndModifiersMeanOneActionAndTheWindowGetsSaveAndCancel) 
     ASSERT_TRUE(keyboard.press(EditorKey::del, {}).outcome);
     EXPECT_EQ(session.zones().size(), 1u);
 }
+
+TEST(ZoneEditSession, ALineAHairFromAnotherGoesOntoItSoNoSliverIsSaved) {
+    // The top row is split at 50 %; splitting the bottom zone 1 px off that line, snapping off,
+    // lines the two up instead of leaving a column the stored format refuses.
+    ZoneEditSession session(gridOf({0.5, 0.5}, {0.5, 0.5}, {{0, 1}, {2, 2}}), kFullHd);
+    ASSERT_TRUE(session.split(2, {0.5 + 1.0 / 1920, 0.75}, V::vertical, Snapping::off));
+    EXPECT_EQ(areas(session)[3].x, 0.5);
+    EXPECT_EQ(session.result().value().gridLines().columnSizes.size(), 2u);
+    // Moving one of the two splitters 1 px off the shared line would leave the same sliver.
+    EXPECT_EQ(refusalOf(session.moveSplitter(0, 0.5 + 1.0 / 1920, Snapping::off)),
+              EditRefusal::belowMinimumSize);
+    EXPECT_TRUE(session.moveSplitter(0, 0.52, Snapping::off));
+    EXPECT_TRUE(session.result());
+}
+
+TEST(ZoneEditSession, ThePointerFindsSplittersWithinReachAndTheZonesADragCrosses) {
+    ZoneEditSession session(gridOf({0.5, 0.5}, {0.5, 0.5}, {{0, 0}, {1, 2}}), kFullHd);
+    EXPECT_EQ(session.splitterAt({0.5 + 3.0 / 1920, 0.8}, 4), 0u);
+    EXPECT_EQ(session.splitterAt({0.5 + 6.0 / 1920, 0.8}, 4), std::nullopt);
+    EXPECT_EQ(session.splitterAt({0.5, 0.3}, 4), std::nullopt); // inside the wide zone
+    EXPECT_EQ(session.splitterAt({0.2, 0.5 - 2.0 / 1080}, 4), 1u);
+    EXPECT_EQ(session.zonesAcross({0.2, 0.7}, {0.7, 0.9}), (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(session.zonesAcross({0.2, 0.2}, {0.2, 0.2}), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(session.zoneAt({0.5, 0.5}), 2u);
+    EXPECT_EQ(session.zoneAt({1, 1}), 2u);
+}
