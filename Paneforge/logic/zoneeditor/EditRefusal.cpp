@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<EditRefusal, std::string_view>, 14> kKeys = {{
+constexpr std::array<std::pair<EditRefusal, std::string_view>, 15> kKeys = {{
     {EditRefusal::belowMinimumSize, "ZoneEditor.Refused.BelowMinimumSize"},
     {EditRefusal::notARectangle, "ZoneEditor.Refused.NotARectangle"},
     {EditRefusal::tooFewZones, "ZoneEditor.Refused.TooFewZones"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<EditRefusal, std::string_view>, 14> kKeys = {{
     {EditRefusal::canvasOnly, "ZoneEditor.Refused.CanvasOnly"},
     {EditRefusal::notATiling, "ZoneEditor.Refused.NotATiling"},
     {EditRefusal::nothingFocused, "ZoneEditor.Refused.NothingFocused"},
+    {EditRefusal::noSuchZone, "ZoneEditor.Refused.NoSuchZone"},
     {EditRefusal::nothingToUndo, "ZoneEditor.Refused.NothingToUndo"},
     {EditRefusal::nothingToRedo, "ZoneEditor.Refused.NothingToRedo"},
 }};

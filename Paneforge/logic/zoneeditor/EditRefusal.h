@@ -20,6 +20,7 @@ enum class EditRefusal {
     nothingFocused,
     nothingToUndo,
     nothingToRedo,
+    noSuchZone, // the last
 };
 
 namespace EditRefusals {

@@ -21,15 +21,6 @@ constexpr EditorAction split(SplitOrientation orientation) {
     return EditorAction{A::split, D::left, NudgeStep::coarse, orientation};
 }
 
-// Each arrow: move (Ctrl: finely), resize with Shift (Ctrl+Shift: finely).
-#define PF_ARROW(key, direction)                                                                   \
-    EditorKeyBinding{key, kNone, arrow(A::nudge, direction, NudgeStep::coarse)},                   \
-        EditorKeyBinding{key, kControl, arrow(A::nudge, direction, NudgeStep::fine)},              \
-        EditorKeyBinding{key, kShift, arrow(A::resize, direction, NudgeStep::coarse)},             \
-        EditorKeyBinding {                                                                         \
-        key, kControlShift, arrow(A::resize, direction, NudgeStep::fine)                           \
-    }
-
 constexpr std::array kTable = {
     EditorKeyBinding{K::tab, kNone, act(A::focusNext)},
     EditorKeyBinding{K::tab, kShift, act(A::focusPrevious)},
@@ -41,13 +32,24 @@ constexpr std::array kTable = {
     EditorKeyBinding{K::z, kControl, act(A::undo)},
     EditorKeyBinding{K::z, kControlShift, act(A::redo)},
     EditorKeyBinding{K::escape, kNone, act(A::cancel)},
-    PF_ARROW(K::left, D::left),
-    PF_ARROW(K::right, D::right),
-    PF_ARROW(K::up, D::up),
-    PF_ARROW(K::down, D::down),
+    // Arrows move (Ctrl: by a pixel); with Shift they resize.
+    EditorKeyBinding{K::left, kNone, arrow(A::nudge, D::left, NudgeStep::coarse)},
+    EditorKeyBinding{K::left, kControl, arrow(A::nudge, D::left, NudgeStep::fine)},
+    EditorKeyBinding{K::left, kShift, arrow(A::resize, D::left, NudgeStep::coarse)},
+    EditorKeyBinding{K::left, kControlShift, arrow(A::resize, D::left, NudgeStep::fine)},
+    EditorKeyBinding{K::right, kNone, arrow(A::nudge, D::right, NudgeStep::coarse)},
+    EditorKeyBinding{K::right, kControl, arrow(A::nudge, D::right, NudgeStep::fine)},
+    EditorKeyBinding{K::right, kShift, arrow(A::resize, D::right, NudgeStep::coarse)},
+    EditorKeyBinding{K::right, kControlShift, arrow(A::resize, D::right, NudgeStep::fine)},
+    EditorKeyBinding{K::up, kNone, arrow(A::nudge, D::up, NudgeStep::coarse)},
+    EditorKeyBinding{K::up, kControl, arrow(A::nudge, D::up, NudgeStep::fine)},
+    EditorKeyBinding{K::up, kShift, arrow(A::resize, D::up, NudgeStep::coarse)},
+    EditorKeyBinding{K::up, kControlShift, arrow(A::resize, D::up, NudgeStep::fine)},
+    EditorKeyBinding{K::down, kNone, arrow(A::nudge, D::down, NudgeStep::coarse)},
+    EditorKeyBinding{K::down, kControl, arrow(A::nudge, D::down, NudgeStep::fine)},
+    EditorKeyBinding{K::down, kShift, arrow(A::resize, D::down, NudgeStep::coarse)},
+    EditorKeyBinding{K::down, kControlShift, arrow(A::resize, D::down, NudgeStep::fine)},
 };
-
-#undef PF_ARROW
 
 } // namespace
 

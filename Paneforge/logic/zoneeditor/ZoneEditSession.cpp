@@ -150,21 +150,20 @@ EditOutcome ZoneEditSession::apply(const std::function<EditOutcome(State&)>& cha
 }
 
 EditOutcome ZoneEditSession::undo() {
-    if (m_undo.empty())
-        return EditRefusal::nothingToUndo;
-    m_redo.push_back(std::move(m_state));
-    m_state = std::move(m_undo.back());
-    m_undo.pop_back();
-    keepFocusValid();
-    return {};
+    return travel(m_undo, m_redo, EditRefusal::nothingToUndo);
 }
 
 EditOutcome ZoneEditSession::redo() {
-    if (m_redo.empty())
-        return EditRefusal::nothingToRedo;
-    m_undo.push_back(std::move(m_state));
-    m_state = std::move(m_redo.back());
-    m_redo.pop_back();
+    return travel(m_redo, m_undo, EditRefusal::nothingToRedo);
+}
+
+EditOutcome ZoneEditSession::travel(std::deque<State>& from, std::deque<State>& to,
+                                    EditRefusal whenEmpty) {
+    if (from.empty())
+        return whenEmpty;
+    to.push_back(std::move(m_state));
+    m_state = std::move(from.back());
+    from.pop_back();
     keepFocusValid();
     return {};
 }
@@ -199,23 +198,32 @@ EditOutcome ZoneEditSession::switchTo(LayoutKind kind) {
     });
 }
 
+double ZoneEditSession::snappedLine(double position, SplitOrientation orientation,
+                                    std::optional<std::size_t> moving, Snapping snapping) const {
+    const auto snap = snapDistance(snapping);
+    if (!snap)
+        return position;
+    // Other splitters' lines first, so that on a tie the line goes to them.
+    std::vector<double> candidates;
+    const std::vector<EditorSplitter> all = splitters();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (i != moving && all[i].orientation == orientation)
+            candidates.push_back(all[i].position);
+    const auto marks = EdgeSnapping::divisions(kSnapDivisions);
+    candidates.insert(candidates.end(), marks.begin(), marks.end());
+    const bool vertical = orientation == SplitOrientation::vertical;
+    return EdgeSnapping::nearest(position, candidates, vertical ? snap->width : snap->height)
+        .value_or(position);
+}
+
 EditOutcome ZoneEditSession::split(std::size_t zone, Point at, SplitOrientation orientation,
                                    Snapping snapping) {
+    if (!hasZone(zone))
+        return EditRefusal::noSuchZone;
     if (m_state.kind != LayoutKind::grid)
         return EditRefusal::gridOnly;
-    const bool vertical = orientation == SplitOrientation::vertical;
-    double position = vertical ? at.x : at.y;
-    if (const auto snap = snapDistance(snapping)) {
-        std::vector<double> candidates;
-        for (const EditorSplitter& splitter : splitters())
-            if (splitter.orientation == orientation)
-                candidates.push_back(splitter.position);
-        const auto marks = EdgeSnapping::divisions(kSnapDivisions);
-        candidates.insert(candidates.end(), marks.begin(), marks.end());
-        position =
-            EdgeSnapping::nearest(position, candidates, vertical ? snap->width : snap->height)
-                .value_or(position);
-    }
+    double position = orientation == SplitOrientation::vertical ? at.x : at.y;
+    position = snappedLine(position, orientation, std::nullopt, snapping);
     return apply(
         [&](State& state) { return state.grid.split(zone, position, orientation, minimum()); });
 }
@@ -229,19 +237,7 @@ EditOutcome ZoneEditSession::moveSplitter(std::size_t splitter, double position,
         return EditRefusal::nothingFocused;
     const GridEdit::Segment segment = segments[splitter];
     const EditorSplitter line = m_state.grid.splitter(segment);
-    const bool vertical = segment.orientation == SplitOrientation::vertical;
-    if (const auto snap = snapDistance(snapping)) {
-        // Other splitters' lines first, so on a tie the splitter lines up with them.
-        std::vector<double> candidates;
-        for (std::size_t i = 0; i < segments.size(); ++i)
-            if (i != splitter && segments[i].orientation == segment.orientation)
-                candidates.push_back(m_state.grid.splitter(segments[i]).position);
-        const auto marks = EdgeSnapping::divisions(kSnapDivisions);
-        candidates.insert(candidates.end(), marks.begin(), marks.end());
-        position =
-            EdgeSnapping::nearest(position, candidates, vertical ? snap->width : snap->height)
-                .value_or(position);
-    }
+    position = snappedLine(position, segment.orientation, splitter, snapping);
     const auto [low, high] = m_state.grid.segmentRange(segment, minimum());
     if (low > high + kSamePlace)
         return EditRefusal::belowMinimumSize;
@@ -283,12 +279,16 @@ EditOutcome ZoneEditSession::moveSplitter(std::size_t splitter, double position,
 }
 
 EditOutcome ZoneEditSession::merge(std::vector<std::size_t> zones) {
+    if (!std::all_of(zones.begin(), zones.end(), [&](std::size_t z) { return hasZone(z); }))
+        return EditRefusal::noSuchZone;
     if (m_state.kind != LayoutKind::grid)
         return EditRefusal::gridOnly;
     return apply([&](State& state) { return state.grid.merge(zones); });
 }
 
 EditOutcome ZoneEditSession::removeZone(std::size_t zone) {
+    if (!hasZone(zone))
+        return EditRefusal::noSuchZone;
     return apply([&](State& state) {
         return state.kind == LayoutKind::grid ? state.grid.remove(zone) : state.canvas.remove(zone);
     });
@@ -311,6 +311,8 @@ EditOutcome ZoneEditSession::addZone(Rect area) {
 }
 
 EditOutcome ZoneEditSession::moveZone(std::size_t zone, Point topLeft, Snapping snapping) {
+    if (!hasZone(zone))
+        return EditRefusal::noSuchZone;
     if (m_state.kind != LayoutKind::canvas)
         return EditRefusal::canvasOnly;
     return apply([&](State& state) {
@@ -321,6 +323,8 @@ EditOutcome ZoneEditSession::moveZone(std::size_t zone, Point topLeft, Snapping 
 
 EditOutcome ZoneEditSession::resizeZone(std::size_t zone, ZoneEdges edges, Point to,
                                         Snapping snapping) {
+    if (!hasZone(zone))
+        return EditRefusal::noSuchZone;
     if (m_state.kind != LayoutKind::canvas)
         return EditRefusal::canvasOnly;
     return apply([&](State& state) {
@@ -330,6 +334,8 @@ EditOutcome ZoneEditSession::resizeZone(std::size_t zone, ZoneEdges edges, Point
 }
 
 EditOutcome ZoneEditSession::swapNumbers(std::size_t a, std::size_t b) {
+    if (!hasZone(a) || !hasZone(b))
+        return EditRefusal::noSuchZone;
     return apply([&](State& state) {
         if (state.kind == LayoutKind::grid)
             state.grid.swapNumbers(a, b);
@@ -340,12 +346,16 @@ EditOutcome ZoneEditSession::swapNumbers(std::size_t a, std::size_t b) {
 }
 
 ZonePanel ZoneEditSession::panel(std::size_t zone) const {
+    if (!hasZone(zone))
+        return {};
     const Rect area = zones()[zone].area;
     return ZonePanel{Rect{area.x * 100, area.y * 100, area.width * 100, area.height * 100},
                      m_frame.toPixels(area)};
 }
 
 EditOutcome ZoneEditSession::setZoneArea(std::size_t zone, Rect area) {
+    if (!hasZone(zone))
+        return EditRefusal::noSuchZone;
     if (m_state.kind == LayoutKind::canvas)
         return apply([&](State& state) {
             state.canvas.set(zone, area, minimum());
@@ -386,8 +396,15 @@ EditOutcome ZoneEditSession::setZoneArea(std::size_t zone, Rect area) {
 
 std::string ZoneEditSession::accessibleName(
     std::size_t zone, const std::function<std::string(const std::string&)>& localize) const {
+    if (!hasZone(zone))
+        return {};
     const EditorZone shown = zones()[zone];
     return ZoneAccessibleName::text(shown.number, shown.area, localize);
+}
+
+bool ZoneEditSession::hasZone(std::size_t zone) const {
+    return zone < (m_state.kind == LayoutKind::grid ? m_state.grid.zoneCount()
+                                                    : m_state.canvas.zones().size());
 }
 
 std::size_t ZoneEditSession::itemCount() const {

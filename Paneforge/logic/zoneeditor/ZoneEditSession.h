@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// Zones are named by their index in zones() (number - 1); an index the layout no longer has is
+// refused with noSuchZone, and gives an empty panel and name.
+
 // Alt held while dragging: no snapping.
 enum class Snapping { on, off };
 // An arrow alone, or with Ctrl: 1 % of the frame (10 logical pixels for a canvas zone), or one
@@ -69,7 +72,9 @@ public:
     std::optional<std::size_t> splitterAt(Point point, double reachPixels) const;
     // The zones a drag from one point to another passes over, for selecting zones to merge.
     std::vector<std::size_t> zonesAcross(Point from, Point to) const;
-    // The layout to save, named as the one the session started from.
+    // The layout to save, named as the one the session started from: a grid stays a grid (its
+    // lines and cell map, numbers as shown); a canvas keeps its numbering. Untouched, it is the
+    // layout the session started from.
     Expected<ZoneLayout> result() const;
     bool hasChanges() const { return !(m_state == m_start); }
 
@@ -133,8 +138,14 @@ private:
 
     EditOutcome apply(const std::function<EditOutcome(State&)>& change);
     void record(State before);
+    EditOutcome travel(std::deque<State>& from, std::deque<State>& to, EditRefusal whenEmpty);
+    // The position pulled onto 1/24 of the frame or another splitter's line (not the one
+    // moving) within the snap distance.
+    double snappedLine(double position, SplitOrientation orientation,
+                       std::optional<std::size_t> moving, Snapping snapping) const;
     void keepFocusValid();
     std::size_t itemCount() const;
+    bool hasZone(std::size_t zone) const;
     std::optional<std::size_t> focusedZone() const;
     FractionSize minimum() const;
     std::optional<FractionSize> snapDistance(Snapping snapping) const;

@@ -674,3 +674,30 @@ TEST(ZoneEditSession, ThePointerFindsSplittersWithinReachAndTheZonesADragCrosses
     EXPECT_EQ(session.zoneAt({0.5, 0.5}), 2u);
     EXPECT_EQ(session.zoneAt({1, 1}), 2u);
 }
+
+TEST(ZoneEditSession, AZoneIndexTheLayoutNoLongerHasIsRefused) {
+    ZoneEditSession session(BuiltInLayouts::all()[1], kFullHd); // Columns 2
+    ASSERT_TRUE(session.merge({0, 1}));
+    for (const EditOutcome& outcome :
+         {session.split(1, {0.5, 0.5}, V::vertical, Snapping::off), session.merge({0, 1}),
+          session.removeZone(1), session.swapNumbers(0, 1), session.setZoneArea(1, {0, 0, 1, 1}),
+          session.moveSplitter(0, 0.5, Snapping::off)})
+        EXPECT_TRUE(refusalOf(outcome) == EditRefusal::noSuchZone ||
+                    refusalOf(outcome) == EditRefusal::nothingFocused);
+    EXPECT_EQ(session.accessibleName(1, [](const std::string& key) { return key; }), "");
+    EXPECT_EQ(session.zones().size(), 1u);
+}
+
+TEST(EditRefusals, EveryReasonHasItsTextInEachLanguage) {
+    for (const std::string language : {"en", "de", "zh_CN"}) {
+        std::ifstream file(std::string(PANEFORGE_TRANSLATIONS_DIR) + "/" + language + ".json");
+        std::ostringstream text;
+        text << file.rdbuf();
+        const auto table = StringTable::parse(text.str());
+        ASSERT_TRUE(table) << language;
+        for (int reason = 0; reason <= static_cast<int>(EditRefusal::noSuchZone); ++reason) {
+            const std::string key(EditRefusals::key(static_cast<EditRefusal>(reason)));
+            EXPECT_NE(table.value().find(key), nullptr) << language << ": " << key;
+        }
+    }
+}
