@@ -341,53 +341,45 @@ EditOutcome GridEdit::merge(std::vector<std::size_t> zones) {
     return {};
 }
 
+std::vector<std::size_t> GridEdit::zonesBeyond(const Box& b, ZoneDirection direction) const {
+    const std::size_t rows = m_cells.size(), columns = m_columns.size() - 1;
+    std::vector<std::size_t> beyond;
+    switch (direction) {
+    case ZoneDirection::left:
+    case ZoneDirection::right: {
+        if (direction == ZoneDirection::left ? b.left == 0 : b.right == columns)
+            break;
+        const std::size_t c = direction == ZoneDirection::left ? b.left - 1 : b.right;
+        for (std::size_t r = b.top; r < b.bottom; ++r)
+            beyond.push_back(m_cells[r][c]);
+        break;
+    }
+    case ZoneDirection::up:
+    case ZoneDirection::down: {
+        if (direction == ZoneDirection::up ? b.top == 0 : b.bottom == rows)
+            break;
+        const std::size_t r = direction == ZoneDirection::up ? b.top - 1 : b.bottom;
+        for (std::size_t c = b.left; c < b.right; ++c)
+            beyond.push_back(m_cells[r][c]);
+        break;
+    }
+    }
+    return beyond;
+}
+
 std::optional<std::size_t> GridEdit::wholeNeighbour(std::size_t zone,
                                                     ZoneDirection direction) const {
     const Box b = box(zone);
-    std::optional<std::size_t> found;
-    const auto take = [&](std::size_t r, std::size_t c) {
-        if (found && *found != m_cells[r][c])
-            return false;
-        found = m_cells[r][c];
-        return true;
-    };
-    const std::size_t rows = m_cells.size(), columns = m_columns.size() - 1;
-    switch (direction) {
-    case ZoneDirection::left:
-        if (b.left == 0)
-            return std::nullopt;
-        for (std::size_t r = b.top; r < b.bottom; ++r)
-            if (!take(r, b.left - 1))
-                return std::nullopt;
-        break;
-    case ZoneDirection::right:
-        if (b.right == columns)
-            return std::nullopt;
-        for (std::size_t r = b.top; r < b.bottom; ++r)
-            if (!take(r, b.right))
-                return std::nullopt;
-        break;
-    case ZoneDirection::up:
-        if (b.top == 0)
-            return std::nullopt;
-        for (std::size_t c = b.left; c < b.right; ++c)
-            if (!take(b.top - 1, c))
-                return std::nullopt;
-        break;
-    case ZoneDirection::down:
-        if (b.bottom == rows)
-            return std::nullopt;
-        for (std::size_t c = b.left; c < b.right; ++c)
-            if (!take(b.bottom, c))
-                return std::nullopt;
-        break;
-    }
+    const std::vector<std::size_t> beyond = zonesBeyond(b, direction);
+    if (beyond.empty() || std::count(beyond.begin(), beyond.end(), beyond.front()) !=
+                              static_cast<std::ptrdiff_t>(beyond.size()))
+        return std::nullopt;
     // Sharing the whole edge means also not reaching past it.
-    const Box n = box(*found);
+    const Box n = box(beyond.front());
     const bool level = direction == ZoneDirection::left || direction == ZoneDirection::right
                            ? n.top == b.top && n.bottom == b.bottom
                            : n.left == b.left && n.right == b.right;
-    return level ? found : std::nullopt;
+    return level ? std::optional(beyond.front()) : std::nullopt;
 }
 
 EditOutcome GridEdit::remove(std::size_t zone) {
@@ -396,50 +388,34 @@ EditOutcome GridEdit::remove(std::size_t zone) {
     constexpr ZoneDirection kOrder[] = {ZoneDirection::left, ZoneDirection::up,
                                         ZoneDirection::right, ZoneDirection::down};
     const Box b = box(zone);
-    const auto give = [&](auto ownerOf) {
+    // Row by row (or column by column) the zone's cells go to the zone beyond that side.
+    const auto giveAcross = [&](ZoneDirection direction, const std::vector<std::size_t>& beyond) {
+        const bool across = direction == ZoneDirection::left || direction == ZoneDirection::right;
         for (std::size_t r = b.top; r < b.bottom; ++r)
             for (std::size_t c = b.left; c < b.right; ++c)
-                m_cells[r][c] = ownerOf(r, c);
+                m_cells[r][c] = beyond[across ? r - b.top : c - b.left];
         renumberWithout({zone});
         dropUnusedLines();
     };
     for (ZoneDirection direction : kOrder) {
-        if (const auto neighbour = wholeNeighbour(zone, direction)) {
-            give([&](std::size_t, std::size_t) { return *neighbour; });
+        if (wholeNeighbour(zone, direction)) {
+            giveAcross(direction, zonesBeyond(b, direction));
             return {};
         }
     }
     // The zones along one side, each growing straight across, when none of them reaches past
     // the zone's edge (else it would stop being a rectangle).
-    const std::size_t rows = m_cells.size(), columns = m_columns.size() - 1;
     for (ZoneDirection direction : kOrder) {
+        const std::vector<std::size_t> beyond = zonesBeyond(b, direction);
         const bool across = direction == ZoneDirection::left || direction == ZoneDirection::right;
-        if ((direction == ZoneDirection::left && b.left == 0) ||
-            (direction == ZoneDirection::right && b.right == columns) ||
-            (direction == ZoneDirection::up && b.top == 0) ||
-            (direction == ZoneDirection::down && b.bottom == rows))
-            continue;
-        const auto ownerOf = [&](std::size_t r, std::size_t c) {
-            switch (direction) {
-            case ZoneDirection::left:
-                return m_cells[r][b.left - 1];
-            case ZoneDirection::right:
-                return m_cells[r][b.right];
-            case ZoneDirection::up:
-                return m_cells[b.top - 1][c];
-            case ZoneDirection::down:
-                break;
-            }
-            return m_cells[b.bottom][c];
-        };
-        bool fits = true;
-        for (std::size_t i = across ? b.top : b.left; i < (across ? b.bottom : b.right); ++i) {
-            const Box n = box(across ? ownerOf(i, 0) : ownerOf(0, i));
-            fits = fits && (across ? n.top >= b.top && n.bottom <= b.bottom
-                                   : n.left >= b.left && n.right <= b.right);
-        }
+        const bool fits =
+            !beyond.empty() && std::all_of(beyond.begin(), beyond.end(), [&](auto id) {
+                const Box n = box(id);
+                return across ? n.top >= b.top && n.bottom <= b.bottom
+                              : n.left >= b.left && n.right <= b.right;
+            });
         if (fits) {
-            give(ownerOf);
+            giveAcross(direction, beyond);
             return {};
         }
     }

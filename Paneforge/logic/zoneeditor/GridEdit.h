@@ -81,6 +81,9 @@ private:
         std::size_t top = 0, left = 0, bottom = 0, right = 0; // cells, half-open
     };
     Box box(std::size_t zone) const;
+    // The zone of each cell just beyond the box's edge on that side, along the edge; none at the
+    // frame's edge.
+    std::vector<std::size_t> zonesBeyond(const Box& box, ZoneDirection direction) const;
     std::size_t insertColumnLine(double x);
     std::size_t insertRowLine(double y);
     void dropUnusedLines();
