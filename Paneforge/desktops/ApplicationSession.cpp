@@ -122,7 +122,13 @@ UiContext ApplicationSession::uiContext() {
                      m_desktop.doubleSnappingDesktop,
                      m_desktop.installGnomeExtension,
                      &m_layouts,
-                     [this] { return m_layoutCommands.presentMonitors(); }};
+                     [this] { return m_layoutCommands.presentMonitors(); },
+                     [this](const MonitorIdentity& monitor) -> std::optional<MonitorArea> {
+                         for (const ScreenPtr& screen : m_desktop.windowSystem.screens())
+                             if (screen->identity() == monitor)
+                                 return MonitorArea{screen->frame(), screen->visibleFrame()};
+                         return std::nullopt;
+                     }};
 }
 
 // Quitting saves what was written without a flush and lets go of the single-instance socket at
