@@ -187,6 +187,7 @@ void ZoneEditorWindow::select(std::optional<std::size_t> index) {
     }
     const ZoneCanvas::Zone& zone = m_canvas->zones()[*selected];
     m_measures->show(zone.number, zone.fraction, m_framePixels);
+    m_context.trace.write("zone editor: zone " + std::to_string(zone.number) + " selected");
     placeControls();
 }
 
@@ -219,6 +220,25 @@ void ZoneEditorWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_canvas->setGeometry(rect());
     placeControls();
+    traceZones();
+}
+
+// Where the zones are drawn, in the window's own pixels: on Wayland nothing else tells where a
+// full-screen window's contents ended up.
+void ZoneEditorWindow::traceZones() const {
+    if (!m_context.trace.enabled())
+        return;
+    auto text = [](const QRect& r) {
+        return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " +
+               std::to_string(r.width()) + ", " + std::to_string(r.height()) + ")";
+    };
+    std::string line = "zone editor: " + m_layout.name() + " on " + m_screen->name().toStdString() +
+                       ", size " + text(rect()) + ", visible " + text(m_canvas->visibleRect()) +
+                       ", zones";
+    for (std::size_t i = 0; i < m_canvas->zones().size(); ++i)
+        line +=
+            " " + std::to_string(m_canvas->zones()[i].number) + " " + text(m_canvas->zoneRect(i));
+    m_context.trace.write(line);
 }
 
 // The controls sit at the top of the visible frame, centred, clear of the panels.

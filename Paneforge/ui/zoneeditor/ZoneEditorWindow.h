@@ -23,7 +23,7 @@ public:
 
     // Opens the editor full screen on the monitor (found among Qt's screens by connector name,
     // else by its frame), or returns null with a trace line when no screen is that monitor. The
-    // window deletes itself when closed.
+    // window deletes itself when closed. The context is copied.
     static ZoneEditorWindow* open(const UiContext& context, ZoneLayout layout,
                                   const MonitorIdentity& monitor, Save save,
                                   QWidget* parent = nullptr);
@@ -55,8 +55,10 @@ private:
     void select(std::optional<std::size_t> index);
     void saveAndClose();
     void placeControls();
+    void traceZones() const;
 
-    const UiContext& m_context;
+    // A copy: the caller's context may be a temporary; what it refers to outlives the window.
+    UiContext m_context;
     ZoneLayout m_layout;
     QScreen* m_screen;
     Rect m_visibleArea{0, 0, 1, 1};
