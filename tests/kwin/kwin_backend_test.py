@@ -843,6 +843,8 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
                     return m
             return None
         m = wait_for(laid_out, what="the editor's zones at its full-screen size")
+        # Its keys are the editor's from the start: KWin gives it the focus.
+        wait_for(lambda: self.editor()["active"], what="the editor active")
         return tuple(output), areas[1], m
 
     def test_the_editor_covers_the_second_output_and_draws_the_zones_in_its_work_area(self):
