@@ -1,23 +1,15 @@
 // The zone editor on a real desktop with two monitors and a panel on the second: it covers the
 // monitor it is opened for (read back from the X server), draws the zones in the visible frame,
 // takes real clicks and keys, saves through its callback and closes on Esc and Cancel.
-#include "FakeKeyboardLayout.h"
 #include "LiveWindowSystem.h"
-#include "RecordingUsageReporter.h"
 #include "RigDesktop.h"
 #include "ScreenPixels.h"
-#include "TemporaryFolder.h"
+#include "StandaloneUiContext.h"
 
-#include "logic/app/Localizer.h"
-#include "logic/ports/ProcessLauncher.h"
-#include "logic/settings/LaunchAtLogin.h"
-#include "logic/settings/SettingsStore.h"
-#include "logic/settings/XdgAutostart.h"
 #include "logic/zones/LayoutStore.h"
 #include "ui/zoneeditor/ZoneEditorWindow.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -26,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 namespace {
 
@@ -39,13 +30,6 @@ constexpr int kPanelHeight = 40;
 
 RigDesktop* rig = nullptr;
 QApplication* application = nullptr;
-
-class NoProcessLauncher : public ProcessLauncher {
-public:
-    Expected<Done> startDetached(const std::string&, const std::vector<std::string>&) override {
-        return Error{"not in this test"};
-    }
-};
 
 std::string windowManager() {
     const char* chosen = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
@@ -79,6 +63,7 @@ protected:
 
     void SetUp() override {
         live = std::make_unique<LiveWindowSystem>(*rig);
+        parts = std::make_unique<StandaloneUiContext>(*live);
         // The panel's strut reaches the adapter after its property event.
         ASSERT_TRUE(pumpUntil([&] {
             auto area = monitorArea(right());
@@ -91,29 +76,11 @@ protected:
         pumpUntil([&] { return editor.isNull(); });
     }
 
-    static Localizer englishLocalizer() {
-        QFile file(QStringLiteral(":/translations/en.json"));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        auto table = StringTable::parse(file.readAll().toStdString());
-        EXPECT_TRUE(table.hasValue());
-        return Localizer("en", table.value());
-    }
-
     std::optional<MonitorArea> monitorArea(const MonitorIdentity& monitor) {
-        for (const ScreenPtr& screen : live->system->screens())
-            if (screen->identity() == monitor)
-                return MonitorArea{screen->frame(), screen->visibleFrame()};
-        return std::nullopt;
+        return parts->monitorArea(monitor);
     }
     MonitorIdentity right() { return {"RIGHT", {}, {}, {}}; }
-
-    UiContext context() {
-        UiContext built{settings, localizer, usage, launchAtLogin, keyboard, trace,
-                        launcher, nullptr,   "",    [] {},         {},       {},
-                        {},       nullptr,   {}};
-        built.monitorArea = [this](const MonitorIdentity& m) { return monitorArea(m); };
-        return built;
-    }
+    UiContext context() { return parts->context(); }
 
     void pump() {
         QCoreApplication::processEvents();
@@ -167,23 +134,17 @@ protected:
         const std::uint8_t* data = xcb_get_image_data(image.get());
         return {data[2], data[1], data[0]};
     }
+    QString buttonText(const char* buttonName) {
+        auto* button = editor->findChild<QPushButton*>(QString::fromLatin1(buttonName));
+        return button != nullptr ? button->text() : QString();
+    }
     QString measures(const char* labelName) {
         auto* label = editor->findChild<QLabel*>(QString::fromLatin1(labelName));
         return label != nullptr ? label->text() : QString();
     }
 
-    TemporaryFolder folder;
-    std::ostringstream warnings;
-    SettingsStore settings{folder.path() / "settings.json", warnings};
-    Localizer localizer = englishLocalizer();
-    RecordingUsageReporter usage;
-    std::ostringstream traceLines;
-    TraceLog trace{traceLines};
-    XdgAutostart autostart{folder.path() / "autostart", "/usr/bin/paneforge"};
-    LaunchAtLogin launchAtLogin{autostart, settings, usage, trace};
-    FakeKeyboardLayout keyboard;
-    NoProcessLauncher launcher;
     std::unique_ptr<LiveWindowSystem> live;
+    std::unique_ptr<StandaloneUiContext> parts;
     std::unique_ptr<UiContext> uiContext;
     QPointer<ZoneEditorWindow> editor;
     std::vector<ZoneLayout> saved;
@@ -238,15 +199,45 @@ TEST_F(ZoneEditorWindowTest, AClickSelectsAZoneAndThePanelShowsItInPercentAndPix
               QStringLiteral("Position 640, 0 px · Size 640 × 1040 px"));
 }
 
+// Every text of the toolbar and the panel comes from the language's own table: a missing key
+// would show the key itself, or the English text.
+TEST_F(ZoneEditorWindowTest, TheToolbarAndThePanelSpeakEachLanguage) {
+    for (const std::string language : {"en", "zh_CN", "de"}) {
+        parts = std::make_unique<StandaloneUiContext>(*live, language);
+        openOnRight();
+        clickAt(QPoint(kRight.x + 640 + 320, 800));
+        ASSERT_TRUE(pumpUntil(
+            [&] { return editor->canvas().selected() == std::optional<std::size_t>(1); }));
+        const QString title = measures("measuresTitle");
+        for (const QString& shown :
+             {title, measures("measuresPercent"), measures("measuresPixels"), buttonText("save")}) {
+            EXPECT_FALSE(shown.contains(QStringLiteral("ZoneEditor."))) << language;
+            EXPECT_FALSE(shown.isEmpty()) << language;
+        }
+        if (language != "en") {
+            EXPECT_NE(measures("measuresPercent"),
+                      QStringLiteral("Position 33.3 %, 0.0 % · Size 33.3 % × 100.0 %"))
+                << language;
+            EXPECT_NE(buttonText("save"), QStringLiteral("Save")) << language;
+        }
+        EXPECT_TRUE(title.contains(QLatin1Char('2'))) << language << ": " << title.toStdString();
+        // Painted before the picture is taken.
+        pumpUntil([&] { return shownPixel(kRight.x + 640, 700).near({255, 255, 255}, 8); });
+        saveScreenshot(*rig, "zone-editor-" + language + "-" + windowManager());
+        editor->close();
+        ASSERT_TRUE(pumpUntil([&] { return editor.isNull(); }));
+    }
+}
+
 TEST_F(ZoneEditorWindowTest, SaveHandsTheLayoutToTheStoreAndCloses) {
-    LayoutStore store(folder.path() / "layouts.json", warnings);
+    LayoutStore store(parts->folder.path() / "layouts.json", parts->warnings);
     openOnRight();
     clickOn("save");
     ASSERT_TRUE(pumpUntil([&] { return editor.isNull(); })) << "Save did not close the editor";
     ASSERT_EQ(saved.size(), 1u);
     ASSERT_TRUE(store.change([&](LayoutLibrary& library) { return library.add(saved[0]); }));
 
-    LayoutStore reread(folder.path() / "layouts.json", warnings);
+    LayoutStore reread(parts->folder.path() / "layouts.json", parts->warnings);
     const auto& layouts = reread.library().userLayouts();
     ASSERT_EQ(layouts.size(), 1u);
     EXPECT_EQ(layouts[0], threeColumns());
@@ -298,8 +289,8 @@ TEST_F(ZoneEditorWindowTest, AMonitorThatIsNotThereOpensNothingAndSaysSo) {
     uiContext = std::make_unique<UiContext>(context());
     EXPECT_EQ(ZoneEditorWindow::open(*uiContext, threeColumns(), {"DP-9", {}, {}, {}}, {}),
               nullptr);
-    EXPECT_NE(traceLines.str().find("no screen shows the monitor DP-9"), std::string::npos)
-        << traceLines.str();
+    EXPECT_NE(parts->traceLines.str().find("no screen shows the monitor DP-9"), std::string::npos)
+        << parts->traceLines.str();
 }
 
 } // namespace
