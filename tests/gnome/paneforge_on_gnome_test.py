@@ -12,7 +12,6 @@ import json
 import os
 import re
 import signal
-import socket
 import subprocess
 import sys
 import time
@@ -22,6 +21,7 @@ from gnome_session import Rig, wait_for, wait_for_the_shell_to_begin_a_move
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
 from zone_fixtures import FANCYZONES_THREE_COLUMNS, close_to  # noqa: E402
+from instance_socket import instance_request  # noqa: E402
 
 # The rig's work area is (0, 32, 1920, 1048); Paneforge's frames of it, edges rounded.
 REGIONS = {
@@ -504,24 +504,6 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
         return [self.chooses_gnome_and_connects, self.editor_covers_the_second_monitor,
                 self.editor_saves_with_ctrl_s]
 
-    def request(self, line):
-        """One request line to the running Paneforge's single-instance socket; its answer."""
-        key = "wayland-" + self.rig.env["WAYLAND_DISPLAY"]
-        key = "".join(c if c.isalnum() or c == "." else "_" for c in key)
-        path = os.path.join(self.rig.env["XDG_RUNTIME_DIR"],
-                            "com.brightfen.Paneforge-%d-%s.socket" % (os.getuid(), key))
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
-            connection.settimeout(20)
-            connection.connect(path)
-            connection.sendall(line.encode() + b"\n")
-            answer = b""
-            while not answer.endswith(b"\n"):
-                chunk = connection.recv(4096)
-                if not chunk:
-                    break
-                answer += chunk
-        return answer.decode()
-
     def open_editor(self):
         if not getattr(self, "imported", False):
             layouts = os.path.join(self.rig.dir, "custom-layouts.json")
@@ -534,7 +516,7 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
                     if line.startswith("monitor\t")]
         self.check(len(monitors) == 2, "two monitors: %s" % monitors)
         earlier = len(self.trace())
-        answer = self.request("edit-layout %s Three columns" % monitors[1])
+        answer = instance_request(self.rig.env, "edit-layout %s Three columns" % monitors[1])
         self.check(answer == "ok\n", "edit-layout: %r" % answer)
         output = self.rig.eval("(() => { const r = global.display.get_monitor_geometry(1); "
                                "return [r.x, r.y, r.width, r.height]; })()")

@@ -32,6 +32,7 @@ from fake_input import FakeInput
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
 from zone_fixtures import FANCYZONES_THREE_COLUMNS, close_to  # noqa: E402
+from instance_socket import instance_request  # noqa: E402
 
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -756,26 +757,6 @@ class PlacementOnTwoOutputs(unittest.TestCase):
         wait_for(lambda: self.session.frame(caption) == (960, 0, 960, 1080))
 
 
-def instance_request(session, line):
-    """Sends one request line to the running Paneforge's single-instance socket; its answer."""
-    import socket as sockets
-    folder = session.env["XDG_RUNTIME_DIR"]
-    key = "wayland-" + session.env["WAYLAND_DISPLAY"]
-    key = "".join(c if c.isalnum() or c == "." else "_" for c in key)
-    path = os.path.join(folder, "com.brightfen.Paneforge-%d-%s.socket" % (os.getuid(), key))
-    with sockets.socket(sockets.AF_UNIX, sockets.SOCK_STREAM) as connection:
-        connection.settimeout(20)
-        connection.connect(path)
-        connection.sendall(line.encode() + b"\n")
-        answer = b""
-        while not answer.endswith(b"\n"):
-            chunk = connection.recv(4096)
-            if not chunk:
-                break
-            answer += chunk
-    return answer.decode()
-
-
 ZONE_EDITOR_LINE = re.compile(r"zone editor: (.+) on (\S+), size \((\d+), (\d+), (\d+), (\d+)\), "
                               r"visible \((\d+), (\d+), (\d+), (\d+)\), zones(.*)")
 
@@ -824,7 +805,7 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
 
     def open_editor(self):
         earlier = len(self.session.paneforge_output())
-        answer = instance_request(self.session, "edit-layout %s Three columns" % self.connector())
+        answer = instance_request(self.session.env, "edit-layout %s Three columns" % self.connector())
         self.assertEqual(answer, "ok\n")
         areas = self.session.work_areas()
         output = self.session.kwin(KWIN_COMPAT + """
@@ -881,9 +862,9 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
         self.assertIn("\tThree columns\town\t3", listed)
 
     def test_an_output_that_is_not_there_opens_nothing(self):
-        self.assertTrue(instance_request(self.session, "edit-layout Nowhere-9 Three columns")
+        self.assertTrue(instance_request(self.session.env, "edit-layout Nowhere-9 Three columns")
                         .startswith("failed: "))
-        self.assertTrue(instance_request(self.session, "edit-layout %s No such layout"
+        self.assertTrue(instance_request(self.session.env, "edit-layout %s No such layout"
                                          % self.connector()).startswith("unknown: "))
 
 
