@@ -281,6 +281,9 @@ TEST_F(ZoneEditorWindowTest, FindsTheMonitorByItsFrameWhereQtNamesItOtherwise) {
     editor = ZoneEditorWindow::open(*uiContext, threeColumns(), {"HDMI-A-7", {}, {}, {}}, {});
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->monitorScreen()->name(), QStringLiteral("RIGHT"));
+    EXPECT_NE(parts->traceLines.str().find("no screen is named HDMI-A-7; RIGHT covers"),
+              std::string::npos)
+        << parts->traceLines.str();
     EXPECT_TRUE(pumpUntil(
         [&] { return editor && rig->clientGeometry(editor->winId()) == std::optional(kRight); }));
 }

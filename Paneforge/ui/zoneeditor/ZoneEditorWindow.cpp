@@ -113,6 +113,9 @@ ZoneEditorWindow* ZoneEditorWindow::open(const UiContext& context, ZoneLayout la
                             "; the editor is not opened");
         return nullptr;
     }
+    if (screen->name().toStdString() != monitor.connector)
+        context.trace.write("zone editor: no screen is named " + monitor.connector + "; " +
+                            screen->name().toStdString() + " covers the same rectangle");
     if (!area)
         context.trace.write("zone editor: the visible frame of " + monitor.description() +
                             " is unknown; the whole monitor is drawn as visible");
