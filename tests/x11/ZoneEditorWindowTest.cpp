@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 // bottom of RIGHT.
 const RootRect kRight{1920, 0, 1920, 1080};
 constexpr int kPanelHeight = 40;
+const Rgb kWhite{255, 255, 255};
 
 RigDesktop* rig = nullptr;
 QApplication* application = nullptr;
@@ -185,6 +186,19 @@ TEST_F(ZoneEditorWindowTest, CoversTheChosenMonitorAndDrawsTheZonesInItsVisibleF
     saveScreenshot(*rig, "zone-editor-" + windowManager());
 }
 
+// A zone spanning both rows on the left, two on the right: the line between the rows is drawn
+// on the right only, and the zone on the left is drawn whole.
+TEST_F(ZoneEditorWindowTest, SplittersAreDrawnOnlyWhereNeighbouringZonesMeet) {
+    openOnRight(ZoneLayout::grid("Tall left", {{0.5, 0.5}, {0.5, 0.5}, {{0, 1}, {0, 2}}}).value());
+    const int middle = (kRight.height - kPanelHeight) / 2;
+    ASSERT_TRUE(pumpUntil([&] { return shownPixel(kRight.x + 960, 300).near(kWhite, 8); }))
+        << shownPixel(kRight.x + 960, 300);
+    EXPECT_TRUE(shownPixel(kRight.x + 960, 800).near(kWhite, 8)) << "the column line, lower half";
+    EXPECT_TRUE(shownPixel(kRight.x + 1440, middle).near(kWhite, 8)) << "the row line, right";
+    EXPECT_FALSE(shownPixel(kRight.x + 300, middle).near(kWhite, 8)) << "no row line in zone 1";
+    EXPECT_EQ(editor->canvas().zoneRect(0).size(), QSize(960, kRight.height - kPanelHeight));
+}
+
 TEST_F(ZoneEditorWindowTest, AClickSelectsAZoneAndThePanelShowsItInPercentAndPixels) {
     openOnRight();
     EXPECT_EQ(measures("measuresTitle"),
@@ -263,10 +277,10 @@ TEST_F(ZoneEditorWindowTest, APressOnTheEditorTakesTheKeyboardBackFromAnotherWin
     const xcb_window_t logo = rig->spawnLogo("300x200+200+200");
     openOnRight();
     ASSERT_TRUE(pumpUntil([&] { return inputFocus() == editor->winId(); }));
-    // A click on the window on LEFT: the window manager focuses it.
-    const RootRect frame = rig->clientGeometry(logo).value();
-    clickAt(QPoint(frame.x + frame.width / 2, frame.y + frame.height / 2));
-    ASSERT_TRUE(pumpUntil([&] { return inputFocus() != editor->winId(); }));
+    // Another window takes the focus (as after a click on it, where the window manager moves
+    // it: icewm does not when it still takes that window for the focused one).
+    rig->run({"xdotool", "windowfocus", std::to_string(logo)});
+    ASSERT_TRUE(pumpUntil([&] { return inputFocus() == logo; }));
     clickAt(QPoint(kRight.x + 100, 900));
     ASSERT_TRUE(pumpUntil([&] { return inputFocus() == editor->winId(); }))
         << "focus is on " << inputFocus();
