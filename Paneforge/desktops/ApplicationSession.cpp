@@ -7,6 +7,7 @@
 #include "logic/services/LocaleName.h"
 #include "logic/shortcuts/DesktopKeybindings.h"
 #include "ui/adapters/QtMachineIdentity.h"
+#include "ui/zoneeditor/ZoneEditorWindow.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -122,7 +123,13 @@ UiContext ApplicationSession::uiContext() {
                      m_desktop.doubleSnappingDesktop,
                      m_desktop.installGnomeExtension,
                      &m_layouts,
-                     [this] { return m_layoutCommands.presentMonitors(); }};
+                     [this] { return m_layoutCommands.presentMonitors(); },
+                     [this](const MonitorIdentity& monitor) -> std::optional<MonitorArea> {
+                         for (const ScreenPtr& screen : m_desktop.windowSystem.screens())
+                             if (screen->identity() == monitor)
+                                 return MonitorArea{screen->frame(), screen->visibleFrame()};
+                         return std::nullopt;
+                     }};
 }
 
 // Quitting saves what was written without a flush and lets go of the single-instance socket at
@@ -215,7 +222,39 @@ void ApplicationSession::answerRequest(const QByteArray& line, QtSingleInstance:
     case InstanceRequest::Kind::exportLayouts:
         answerLayouts(*request, reply);
         return;
+    case InstanceRequest::Kind::editLayout:
+        editLayout(*request, reply);
+        return;
     }
+}
+
+void ApplicationSession::editLayout(const InstanceRequest& request,
+                                    const QtSingleInstance::Reply& reply) {
+    m_layouts.reloadFromDisk();
+    const ZoneLayout* layout = m_layouts.library().find(request.target);
+    if (layout == nullptr) {
+        reply(QByteArray::fromStdString(std::string(InstanceAnswer::kUnknownPrefix) +
+                                        "no layout is named " + request.target + "\n"));
+        return;
+    }
+    std::optional<MonitorIdentity> monitor;
+    for (const MonitorIdentity& present : m_layoutCommands.presentMonitors())
+        if (present.connector == request.monitor)
+            monitor = present;
+    const std::string name = layout->name();
+    auto save = [this, name](ZoneLayout edited) {
+        const auto stored = m_layouts.change(
+            [&](LayoutLibrary& library) { return library.replace(name, std::move(edited)); });
+        if (!stored)
+            m_trace.write("zone editor: the layout " + name +
+                          " was not saved: " + stored.error().description);
+    };
+    if (!monitor || !ZoneEditorWindow::open(uiContext(), *layout, *monitor, save)) {
+        reply(QByteArray::fromStdString(std::string(InstanceAnswer::kFailedPrefix) +
+                                        "no screen shows the monitor " + request.monitor + "\n"));
+        return;
+    }
+    reply("ok\n");
 }
 
 void ApplicationSession::answerLayouts(const InstanceRequest& request,

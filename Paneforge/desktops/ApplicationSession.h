@@ -58,6 +58,7 @@ private:
     void answerRequest(const QByteArray& line, QtSingleInstance::Reply reply);
     void place(const std::string& target, QtSingleInstance::Reply reply);
     void answerLayouts(const InstanceRequest& request, const QtSingleInstance::Reply& reply);
+    void editLayout(const InstanceRequest& request, const QtSingleInstance::Reply& reply);
     void launchWhenReady();
 
     QCoreApplication& m_app;

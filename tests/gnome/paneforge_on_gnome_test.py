@@ -21,6 +21,7 @@ from gnome_session import Rig, wait_for, wait_for_the_shell_to_begin_a_move
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
 from zone_fixtures import FANCYZONES_THREE_COLUMNS, close_to  # noqa: E402
+from instance_socket import instance_request  # noqa: E402
 
 # The rig's work area is (0, 32, 1920, 1048); Paneforge's frames of it, edges rounded.
 REGIONS = {
@@ -45,7 +46,7 @@ KEYS = {
 
 
 class PaneforgeOnGnome:
-    def __init__(self, paneforge, extension, monitors=None):
+    def __init__(self, paneforge, extension, monitors=None, platform="offscreen"):
         self.binary = paneforge
         # Recorded as --install-gnome-extension records it: the extension answers this program.
         self.rig = Rig(extensions=[extension], paneforge_program=os.path.realpath(paneforge),
@@ -54,7 +55,7 @@ class PaneforgeOnGnome:
         # Paneforge's own windows need no screen here; it talks to the shell over the bus.
         # The stall monitor: the interface thread never waits for the shell (the extension's
         # check at start-up is answered asynchronously).
-        env.update(QT_QPA_PLATFORM="offscreen", PANEFORGE_TRACE="1", PANEFORGE_STALL_MONITOR="1")
+        env.update(QT_QPA_PLATFORM=platform, PANEFORGE_TRACE="1", PANEFORGE_STALL_MONITOR="1")
         self.log = open(os.path.join(self.rig.dir, "paneforge.log"), "w")
         self.paneforge = subprocess.Popen([paneforge], env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.failures = []
@@ -492,9 +493,118 @@ class ZonesWhileAMonitorIsAway(PaneforgeOnGnome):
                    "both layouts after the return: %s" % monitors())
 
 
+ZONE_EDITOR_LINE = re.compile(r"zone editor: (.+) on (\S+), size \((\d+), (\d+), (\d+), (\d+)\), "
+                              r"visible \((\d+), (\d+), (\d+), (\d+)\), zones(.*)")
+
+
+class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
+    """Two monitors; Paneforge's windows on the shell's Wayland display. The zone editor opened
+    for the right-hand monitor covers exactly it, draws the zones in its work area, takes a click,
+    Esc closes it and Ctrl+S saves."""
+
+    TITLE = "Edit Layout: Three columns"
+
+    def __init__(self, paneforge, extension):
+        super().__init__(paneforge, extension, monitors="1920x1080,1280x800", platform="wayland")
+
+    def cases(self):
+        return [self.chooses_gnome_and_connects, self.editor_covers_the_second_monitor,
+                self.editor_saves_with_ctrl_s]
+
+    def open_editor(self):
+        if not getattr(self, "imported", False):
+            layouts = os.path.join(self.rig.dir, "custom-layouts.json")
+            with open(layouts, "w") as f:
+                json.dump(FANCYZONES_THREE_COLUMNS, f)
+            imported = self.command("--import-layouts", layouts)
+            self.check(imported.returncode == 0, "--import-layouts: %s" % (imported.stdout + imported.stderr))
+            self.imported = True
+        monitors = [line.split("\t")[1] for line in self.command("--layouts").stdout.splitlines()
+                    if line.startswith("monitor\t")]
+        self.check(len(monitors) == 2, "two monitors: %s" % monitors)
+        earlier = len(self.trace())
+        answer = instance_request(self.rig.env, "edit-layout %s Three columns" % monitors[1])
+        self.check(answer == "ok\n", "edit-layout: %r" % answer)
+        output = self.rig.eval("(() => { const r = global.display.get_monitor_geometry(1); "
+                               "return [r.x, r.y, r.width, r.height]; })()")
+        work = self.rig.eval("(() => { const r = global.workspace_manager.get_active_workspace()"
+                             ".get_work_area_for_monitor(1); return [r.x, r.y, r.width, r.height]; })()")
+        try:
+            wait_for(lambda: (self.rig.eval("rig.window(%s)" % json.dumps(self.TITLE)) or {})
+                     .get("frame") == output, 30, "the editor covering the second monitor")
+        except AssertionError:
+            self.check(False, "the editor on %s: %s" % (output, self.rig.eval(
+                "rig.window(%s)" % json.dumps(self.TITLE))))
+            return output, work, None
+
+        def laid_out():
+            for line in reversed(self.trace()[earlier:].splitlines()):
+                m = ZONE_EDITOR_LINE.search(line)
+                if m and [int(v) for v in m.group(3, 4, 5, 6)] == [0, 0, output[2], output[3]]:
+                    return m
+            return None
+        laid = wait_for(laid_out, 20, "the editor's zones at its full size")
+        # Its keys are the editor's from the start: the shell gives it the focus.
+        try:
+            wait_for(lambda: (self.rig.eval("rig.window(%s)" % json.dumps(self.TITLE)) or {})
+                     .get("focused"), 10, "the editor focused")
+        except AssertionError:
+            self.check(False, "the editor has the keyboard focus when it opens")
+        return output, work, laid
+
+    def closed(self):
+        return self.rig.eval("rig.window(%s)" % json.dumps(self.TITLE)) is None
+
+    def editor_covers_the_second_monitor(self):
+        output, work, m = self.open_editor()
+        if m is None:
+            return
+        self.check(output == [1920, 0, 1280, 800], "the second monitor: %s" % output)
+        x, y, w, h = work
+        ox, oy = output[0], output[1]
+        self.check([int(v) for v in m.group(7, 8, 9, 10)] == [x - ox, y - oy, w, h],
+                   "the visible frame %s is the work area %s" % (m.group(7, 8, 9, 10), work))
+        zones = re.findall(r" (\d+) \((\d+), (\d+), (\d+), (\d+)\)", m.group(11))
+        want = [[i + 1, x - ox + round(w * i / 3), y - oy, round(w * (i + 1) / 3) - round(w * i / 3), h]
+                for i in range(3)]
+        self.check([[int(v) for v in z] for z in zones] == want, "the zones: %s, not %s" % (zones, want))
+        earlier = len(self.trace())
+        self.pointer_to(ox + round(w * 5 / 6), oy + h // 2)
+        self.pause()
+        self.rig.eval("rig.button(true)")
+        self.rig.eval("rig.button(false)")
+        try:
+            wait_for(lambda: "zone editor: zone 3 selected" in self.trace()[earlier:], 10, "zone 3 selected")
+        except AssertionError:
+            self.check(False, "a click on zone 3 selected it")
+        self.rig.eval('rig.key("Escape", true)')
+        self.rig.eval('rig.key("Escape", false)')
+        try:
+            wait_for(self.closed, 10, "the editor closed by Esc")
+        except AssertionError:
+            self.check(False, "Esc closed the editor")
+
+    def editor_saves_with_ctrl_s(self):
+        _, _, m = self.open_editor()
+        if m is None:
+            return
+        earlier = len(self.trace())
+        for name, pressed in (("Control_L", True), ("s", True), ("s", False), ("Control_L", False)):
+            self.rig.eval("rig.key(%s, %s)" % (json.dumps(name), "true" if pressed else "false"))
+        try:
+            wait_for(self.closed, 10, "the editor closed by Ctrl+S")
+        except AssertionError:
+            self.check(False, "Ctrl+S closed the editor")
+        self.check("was not saved" not in self.trace()[earlier:], "saved: %s" % self.trace()[earlier:])
+
+
 def main():
     ok = True
-    for kind in (PaneforgeOnGnome, ZonesWhileAMonitorIsAway):
+    kinds = (PaneforgeOnGnome, ZonesWhileAMonitorIsAway, ZoneEditorOnTheSecondMonitor)
+    # A name or names on the command line after the two paths: those kinds alone.
+    if len(sys.argv) > 3:
+        kinds = [kind for kind in kinds if kind.__name__ in sys.argv[3:]]
+    for kind in kinds:
         test = kind(sys.argv[1], sys.argv[2])
         try:
             ok = test.run() and ok

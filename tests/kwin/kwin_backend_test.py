@@ -32,6 +32,7 @@ from fake_input import FakeInput
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
 from zone_fixtures import FANCYZONES_THREE_COLUMNS, close_to  # noqa: E402
+from instance_socket import instance_request  # noqa: E402
 
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -754,6 +755,121 @@ class PlacementOnTwoOutputs(unittest.TestCase):
         self.session.activate(caption)
         self.session.invoke("paneforge-right")
         wait_for(lambda: self.session.frame(caption) == (960, 0, 960, 1080))
+
+
+ZONE_EDITOR_LINE = re.compile(r"zone editor: (.+) on (\S+), size \((\d+), (\d+), (\d+), (\d+)\), "
+                              r"visible \((\d+), (\d+), (\d+), (\d+)\), zones(.*)")
+
+
+class ZoneEditorOnTwoOutputs(unittest.TestCase):
+    """Two outputs, the second at scale 2 with a 40-px panel along its top: the zone editor
+    opened for the second covers exactly that output, draws the zones in its work area, and
+    takes clicks and keys."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(outputs=2)
+        listed = [line.split() for line in
+                  cls.session.run(ARGS.output_switch, "list").stdout.splitlines()]
+        cls.output = sorted(listed, key=lambda words: int(words[1]))[1][0]
+        cls.session.run(ARGS.output_switch, cls.output, "scale", "2")
+        cls.session.run(ARGS.rig, "panel", cls.session.dir, "1:top:40")
+        cls.session.start_paneforge()
+        layouts = os.path.join(cls.session.dir, "custom-layouts.json")
+        with open(layouts, "w") as f:
+            json.dump(FANCYZONES_THREE_COLUMNS, f)
+        imported = cls.paneforge("--import-layouts", layouts)
+        assert imported.returncode == 0, imported.stdout + imported.stderr
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    @classmethod
+    def paneforge(cls, *arguments):
+        return subprocess.run([ARGS.paneforge, *arguments], env=dict(cls.session.env, LANGUAGE="en"),
+                              capture_output=True, text=True, timeout=20)
+
+    def connector(self):
+        """The second output as Paneforge names it (its agent's name)."""
+        monitors = [line.split("\t")[1] for line in self.paneforge("--layouts").stdout.splitlines()
+                    if line.startswith("monitor\t")]
+        self.assertEqual(len(monitors), 2, monitors)
+        return monitors[1]
+
+    def editor(self):
+        for w in self.session.windows():
+            if w["caption"] == "Edit Layout: Three columns":
+                return w
+        return None
+
+    def open_editor(self):
+        earlier = len(self.session.paneforge_output())
+        answer = instance_request(self.session.env, "edit-layout %s Three columns" % self.connector())
+        self.assertEqual(answer, "ok\n")
+        areas = self.session.work_areas()
+        output = self.session.kwin(KWIN_COMPAT + """
+            var list = screens(), s = list[1];
+            var g = workspace.screens ? s.geometry : workspace.clientArea(KWin.ScreenArea, s, 1);
+            return [g.x, g.y, g.width, g.height];""")
+        wait_for(lambda: self.editor() and tuple(self.editor()["frame"]) == tuple(output),
+                 what="the editor covering the second output %r (it is %r)" % (output, self.editor()))
+        # The zones as the editor lays them out once it has its full-screen size.
+        size = (0, 0, output[2], output[3])
+
+        def laid_out():
+            for line in reversed(self.session.paneforge_output()[earlier:].splitlines()):
+                m = ZONE_EDITOR_LINE.search(line)
+                if m and tuple(int(v) for v in m.group(3, 4, 5, 6)) == size:
+                    return m
+            return None
+        m = wait_for(laid_out, what="the editor's zones at its full-screen size")
+        # Its keys are the editor's from the start: KWin gives it the focus.
+        wait_for(lambda: self.editor()["active"], what="the editor active")
+        return tuple(output), areas[1], m
+
+    def test_the_editor_covers_the_second_output_and_draws_the_zones_in_its_work_area(self):
+        output, work, m = self.open_editor()
+        self.assertEqual(output[2:], (960, 540), "the second output at scale 2")
+        x, y, w, h = work
+        ox, oy = output[0], output[1]
+        if kwin_version() < (6, 4):
+            self.assertLess(h, output[3], "the panel's strip is outside the work area")
+        # else: KWin 6.7 reserves nothing for the rig's Xwayland panel once an output is at scale
+        # 2 (neither output's work area shrinks; the cause is not known yet). The editor must
+        # follow the work area KWin gives all the same.
+        self.assertEqual(tuple(int(v) for v in m.group(7, 8, 9, 10)), (x - ox, y - oy, w, h))
+        zones = re.findall(r" (\d+) \((\d+), (\d+), (\d+), (\d+)\)", m.group(11))
+        self.assertEqual(len(zones), 3, m.group(0))
+        for index, zone in enumerate(zones):
+            left, right = round(w * index / 3), round(w * (index + 1) / 3)
+            self.assertEqual(int(zone[0]), index + 1)
+            self.assertEqual(tuple(int(v) for v in zone[1:]), (x - ox + left, y - oy, right - left, h),
+                             "zone %d" % (index + 1))
+        # A real click in zone 3 selects it.
+        earlier = len(self.session.paneforge_output())
+        self.session.fake_input("move", ox + (x - ox) + round(w * 5 / 6), oy + h // 2, "sleep", 50,
+                                "down", "up")
+        wait_for(lambda: "zone editor: zone 3 selected" in self.session.paneforge_output()[earlier:],
+                 what="zone 3 selected")
+        self.session.fake_input("key", 1, "down", "key", 1, "up")  # Esc
+        wait_for(lambda: self.editor() is None, what="the editor closed by Esc")
+
+    def test_ctrl_s_saves_and_closes(self):
+        self.open_editor()
+        earlier = len(self.session.paneforge_output())
+        self.session.fake_input("key", EVDEV["ctrl"], "down", "key", 31, "down", "key", 31, "up",
+                                "key", EVDEV["ctrl"], "up")
+        wait_for(lambda: self.editor() is None, what="the editor closed by Ctrl+S")
+        self.assertNotIn("was not saved", self.session.paneforge_output()[earlier:])
+        listed = self.paneforge("--layouts").stdout
+        self.assertIn("\tThree columns\town\t3", listed)
+
+    def test_an_output_that_is_not_there_opens_nothing(self):
+        self.assertTrue(instance_request(self.session.env, "edit-layout Nowhere-9 Three columns")
+                        .startswith("failed: "))
+        self.assertTrue(instance_request(self.session.env, "edit-layout %s No such layout"
+                                         % self.connector()).startswith("unknown: "))
 
 
 class ZonesWhileAnOutputIsAway(unittest.TestCase):

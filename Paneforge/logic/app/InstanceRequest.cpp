@@ -15,6 +15,7 @@ constexpr std::string_view kLayouts = "layouts";
 constexpr std::string_view kLayout = "layout";
 constexpr std::string_view kImportLayouts = "import-layouts";
 constexpr std::string_view kExportLayouts = "export-layouts";
+constexpr std::string_view kEditLayout = "edit-layout";
 constexpr std::size_t kMaxArgumentBytes = 4096;
 
 // The rest of a line after "WORD ", when the line starts so; none otherwise.
@@ -50,6 +51,8 @@ std::string InstanceRequest::line() const {
         return std::string(kImportLayouts) + " " + target;
     case Kind::exportLayouts:
         return std::string(kExportLayouts) + " " + format + " " + target;
+    case Kind::editLayout:
+        return std::string(kEditLayout) + " " + monitor + " " + target;
     }
     return {};
 }
@@ -80,6 +83,14 @@ std::optional<InstanceRequest> InstanceRequest::parse(std::string_view line) {
             space == std::string_view::npos ? std::string_view() : rest->substr(space + 1);
         if (LayoutFiles::formatNamed(format) && isOneLineOfText(path) && path.front() == '/')
             return InstanceRequest{Kind::exportLayouts, std::string(path), std::string(format)};
+    }
+    if (const auto rest = argumentOf(line, kEditLayout)) {
+        const std::size_t space = rest->find(' ');
+        const std::string_view connector = rest->substr(0, space);
+        const std::string_view name =
+            space == std::string_view::npos ? std::string_view() : rest->substr(space + 1);
+        if (isOneLineOfText(connector) && isOneLineOfText(name))
+            return InstanceRequest{Kind::editLayout, std::string(name), {}, std::string(connector)};
     }
     return std::nullopt;
 }

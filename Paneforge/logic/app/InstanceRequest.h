@@ -22,6 +22,10 @@ struct InstanceRequest {
         // `paneforge --import-layouts FILE` and `--export-layouts FILE`: an absolute path.
         importLayouts,
         exportLayouts,
+        // A layout opened in the zone editor on a monitor, by its connector: "edit-layout
+        // CONNECTOR NAME". No command-line option sends it; the layout manager opens the editor
+        // itself, and tests on Wayland desktops drive the editor through it.
+        editLayout,
     };
     Kind kind = Kind::openPreferences;
     // For place: the target's name, one of PlacementCommands or a zone's; for assignLayout a
@@ -30,6 +34,8 @@ struct InstanceRequest {
     std::string target;
     // For exportLayouts: the format's name (LayoutFiles).
     std::string format = {};
+    // For editLayout: the monitor's connector.
+    std::string monitor = {};
 
     // The request as one line, without its newline.
     std::string line() const;

@@ -2,6 +2,7 @@
 // References only; owns nothing.
 #pragma once
 
+#include "logic/placement/Rect.h"
 #include "logic/settings/ExcludedApplications.h"
 #include "logic/support/Expected.h"
 #include "logic/zones/MonitorIdentity.h"
@@ -20,6 +21,13 @@ class SettingsStore;
 class ShortcutBinder;
 class TraceLog;
 class UsageReporter;
+
+// A monitor's frame and its visible frame (without panels and docks), in screen space as the
+// window system gives them.
+struct MonitorArea {
+    Rect frame;
+    Rect visibleFrame;
+};
 
 struct UiContext {
     SettingsStore& settings;
@@ -51,4 +59,7 @@ struct UiContext {
     LayoutStore* layouts = nullptr;
     // The monitors present now, by identity, in the window system's order; may be empty.
     std::function<std::vector<MonitorIdentity>()> presentMonitors = {};
+    // The frame and visible frame of a present monitor, or none; may be null (the zone editor
+    // then takes the whole monitor as visible).
+    std::function<std::optional<MonitorArea>(const MonitorIdentity&)> monitorArea = {};
 };

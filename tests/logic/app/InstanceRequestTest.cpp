@@ -19,7 +19,8 @@ TEST(InstanceRequest, EveryRequestReadsBackAsItself) {
                                      {K::assignLayout, "Columns 3"},
                                      {K::assignLayout, "Drei Spalten · groß"},
                                      {K::importLayouts, "/home/me/custom layouts.json"},
-                                     {K::exportLayouts, "/tmp/out.json", "fancyzones"}});
+                                     {K::exportLayouts, "/tmp/out.json", "fancyzones"},
+                                     {K::editLayout, "Drei Spalten · groß", {}, "DP-2"}});
     for (const InstanceRequest& request : requests)
         EXPECT_EQ(InstanceRequest::parse(request.line()), request) << request.line();
 }
@@ -34,7 +35,10 @@ TEST(InstanceRequest, AnythingOutsideTheClosedSetIsRefused) {
           "place zone:0", "place zone:x", "layout", "layout ", "layout a\tb", "layout a\x1b[2J",
           "layouts now", "import-layouts relative.json", "import-layouts ",
           "export-layouts /tmp/out.json", "export-layouts yaml /tmp/out.json",
-          "export-layouts paneforge relative.json", "export-layouts paneforge "})
+          "export-layouts paneforge relative.json", "export-layouts paneforge ",
+          // The monitor's connector, then the layout's name.
+          "edit-layout", "edit-layout DP-2", "edit-layout DP-2 ", "edit-layout  Columns",
+          "edit-layout DP-2 a\tb"})
         EXPECT_FALSE(InstanceRequest::parse(line)) << '"' << line << '"';
 }
 
