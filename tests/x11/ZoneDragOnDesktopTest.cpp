@@ -255,4 +255,20 @@ TEST_F(ZoneDragOnDesktop, APlainDragSnapsNothingEvenAtTheEdge) {
     EXPECT_EQ(after->height, during.value_or(RootRect{}).height);
 }
 
+// A window the manager tiled itself at the edge (KWin keeps such a window against every request
+// of another program) still goes to a zone when asked.
+TEST_F(ZoneDragOnDesktop, AWindowTheManagerTiledGoesToZone3WhenAsked) {
+    ASSERT_TRUE(startDrag());
+    moveTo(monitor.x + 1, monitor.y + monitor.height / 2);
+    releaseButton();
+    ASSERT_EQ(paneforge({"--place", "zone:3"}), 0);
+    const RootRect wanted = column(0.6666, 1);
+    EXPECT_TRUE(rig->waitUntil([&] {
+        const auto frame = rig->outerFrame(window);
+        return frame && std::abs(frame->x - wanted.x) <= 1 &&
+               std::abs(frame->width - wanted.width) <= 2;
+    }));
+    expectWithinAPixel(rig->outerFrame(window), wanted);
+}
+
 } // namespace
