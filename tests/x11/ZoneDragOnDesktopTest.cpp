@@ -145,6 +145,17 @@ protected:
             << *frame << " wanted " << wanted;
     }
 
+    // Waits for the window to reach the column (a window manager may take a while), then checks
+    // every edge.
+    void expectToLandOn(const RootRect& wanted) {
+        EXPECT_TRUE(rig->waitUntil([&] {
+            const auto frame = rig->outerFrame(window);
+            return frame && std::abs(frame->x - wanted.x) <= 1 &&
+                   std::abs(frame->width - wanted.width) <= 2;
+        }));
+        expectWithinAPixel(rig->outerFrame(window), wanted);
+    }
+
     // Presses on the title bar until the window manager moves the window, the button held.
     [[nodiscard]] bool startDrag() {
         const auto frame = rig->outerFrame(window);
@@ -210,12 +221,7 @@ TEST_F(ZoneDragOnDesktop, ShiftHeldIntoTheMiddleColumnPutsTheWindowOnZone2) {
     releaseButton();
     keys("keyup", {"shift"});
     const RootRect wanted = column(0.3333, 0.6666);
-    EXPECT_TRUE(rig->waitUntil([&] {
-        const auto frame = rig->outerFrame(window);
-        return frame && std::abs(frame->x - wanted.x) <= 1 &&
-               std::abs(frame->width - wanted.width) <= 2;
-    }));
-    expectWithinAPixel(rig->outerFrame(window), wanted);
+    expectToLandOn(wanted);
     EXPECT_TRUE(rig->waitUntil([&] { return !preview().has_value(); })) << "the preview stayed";
 }
 
@@ -263,12 +269,7 @@ TEST_F(ZoneDragOnDesktop, AWindowTheManagerTiledGoesToZone3WhenAsked) {
     releaseButton();
     ASSERT_EQ(paneforge({"--place", "zone:3"}), 0);
     const RootRect wanted = column(0.6666, 1);
-    EXPECT_TRUE(rig->waitUntil([&] {
-        const auto frame = rig->outerFrame(window);
-        return frame && std::abs(frame->x - wanted.x) <= 1 &&
-               std::abs(frame->width - wanted.width) <= 2;
-    }));
-    expectWithinAPixel(rig->outerFrame(window), wanted);
+    expectToLandOn(wanted);
 }
 
 } // namespace
