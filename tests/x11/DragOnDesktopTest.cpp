@@ -41,11 +41,6 @@ struct ManagerLimit {
     const char* test;
     const char* reason;
 };
-constexpr const char* kKWinTiles =
-    "KWin's own quick tiling (Windows/ElectricBorderTiling, on by default) tiles the window "
-    "again on release, on its own idea of the screen (the RandR output: one 3840-px screen on "
-    "the rig), after Paneforge's drop; the preferences say so; kwin-notiling runs these drags with "
-    "KWin's tiling off";
 constexpr const char* kMuffinTiles =
     "muffin's own edge tiling (org.cinnamon.muffin edge-tiling, on by default) tiles the window "
     "itself at the drop, on its own idea of the screen (one 3840-px screen on the rig), and "
@@ -59,11 +54,6 @@ constexpr const char* kXfwm4SeesOneMonitor =
     "is an xrandr --setmonitor monitor without one, so xfwm4 keeps the last 29 px (its title "
     "bar's height) of any window on the first monitor; wmctrl's moves end there too";
 const ManagerLimit kManagerLimits[] = {
-    {"kwin", "LeftEdgePreviewsTheLeftHalf", kKWinTiles},
-    {"kwin", "ALeftHandedMouseDrops", kKWinTiles},
-    {"kwin", "AMonitorAboveThePrimary", kKWinTiles},
-    {"kwin", "PreviewOffStillSnaps", kKWinTiles},
-    {"kwin", "PreviewShowsWhereTheWindowLands", kKWinTiles},
     {"kwin", "ResizeByTheWindowEdgeNeverSnaps", kBreezeDrawsNoBottomBorder},
     {"kwin-notiling", "ResizeByTheWindowEdgeNeverSnaps", kBreezeDrawsNoBottomBorder},
     {"muffin", "LeftEdgePreviewsTheLeftHalf", kMuffinTiles},

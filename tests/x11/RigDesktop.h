@@ -16,8 +16,8 @@
 struct RigOptions {
     // single, side, above or mixed (see tests/rig/README.md).
     std::string layout = "single";
-    // openbox, icewm, a desktop's own (xfwm4, xfwm4-nocompositor, marco, mutter, kwin,
-    // kwin-notiling, muffin, muffin-notiling) or none; `tests/rig/rig wms` lists them.
+    // openbox, icewm, a desktop's own (xfwm4, xfwm4-nocompositor, marco, marco-notiling, mutter,
+    // kwin, kwin-notiling, muffin, muffin-notiling) or none; `tests/rig/rig wms` lists them.
     std::string windowManager = "openbox";
     // "MONITOR:EDGE:SIZE", e.g. "RIGHT:bottom:40".
     std::vector<std::string> panels;

@@ -1,7 +1,8 @@
 // Dragging into zones on a real desktop: Paneforge runs as the program it ships, with a
 // three-column layout imported from a FancyZones file and assigned to the monitor, while xdotool
 // drags xlogo by its title bar with Shift (and Ctrl) held through the XTest extension. Under
-// openbox, and under xfwm4 in a second run (see CMakeLists.txt).
+// openbox, and under every other window manager of the rig in runs of their own (see
+// CMakeLists.txt).
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
 #include "TitleBarPress.h"
@@ -36,6 +37,28 @@ constexpr const char* kUnreachable = "http://127.0.0.1:9/";
 std::string windowManagerUnderTest() {
     const char* windowManager = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
     return windowManager != nullptr && *windowManager != '\0' ? windowManager : "openbox";
+}
+
+// Managers that tile a window dragged against a screen edge themselves, as their users set them
+// to (on by default): a plain drag there is theirs, and Paneforge leaves it alone. The -notiling
+// variants run that case with the manager's tiling off.
+struct EdgeTiling {
+    const char* windowManager;
+    const char* setting;
+};
+constexpr EdgeTiling kEdgeTilingManagers[] = {
+    {"marco", "org.mate.Marco.general allow-tiling"},
+    {"kwin", "Windows/ElectricBorderTiling in kwinrc"},
+    {"muffin", "org.cinnamon.muffin edge-tiling"},
+};
+
+const EdgeTiling* edgeTilingOfManagerUnderTest() {
+    const std::string manager = windowManagerUnderTest();
+    for (const EdgeTiling& tiling : kEdgeTilingManagers) {
+        if (manager == tiling.windowManager)
+            return &tiling;
+    }
+    return nullptr;
 }
 
 TemporaryFolder* home = nullptr;
@@ -122,6 +145,17 @@ protected:
             << *frame << " wanted " << wanted;
     }
 
+    // Waits for the window to reach the column (a window manager may take a while), then checks
+    // every edge.
+    void expectToLandOn(const RootRect& wanted) {
+        EXPECT_TRUE(rig->waitUntil([&] {
+            const auto frame = rig->outerFrame(window);
+            return frame && std::abs(frame->x - wanted.x) <= 1 &&
+                   std::abs(frame->width - wanted.width) <= 2;
+        }));
+        expectWithinAPixel(rig->outerFrame(window), wanted);
+    }
+
     // Presses on the title bar until the window manager moves the window, the button held.
     [[nodiscard]] bool startDrag() {
         const auto frame = rig->outerFrame(window);
@@ -187,12 +221,7 @@ TEST_F(ZoneDragOnDesktop, ShiftHeldIntoTheMiddleColumnPutsTheWindowOnZone2) {
     releaseButton();
     keys("keyup", {"shift"});
     const RootRect wanted = column(0.3333, 0.6666);
-    EXPECT_TRUE(rig->waitUntil([&] {
-        const auto frame = rig->outerFrame(window);
-        return frame && std::abs(frame->x - wanted.x) <= 1 &&
-               std::abs(frame->width - wanted.width) <= 2;
-    }));
-    expectWithinAPixel(rig->outerFrame(window), wanted);
+    expectToLandOn(wanted);
     EXPECT_TRUE(rig->waitUntil([&] { return !preview().has_value(); })) << "the preview stayed";
 }
 
@@ -213,6 +242,10 @@ TEST_F(ZoneDragOnDesktop, CtrlSpansTheFirstAndSecondColumns) {
 }
 
 TEST_F(ZoneDragOnDesktop, APlainDragSnapsNothingEvenAtTheEdge) {
+    if (const EdgeTiling* tiling = edgeTilingOfManagerUnderTest())
+        GTEST_SKIP() << windowManagerUnderTest() << " tiles a window dragged to the edge itself ("
+                     << tiling->setting << ", on by default); " << windowManagerUnderTest()
+                     << "-notiling runs this drag with it off";
     ASSERT_TRUE(startDrag());
     // The left edge, where a Classic monitor would offer its left half.
     moveTo(monitor.x + 1, monitor.y + monitor.height / 2);
@@ -226,6 +259,17 @@ TEST_F(ZoneDragOnDesktop, APlainDragSnapsNothingEvenAtTheEdge) {
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->width, during.value_or(RootRect{}).width) << "the window was resized";
     EXPECT_EQ(after->height, during.value_or(RootRect{}).height);
+}
+
+// A window the manager tiled itself at the edge (KWin keeps such a window against every request
+// of another program) still goes to a zone when asked.
+TEST_F(ZoneDragOnDesktop, AWindowTheManagerTiledGoesToZone3WhenAsked) {
+    ASSERT_TRUE(startDrag());
+    moveTo(monitor.x + 1, monitor.y + monitor.height / 2);
+    releaseButton();
+    ASSERT_EQ(paneforge({"--place", "zone:3"}), 0);
+    const RootRect wanted = column(0.6666, 1);
+    expectToLandOn(wanted);
 }
 
 } // namespace

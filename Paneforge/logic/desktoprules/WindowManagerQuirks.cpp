@@ -15,8 +15,13 @@ const WindowManagerQuirks kQuirks[] = {
     // GNOME: mutter's edge tiling (off in mutter's own schema, on in a GNOME session, which
     // overrides it for XDG_CURRENT_DESKTOP=GNOME).
     {"Mutter", "GNOME", {Store::gsettings, "org.gnome.mutter", "edge-tiling", true}, 400},
-    // KDE Plasma: quick tiling when a window touches a screen edge (on by default).
-    {"KWin", "KDE Plasma", {Store::kconfig, "kwinrc", "Windows/ElectricBorderTiling", true}},
+    // KDE Plasma: quick tiling when a window touches a screen edge (on by default); a drop with
+    // Shift held goes into KWin's own tiles.
+    {"KWin",
+     "KDE Plasma",
+     {Store::kconfig, "kwinrc", "Windows/ElectricBorderTiling", true},
+     0,
+     true},
     // Cinnamon: muffin's edge tiling (on by default).
     {"Mutter (Muffin)",
      "Cinnamon",

@@ -37,6 +37,10 @@ struct WindowManagerQuirks {
     // counts as done; 0 leaves Paneforge's own. mutter and muffin apply a new size first and the
     // position a moment later; a next request sent in between is lost.
     int settleMilliseconds = 0;
+    // It ignores requests for a window it has tiled itself, and says so by no state: KWin tiles a
+    // window dropped with Shift held into its own tiles (hard-coded in KWin 5.27 and 6, no setting
+    // turns it off), and its quick tiling at the edges; only maximizing the window ends that.
+    bool ignoresRequestsWhileTiled = false;
 };
 
 namespace WindowManagerQuirksTable {

@@ -840,8 +840,12 @@ void WindowManager::applyDropTarget() {
     if (m_zoneDrag && m_zoneDrag->isOverZones()) {
         if (const std::optional<ZoneDrag::Drop> drop = m_zoneDrag->drop())
             placeOnZones(*drop);
-        else
-            restoreAtDrop();
+        else if (!restoreAtDrop())
+            traceLazy([&] {
+                return std::string("drop over zones places nothing: ") +
+                       (m_zoneDrag->isShowing() ? "no zone under the pointer"
+                                                : "the zones were not showing");
+            });
         return;
     }
     const bool inZone =

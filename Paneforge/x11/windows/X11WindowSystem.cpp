@@ -1234,8 +1234,48 @@ void X11WindowSystem::checkPending(xcb_window_t client) {
         return;
     // The window manager adjusted the request (size increments, minimum size): complete once
     // the window has been quiet for a moment.
-    it->second.settleTimer = m_connection->runAfter(
-        settleTime(), [this, client] { completePending(client, std::nullopt); });
+    it->second.settleTimer =
+        m_connection->runAfter(settleTime(), [this, client] { settledElsewhere(client); });
+}
+
+void X11WindowSystem::settledElsewhere(xcb_window_t client) {
+    auto it = m_pending.find(client);
+    if (it == m_pending.end())
+        return;
+    Pending& pending = it->second;
+    const WindowManagerQuirks* quirks = WindowManagerQuirksTable::find(m_windowManagerName);
+    if (quirks == nullptr || !quirks->ignoresRequestsWhileTiled || pending.untiled ||
+        pending.state->needsRestore()) {
+        completePending(client, std::nullopt);
+        return;
+    }
+    // The size hints are in the target already: a frame elsewhere is one the manager keeps
+    // against the request, as KWin keeps a window in its tiles (a drop with Shift held tiles it
+    // when KWin handles the release, before the drop's request reaches it). Maximizing ends the
+    // tiling and restoring gives the window back; sent together, they show no frame of their own.
+    pending.untiled = true;
+    trace("the window manager kept the window in its own tiling: untiling it and asking again");
+    sendUntile(*pending.state);
+    readExtents(*pending.state);
+    sendMoveResize(pending);
+}
+
+void X11WindowSystem::sendUntile(const X11WindowState& state) {
+    const X11Atoms& atoms = m_connection->atoms();
+    for (const std::uint32_t action : {1u /* _NET_WM_STATE_ADD */, 0u /* _NET_WM_STATE_REMOVE */}) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = state.client;
+        message.type = atoms._NET_WM_STATE;
+        message.data.data32[0] = action;
+        message.data.data32[1] = atoms._NET_WM_STATE_MAXIMIZED_HORZ;
+        message.data.data32[2] = atoms._NET_WM_STATE_MAXIMIZED_VERT;
+        message.data.data32[3] = 2; // source: a pager or similar tool
+        xcb_send_event(m_connection->raw(), 0, m_connection->root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
 }
 
 std::uint32_t X11WindowSystem::askWindowManager() {

@@ -102,6 +102,8 @@ private:
         std::array<long, 4> decorationsUsed{};
         std::array<long, 4> shadowUsed{};
         int resends = 0;
+        // Untiled and sent again once after it settled on a frame of the window manager's own.
+        bool untiled = false;
         // The question sent behind the last request (0: none), and whether the window manager
         // has answered it, which it does only after it has handled the request.
         std::uint32_t question = 0;
@@ -162,6 +164,10 @@ private:
     // The visible frame of the monitor a root box lies on (most of it), in root coordinates.
     RootBox visibleBoxAround(const RootBox& box) const;
     void checkPending(xcb_window_t client);
+    // The window has been quiet at a frame other than the request's.
+    void settledElsewhere(xcb_window_t client);
+    // Maximized and restored at once: the window leaves a tiling of the manager's own.
+    void sendUntile(const X11WindowState& state);
     // Asks the window manager's selection (WM_S0) for its targets; returns the question's number.
     std::uint32_t askWindowManager();
 
