@@ -31,12 +31,21 @@ std::string text(const Rect& r) {
 
 LayerShellZoneOverlay::LayerShellZoneOverlay(const TraceLog& trace)
     : m_trace(trace) {
-    Expected<std::unique_ptr<WaylandDisplay>> display = WaylandDisplay::connect(trace);
+    connect();
+}
+
+void LayerShellZoneOverlay::connect() {
+    destroySurface();
+    m_buffers.clear();
+    m_display.reset();
+    m_lastConnect = std::chrono::steady_clock::now();
+    Expected<std::unique_ptr<WaylandDisplay>> display = WaylandDisplay::connect(m_trace);
     if (!display) {
         m_unavailable = display.error().description;
         return;
     }
     m_display = std::move(display.value());
+    m_unavailable.clear();
     if (!m_display->compositor() || !m_display->shm())
         m_unavailable = "the compositor offers no wl_compositor or wl_shm";
     else if (!m_display->layerShell())
@@ -53,10 +62,16 @@ LayerShellZoneOverlay::~LayerShellZoneOverlay() {
 }
 
 Expected<Done> LayerShellZoneOverlay::show(const Scene& scene) {
+    // A compositor that restarted (KWin's crash handler, a new session on the same socket) is
+    // connected to again, no more often than every few seconds.
+    const bool lost = !m_display || m_display->broken();
+    if (lost && std::chrono::steady_clock::now() - m_lastConnect >= kReconnectInterval)
+        connect();
+    if (!m_display || m_display->broken())
+        return Error{m_unavailable.empty() ? "the connection to the compositor is lost"
+                                           : m_unavailable};
     if (!m_unavailable.empty())
         return Error{m_unavailable};
-    if (m_display->broken())
-        return Error{"the connection to the compositor is lost"};
     const WaylandDisplay::Output* output =
         m_display->findOutput(scene.outputName, static_cast<int>(std::lround(scene.outputFrame.x)),
                               static_cast<int>(std::lround(scene.outputFrame.y)));
@@ -100,7 +115,8 @@ void LayerShellZoneOverlay::hide() {
     if (!m_surface)
         return;
     destroySurface();
-    m_display->flush();
+    if (m_display)
+        m_display->flush();
     if (m_trace.enabled())
         m_trace.write("zone overlay: hidden");
 }

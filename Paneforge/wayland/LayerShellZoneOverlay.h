@@ -11,6 +11,7 @@
 
 #include <QPainterPath>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,7 +24,8 @@ class TraceLog;
 
 class LayerShellZoneOverlay final : public ZoneOverlaySurface {
 public:
-    // Connects at once; without a connection or a layer shell every show says why.
+    // Connects at once, and again at a show after the connection was lost; without a connection
+    // or a layer shell every show says why.
     explicit LayerShellZoneOverlay(const TraceLog& trace);
     ~LayerShellZoneOverlay() override;
     LayerShellZoneOverlay(const LayerShellZoneOverlay&) = delete;
@@ -33,6 +35,9 @@ public:
     void hide() override;
 
 private:
+    static constexpr std::chrono::seconds kReconnectInterval{3};
+
+    void connect();
     void makeSurface(const WaylandDisplay::Output& output);
     void destroySurface();
     void draw();
@@ -46,6 +51,7 @@ private:
     std::unique_ptr<WaylandDisplay> m_display;
     // Why nothing can be shown, when the connection or the layer shell is missing.
     std::string m_unavailable;
+    std::chrono::steady_clock::time_point m_lastConnect;
 
     wl_surface* m_surface = nullptr;
     zwlr_layer_surface_v1* m_layerSurface = nullptr;
