@@ -318,11 +318,13 @@ class Session:
         return (red, green, blue)
 
     @staticmethod
-    def save_png(shot, path):
-        width, height, stride, data = shot
+    def save_png(shot, path, region=None):
+        """Saves the shot, or the REGION (x, y, width, height) of it, as an RGB PNG."""
+        _, _, stride, data = shot
+        left, top, width, height = region or (0, 0, shot[0], shot[1])
         raw = bytearray()
-        for y in range(height):
-            row = data[y * stride:y * stride + width * 4]
+        for y in range(top, top + height):
+            row = data[y * stride + left * 4:y * stride + (left + width) * 4]
             raw.append(0)
             rgb = bytearray(width * 3)
             rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
@@ -1011,7 +1013,8 @@ class ZonesShownWhileDragging(unittest.TestCase):
                         if folder and caption == "pf-x-zones" and self.SCALE == 1:
                             os.makedirs(folder, exist_ok=True)
                             self.session.save_png(during, os.path.join(
-                                folder, "kwin-zones-%s.png" % self.language.split("_")[0]))
+                                folder, "kwin-zones-%s.png" % self.language.split("_")[0]),
+                                region=(left, 0, 1920, 1080))
                 finally:
                     self.session.fake_input("up")
                 wait_for(lambda: close_to(self.session.frame(caption), column(1)),
