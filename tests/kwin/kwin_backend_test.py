@@ -99,6 +99,13 @@ def expected_frame(target, work_area):
     return (x1, y1, x2 - x1, y2 - y1)
 
 
+def third(work_area, index):
+    """Column INDEX (from 0) of a three-column layout on a work area (x, y, w, h)."""
+    x, y, w, h = work_area
+    x1, x2 = round(x + w * index / 3), round(x + w * (index + 1) / 3)
+    return (x1, y, x2 - x1, h)
+
+
 def wait_for(condition, timeout=8.0, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     last = None
@@ -961,12 +968,7 @@ class ZonesShownWhileDragging(unittest.TestCase):
         for (caption, other), output in itertools.product(
                 (("pf-x-zones", "pf-wl-zones"), ("pf-wl-zones", "pf-x-zones")), range(self.OUTPUTS)):
             with self.subTest(window=caption, output=output):
-                x, y, w, h = areas[output]
                 left = 1920 * output
-
-                def column(index):
-                    x1, x2 = round(x + w * index / 3), round(x + w * (index + 1) / 3)
-                    return (x1, y, x2 - x1, h)
                 # Sample points high up in zones 2 and 3, where neither window is. KWin 5.27's
                 # virtual backend leaves a moved window's old pixels on its second output
                 # (measured without Paneforge), so pixels are read on the first output only.
@@ -992,7 +994,7 @@ class ZonesShownWhileDragging(unittest.TestCase):
                     self.assertEqual(drawn["frame"], (left, 0, 1920, 1080))
                     self.assertEqual(drawn["surface"], (1920, 1080))
                     self.assertEqual(drawn["scale"], self.SCALE)
-                    self.assertTrue(close_to(drawn["drop"], column(1)), drawn)
+                    self.assertTrue(close_to(drawn["drop"], third(areas[output], 1)), drawn)
                     # KWin shows the surface over the whole output, never active; the dragged
                     # window keeps the focus and its move.
                     overlay = wait_for(lambda: self.overlay_windows(), what="the surface in KWin")
@@ -1017,7 +1019,7 @@ class ZonesShownWhileDragging(unittest.TestCase):
                                 region=(left, 0, 1920, 1080))
                 finally:
                     self.session.fake_input("up")
-                wait_for(lambda: close_to(self.session.frame(caption), column(1)),
+                wait_for(lambda: close_to(self.session.frame(caption), third(areas[output], 1)),
                          what="zone 2 after the drop")
                 wait_for(lambda: self.session.zone_overlays()[-1] is None, what="the zones hidden")
                 wait_for(lambda: not self.overlay_windows(), what="the surface gone from KWin")
@@ -1063,11 +1065,7 @@ class ZonesWithoutALayerSurface(unittest.TestCase):
         caption = "pf-x-outline"
         self.session.activate(caption)
         self.assertEqual(paneforge("--layout", "Three columns").returncode, 0)
-        x, y, w, h = self.session.work_areas()[0]
-
-        def column(index):
-            x1, x2 = round(x + w * index / 3), round(x + w * (index + 1) / 3)
-            return (x1, y, x2 - x1, h)
+        zone2 = third(self.session.work_areas()[0], 1)
         self.session.set_frame(caption, (100, 100, 400, 300))
         wait_for(lambda: self.session.frame(caption) == (100, 100, 400, 300))
         before = len(self.session.previews())
@@ -1075,12 +1073,11 @@ class ZonesWithoutALayerSurface(unittest.TestCase):
                                 "move", 500, 300, "sleep", 50, "move", 1600, 540, "sleep", 50,
                                 "move", 960, 540, "sleep", 100)
         try:
-            wait_for(lambda: any(close_to(preview, column(1))
-                                 for preview in self.session.previews()[before:]),
+            wait_for(lambda: any(close_to(preview, zone2) for preview in self.session.previews()[before:]),
                      what="KWin's outline of zone 2")
         finally:
             self.session.fake_input("up")
-        wait_for(lambda: close_to(self.session.frame(caption), column(1)), what="zone 2 after the drop")
+        wait_for(lambda: close_to(self.session.frame(caption), zone2), what="zone 2 after the drop")
         told = [line for line in self.session.paneforge_output().splitlines()
                 if "zones: shown as the compositor's outline" in line]
         self.assertEqual(len(told), 1, told)
