@@ -115,6 +115,9 @@ void LayerShellZoneOverlay::hide() {
     if (!m_surface)
         return;
     destroySurface();
+    // A buffer holds a whole output (33 MB at 4K): none is kept between drags. The compositor
+    // needs none once the surface is gone.
+    m_buffers.clear();
     if (m_display)
         m_display->flush();
     if (m_trace.enabled())
@@ -194,7 +197,7 @@ void LayerShellZoneOverlay::draw() {
         return;
     ShmBuffer* buffer = freeBuffer(m_width * m_scale, m_height * m_scale);
     if (!buffer) {
-        // Every buffer is still the compositor's: the next change or release draws this one.
+        // Every buffer is still the compositor's: this change is skipped, the next one drawn.
         m_trace.write("zone overlay: no free buffer, this change is not drawn");
         return;
     }
