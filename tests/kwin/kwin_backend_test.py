@@ -312,6 +312,19 @@ class Session:
         self.assert_shot_format(info)
         return int(info["width"]), int(info["height"]), int(info["stride"]), b"".join(chunks)
 
+    def can_screenshot(self):
+        """Whether KWin offers its screenshot interface: KWin 6 has it only with OpenGL
+        compositing, which its virtual backend in the release roots does not do."""
+        if getattr(self, "_can_screenshot", None) is None:
+            try:
+                self.screenshot()
+                self._can_screenshot = True
+            except dbus.DBusException as error:
+                if error.get_dbus_name() != "org.freedesktop.DBus.Error.UnknownObject":
+                    raise
+                self._can_screenshot = False
+        return self._can_screenshot
+
     @staticmethod
     def assert_shot_format(info):
         # QImage::Format_ARGB32_Premultiplied (6) or Format_ARGB32 (5), B, G, R, A in memory.
@@ -934,9 +947,10 @@ class ZonesShownWhileDragging(unittest.TestCase):
         imported = cls.paneforge("--import-layouts", layouts)
         assert imported.returncode == 0, imported.stdout + imported.stderr
         # The layout on every output: --layout assigns it to the active window's.
-        for output in range(cls.OUTPUTS):
-            cls.session.set_frame("pf-x-zones", (1920 * output + 100, 600, 400, 300))
-            wait_for(lambda: cls.session.frame("pf-x-zones") == (1920 * output + 100, 600, 400, 300))
+        for area in cls.session.work_areas():
+            on_it = (area[0] + 100, area[1] + 100, 400, 300)
+            cls.session.set_frame("pf-x-zones", on_it)
+            wait_for(lambda: cls.session.frame("pf-x-zones") == on_it)
             cls.session.activate("pf-x-zones")
             assigned = cls.paneforge("--layout", "Three columns")
             assert assigned.returncode == 0, assigned.stdout + assigned.stderr
@@ -949,6 +963,15 @@ class ZonesShownWhileDragging(unittest.TestCase):
     def paneforge(cls, *arguments):
         return subprocess.run([ARGS.paneforge, *arguments], env=dict(cls.session.env, LANGUAGE="en"),
                               capture_output=True, text=True, timeout=20)
+
+    def rig_scale(self):
+        """The scale of the rig's outputs on KWin 5.27, whose scripts know no scale; None on KWin
+        6, where the virtual backend's --scale gives more pixels at scale 1 while its scripts
+        tell 2 (measured on 6.3): the buffer's scale is not checked there."""
+        scripted = self.session.kwin("""
+            var list = workspace.screens;
+            return list && list[0].scale !== undefined ? list[0].scale : null;""")
+        return self.SCALE if scripted is None else None
 
     def overlay_windows(self):
         """KWin's windows of Paneforge's process: only its zones' surface, while shown."""
@@ -964,42 +987,48 @@ class ZonesShownWhileDragging(unittest.TestCase):
             return out;""" % pid)
 
     def test_every_zone_shows_on_the_dragged_windows_output_and_goes_at_the_drop(self):
+        # The outputs as KWin lays them out: no panel, so each work area is its whole output
+        # (at scale 2 KWin 5.27 keeps 1920x1080 logical pixels, KWin 6 halves them).
         areas = self.session.work_areas()
         for (caption, other), output in itertools.product(
                 (("pf-x-zones", "pf-wl-zones"), ("pf-wl-zones", "pf-x-zones")), range(self.OUTPUTS)):
             with self.subTest(window=caption, output=output):
-                left = 1920 * output
+                left, top, width, height = areas[output]
                 # Sample points high up in zones 2 and 3, where neither window is. KWin 5.27's
                 # virtual backend leaves a moved window's old pixels on its second output
-                # (measured without Paneforge), so pixels are read on the first output only.
-                lit_point, unlit_point = (left + 960, 60), (left + 1600, 60)
-                pixels_read = output == 0
-                self.session.set_frame(other, (left + 100, 600, 400, 300))
-                self.session.set_frame(caption, (left + 100, 100, 400, 300))
-                wait_for(lambda: self.session.frame(caption) == (left + 100, 100, 400, 300)
-                         and self.session.frame(other) == (left + 100, 600, 400, 300))
+                # (measured without Paneforge), so pixels are read on the first output only, and
+                # only where KWin takes screenshots (there KWin's window list alone tells).
+                lit_point = (left + width // 2, top + height // 20)
+                unlit_point = (left + width * 5 // 6, top + height // 20)
+                pixels_read = output == 0 and self.session.can_screenshot()
+                start = (left + 100, top + 100, 400, 300)
+                self.session.set_frame(other, (left + 100, top + height - 310, 400, 300))
+                self.session.set_frame(caption, start)
+                wait_for(lambda: self.session.frame(caption) == start
+                         and self.session.frame(other) == (left + 100, top + height - 310, 400, 300))
                 self.session.activate(caption)
                 before = self.session.screenshot() if pixels_read else None
                 shown = len(self.session.zone_overlays())
                 try:
-                    self.session.fake_input("move", left + 300, 110, "sleep", 50, "down", "sleep", 50,
-                                            "move", left + 500, 300, "sleep", 50,
-                                            "move", left + 960, 540, "sleep", 100)
+                    self.session.fake_input("move", left + 300, top + 110, "sleep", 50, "down",
+                                            "sleep", 50, "move", left + 350, top + 200, "sleep", 50,
+                                            "move", left + width // 2, top + height // 2, "sleep", 100)
 
                     def lit_zone_2():
                         drawn = [o for o in self.session.zone_overlays()[shown:] if o]
                         return drawn and drawn[-1]["lit"] == [2] and drawn[-1]
                     drawn = wait_for(lit_zone_2, what="zone 2 lit on Paneforge's surface")
                     self.assertEqual(drawn["zones"], 3)
-                    self.assertEqual(drawn["frame"], (left, 0, 1920, 1080))
-                    self.assertEqual(drawn["surface"], (1920, 1080))
-                    self.assertEqual(drawn["scale"], self.SCALE)
+                    self.assertEqual(drawn["frame"], areas[output])
+                    self.assertEqual(drawn["surface"], (width, height))
+                    if self.rig_scale() is not None:
+                        self.assertEqual(drawn["scale"], self.rig_scale(), drawn)
                     self.assertTrue(close_to(drawn["drop"], third(areas[output], 1)), drawn)
                     # KWin shows the surface over the whole output, never active; the dragged
                     # window keeps the focus and its move.
                     overlay = wait_for(lambda: self.overlay_windows(), what="the surface in KWin")
                     self.assertEqual(overlay, [{"active": False, "skipTaskbar": True,
-                                                "frame": [left, 0, 1920, 1080]}])
+                                                "frame": list(areas[output])}])
                     self.assertTrue(self.session.window(caption)["active"], caption + " active")
                     if pixels_read:
                         during = wait_for(lambda: (lambda shot: self.session.pixel(shot, *lit_point)
@@ -1016,7 +1045,7 @@ class ZonesShownWhileDragging(unittest.TestCase):
                             os.makedirs(folder, exist_ok=True)
                             self.session.save_png(during, os.path.join(
                                 folder, "kwin-zones-%s.png" % self.language.split("_")[0]),
-                                region=(left, 0, 1920, 1080))
+                                region=areas[output])
                 finally:
                     self.session.fake_input("up")
                 wait_for(lambda: close_to(self.session.frame(caption), third(areas[output], 1)),
@@ -1032,7 +1061,7 @@ class ZonesShownWhileDragging(unittest.TestCase):
 
 class ZonesShownWhileDraggingAtScale2(ZonesShownWhileDragging):
     """The same on one output at scale 2: the surface keeps the output's logical size and is
-    painted with twice the pixels."""
+    painted with twice the pixels (on KWin 5.27; see rig_scale for KWin 6)."""
     OUTPUTS = 1
     SCALE = 2
 
