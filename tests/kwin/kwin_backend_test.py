@@ -120,9 +120,8 @@ def wait_for(condition, timeout=8.0, interval=0.05, what="condition"):
 class Session:
     """A kwin-rig session and everything the test started in it, stopped by process id."""
 
-    def __init__(self, outputs=1, panels=(), scale=1):
-        command = [ARGS.rig, "start", "--outputs", str(outputs), "--scale", str(scale),
-                   "--owner", str(os.getpid())]
+    def __init__(self, outputs=1, panels=()):
+        command = [ARGS.rig, "start", "--outputs", str(outputs), "--owner", str(os.getpid())]
         for panel in panels:
             command += ["--panel", panel]
         out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
@@ -313,14 +312,15 @@ class Session:
         return int(info["width"]), int(info["height"]), int(info["stride"]), b"".join(chunks)
 
     def can_screenshot(self):
-        """Whether KWin offers its screenshot interface: KWin 6 has it only with OpenGL
-        compositing, which its virtual backend in the release roots does not do."""
+        """Whether KWin takes screenshots here: KWin 6 in the release roots composites without
+        OpenGL and has no screenshot interface (6.3) or cancels every capture (6.7)."""
         if getattr(self, "_can_screenshot", None) is None:
             try:
                 self.screenshot()
                 self._can_screenshot = True
             except dbus.DBusException as error:
-                if error.get_dbus_name() != "org.freedesktop.DBus.Error.UnknownObject":
+                if error.get_dbus_name() not in ("org.freedesktop.DBus.Error.UnknownObject",
+                                                 "org.kde.KWin.ScreenShot2.Error.Cancelled"):
                     raise
                 self._can_screenshot = False
         return self._can_screenshot
@@ -936,7 +936,11 @@ class ZonesShownWhileDragging(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.session = Session(outputs=cls.OUTPUTS, scale=cls.SCALE)
+        cls.session = Session(outputs=cls.OUTPUTS)
+        if cls.SCALE != 1:
+            # As the display settings do it, before Paneforge starts.
+            name = cls.session.run(ARGS.output_switch, "list").stdout.split()[0]
+            cls.session.run(ARGS.output_switch, name, "scale", str(cls.SCALE))
         cls.language = os.environ.get("PANEFORGE_SCREENSHOT_LANGUAGE", "en")
         cls.session.start_paneforge(language=cls.language)
         cls.windows = {"pf-x-zones": xlogo(cls.session, "pf-x-zones"),
@@ -964,15 +968,6 @@ class ZonesShownWhileDragging(unittest.TestCase):
         return subprocess.run([ARGS.paneforge, *arguments], env=dict(cls.session.env, LANGUAGE="en"),
                               capture_output=True, text=True, timeout=20)
 
-    def rig_scale(self):
-        """The scale of the rig's outputs on KWin 5.27, whose scripts know no scale; None on KWin
-        6, where the virtual backend's --scale gives more pixels at scale 1 while its scripts
-        tell 2 (measured on 6.3): the buffer's scale is not checked there."""
-        scripted = self.session.kwin("""
-            var list = workspace.screens;
-            return list && list[0].scale !== undefined ? list[0].scale : null;""")
-        return self.SCALE if scripted is None else None
-
     def overlay_windows(self):
         """KWin's windows of Paneforge's process: only its zones' surface, while shown."""
         pid = self.session.paneforge.pid
@@ -987,8 +982,7 @@ class ZonesShownWhileDragging(unittest.TestCase):
             return out;""" % pid)
 
     def test_every_zone_shows_on_the_dragged_windows_output_and_goes_at_the_drop(self):
-        # The outputs as KWin lays them out: no panel, so each work area is its whole output
-        # (at scale 2 KWin 5.27 keeps 1920x1080 logical pixels, KWin 6 halves them).
+        # The outputs as KWin lays them out: no panel, so each work area is its whole output.
         areas = self.session.work_areas()
         for (caption, other), output in itertools.product(
                 (("pf-x-zones", "pf-wl-zones"), ("pf-wl-zones", "pf-x-zones")), range(self.OUTPUTS)):
@@ -1021,8 +1015,7 @@ class ZonesShownWhileDragging(unittest.TestCase):
                     self.assertEqual(drawn["zones"], 3)
                     self.assertEqual(drawn["frame"], areas[output])
                     self.assertEqual(drawn["surface"], (width, height))
-                    if self.rig_scale() is not None:
-                        self.assertEqual(drawn["scale"], self.rig_scale(), drawn)
+                    self.assertEqual(drawn["scale"], self.SCALE, drawn)
                     self.assertTrue(close_to(drawn["drop"], third(areas[output], 1)), drawn)
                     # KWin shows the surface over the whole output, never active; the dragged
                     # window keeps the focus and its move.
@@ -1060,8 +1053,8 @@ class ZonesShownWhileDragging(unittest.TestCase):
 
 
 class ZonesShownWhileDraggingAtScale2(ZonesShownWhileDragging):
-    """The same on one output at scale 2: the surface keeps the output's logical size and is
-    painted with twice the pixels (on KWin 5.27; see rig_scale for KWin 6)."""
+    """The same on one output set to scale 2 (KDE's output management): the surface covers the
+    output's logical size, 960x540, and is painted with twice the pixels."""
     OUTPUTS = 1
     SCALE = 2
 
