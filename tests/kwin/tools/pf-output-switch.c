@@ -151,9 +151,11 @@ int main(int argc, char** argv) {
         kde_output_management_v2_create_configuration(management);
     kde_output_configuration_v2_add_listener(configuration, &configurationListener, NULL);
     if (scaling)
-        kde_output_configuration_v2_scale(configuration, chosen->device, wl_fixed_from_double(scale));
+        kde_output_configuration_v2_scale(configuration, chosen->device,
+                                          wl_fixed_from_double(scale));
     else
-        kde_output_configuration_v2_enable(configuration, chosen->device, strcmp(argv[2], "on") == 0);
+        kde_output_configuration_v2_enable(configuration, chosen->device,
+                                           strcmp(argv[2], "on") == 0);
     kde_output_configuration_v2_apply(configuration);
     while (outcome < 0 && wl_display_dispatch(display) >= 0) {
     }
