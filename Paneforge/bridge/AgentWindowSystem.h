@@ -64,6 +64,7 @@ public:
     // For the refs and the input adapters.
     const RootGeometry& geometry() const { return m_geometry; }
     std::optional<AgentScreen> screenNamed(const std::string& name) const;
+    const std::vector<AgentScreen>& agentScreens() const { return m_screens; }
     WindowPtr mainWindowOf(const std::string& appKey) const;
     void requestFrame(const std::shared_ptr<AgentWindowState>& window, const Rect& frame,
                       std::function<void(Expected<Rect>)> completion);

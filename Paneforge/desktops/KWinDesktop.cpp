@@ -64,7 +64,8 @@ KWinDesktop::KWinDesktop(QCoreApplication& app, ApplicationBasics& basics, const
                   QString::fromLatin1(KWinScriptLoader::kKWinService), QStringLiteral("/KWin"),
                   QStringLiteral("org.kde.KWin"), QStringLiteral("reconfigure")));
           },
-          trace) {
+          trace)
+    , m_zoneOverlay(trace) {
     m_bridge.requireHelloNonce(m_loader.nonce());
     listenToBridge();
     loadAgent();
@@ -141,7 +142,8 @@ DesktopParts KWinDesktop::parts() {
         .pointer = m_pointer,
         .mouseUpMonitor = m_mouseUpMonitor,
         .overlayFactory = [this]() -> std::unique_ptr<OverlayView> {
-            return std::make_unique<AgentOverlayView>(m_bridge, m_windowSystem);
+            return std::make_unique<AgentOverlayView>(m_bridge, m_windowSystem, m_zoneOverlay,
+                                                      m_trace);
         },
         .shortcutBinder = m_shortcutBinder,
         .keyboardLayout = m_keyboardLayout,

@@ -18,6 +18,7 @@
 #include "logic/shortcuts/UsKeyboardLayout.h"
 #include "ui/adapters/QtOutputIdentities.h"
 #include "ui/adapters/QtProgramRunner.h"
+#include "wayland/LayerShellZoneOverlay.h"
 
 #include <QDBusConnection>
 
@@ -61,6 +62,8 @@ private:
     ShortcutConflicts m_shortcutConflicts;
     // Paneforge snaps drags from now on: KWin's own quick tiling would snap them first.
     KWinQuickTiling m_quickTiling;
+    // A drag's zones: KWin's scripts cannot draw them, a layer surface of Paneforge's can.
+    LayerShellZoneOverlay m_zoneOverlay;
     bool m_agentLoaded = false;
     // The loader answers after launching may have asked whether windows can be controlled: the
     // answer is told again when it comes.

@@ -25,6 +25,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 import dbus
 
@@ -97,6 +98,13 @@ def expected_frame(target, work_area):
     x1, x2 = round(x + w * fx), round(x + w * (fx + fw))
     y1, y2 = round(y + h * fy), round(y + h * (fy + fh))
     return (x1, y1, x2 - x1, y2 - y1)
+
+
+def third(work_area, index):
+    """Column INDEX (from 0) of a three-column layout on a work area (x, y, w, h)."""
+    x, y, w, h = work_area
+    x1, x2 = round(x + w * index / 3), round(x + w * (index + 1) / 3)
+    return (x1, y, x2 - x1, h)
 
 
 def wait_for(condition, timeout=8.0, interval=0.05, what="condition"):
@@ -284,6 +292,93 @@ class Session:
                 shown.append((r["x"], r["y"], r["width"], r["height"]))
         return shown
 
+    def screenshot(self):
+        """The whole workspace as KWin composites it: (width, height, stride, premultiplied
+        ARGB32 bytes), read from KWin's ScreenShot2 interface."""
+        reader, writer = os.pipe()
+        shot = self.bus().get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2", introspect=False)
+        try:
+            info = shot.get_dbus_method("CaptureWorkspace", "org.kde.KWin.ScreenShot2")(
+                dbus.Dictionary({}, signature="sv"), dbus.types.UnixFd(writer), timeout=20)
+        finally:
+            os.close(writer)
+        chunks = []
+        with os.fdopen(reader, "rb") as pipe:
+            while True:
+                chunk = pipe.read(1 << 20)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+        self.assert_shot_format(info)
+        return int(info["width"]), int(info["height"]), int(info["stride"]), b"".join(chunks)
+
+    def can_screenshot(self):
+        """Whether KWin takes screenshots here: KWin 6 in the release roots composites without
+        OpenGL and has no screenshot interface (6.3) or cancels every capture (6.7)."""
+        if getattr(self, "_can_screenshot", None) is None:
+            try:
+                self.screenshot()
+                self._can_screenshot = True
+            except dbus.DBusException as error:
+                if error.get_dbus_name() not in ("org.freedesktop.DBus.Error.UnknownObject",
+                                                 "org.kde.KWin.ScreenShot2.Error.Cancelled"):
+                    raise
+                self._can_screenshot = False
+        return self._can_screenshot
+
+    @staticmethod
+    def assert_shot_format(info):
+        # QImage::Format_ARGB32_Premultiplied (6) or Format_ARGB32 (5), B, G, R, A in memory.
+        assert int(info["format"]) in (5, 6), dict(info)
+
+    @staticmethod
+    def pixel(shot, x, y):
+        width, height, stride, data = shot
+        offset = y * stride + x * 4
+        blue, green, red = data[offset], data[offset + 1], data[offset + 2]
+        return (red, green, blue)
+
+    @staticmethod
+    def save_png(shot, path, region=None):
+        """Saves the shot, or the REGION (x, y, width, height) of it, as an RGB PNG."""
+        _, _, stride, data = shot
+        left, top, width, height = region or (0, 0, shot[0], shot[1])
+        raw = bytearray()
+        for y in range(top, top + height):
+            row = data[y * stride + left * 4:y * stride + (left + width) * 4]
+            raw.append(0)
+            rgb = bytearray(width * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
+            raw += rgb
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(bytes(raw), 6)) + chunk(b"IEND", b""))
+
+    def zone_overlays(self):
+        """What Paneforge drew on its own layer surface, in order, from its trace: each a dict
+        with the output's name and frame, the surface's size and scale, the lit zones and the
+        drop frame; None where it was hidden."""
+        shown = []
+        pattern = re.compile(r"zone overlay: (\d+) zones on output (\S*) at (-?\d+),(-?\d+) (\d+)x(\d+) "
+                             r"\((\d+)x(\d+) at scale (\d+)\), lit (\S+), drop (-?\d+),(-?\d+) (\d+)x(\d+)")
+        for line in self.paneforge_output().splitlines():
+            if "zone overlay: hidden" in line:
+                shown.append(None)
+                continue
+            m = pattern.search(line)
+            if m:
+                g = m.groups()
+                shown.append({"zones": int(g[0]), "output": g[1],
+                              "frame": tuple(int(v) for v in g[2:6]),
+                              "surface": (int(g[6]), int(g[7])), "scale": int(g[8]),
+                              "lit": [] if g[9] == "none" else [int(v) for v in g[9].split(",")],
+                              "drop": tuple(int(v) for v in g[10:14])})
+        return shown
+
     def agent_loaded(self):
         return bool(self.scripting("isScriptLoaded", "paneforge-agent"))
 
@@ -307,7 +402,8 @@ class Session:
         return value
 
     # --- Paneforge ---------------------------------------------------------------------------
-    def start_paneforge(self, platform="wayland", bus=None, registered=True, stall_monitor=False):
+    def start_paneforge(self, platform="wayland", bus=None, registered=True, stall_monitor=False,
+                        language="en", extra_env=None):
         """Starts Paneforge (on BUS, a bus address, when given) and waits until KDE's shortcut
         service has its keys, unless REGISTERED is false. STALL_MONITOR: its trace says how long
         its event loop was kept waiting."""
@@ -317,12 +413,13 @@ class Session:
         if not os.path.exists(settings):
             with open(settings, "w") as f:
                 f.write('{"PFFirstLaunch": true}')
-        env = dict(self.env, PANEFORGE_TRACE="1", QT_QPA_PLATFORM=platform, LANGUAGE="en",
+        env = dict(self.env, PANEFORGE_TRACE="1", QT_QPA_PLATFORM=platform, LANGUAGE=language,
                    PANEFORGE_API_BASE_ADDRESS="http://127.0.0.1:9",
                    PANEFORGE_REPORT_BASE_ADDRESS="http://127.0.0.1:9",
                    PANEFORGE_USAGE_COLLECTOR_ADDRESS="")
         if stall_monitor:
             env["PANEFORGE_STALL_MONITOR"] = "1"
+        env.update(extra_env or {})
         if bus:
             env["DBUS_SESSION_BUS_ADDRESS"] = bus
         if self.paneforge_log:
@@ -650,14 +747,15 @@ class PlacementOnOneOutput(unittest.TestCase):
         try:
             self.session.set_frame(caption, (100, 100, 400, 300))
             wait_for(lambda: self.session.frame(caption) == (100, 100, 400, 300))
-            before = len(self.session.previews())
+            before = len(self.session.zone_overlays())
             # Shift held shows the zones; KWin's scripts cannot tell Paneforge about modifiers, so
             # there they show on every drag of a zoned monitor and Shift changes nothing.
             self.session.fake_input("key", EVDEV["shift"], "down", "move", 300, 110, "sleep", 50,
                                     "down", "sleep", 50, "move", 500, 300, "sleep", 50,
                                     "move", 960, 540, "sleep", 300)
-            wait_for(lambda: any(close_to(preview, column(1)) for preview in self.session.previews()[before:]),
-                     what="the preview of zone 2")
+            wait_for(lambda: any(shown and shown["lit"] == [2] and close_to(shown["drop"], column(1))
+                                 for shown in self.session.zone_overlays()[before:]),
+                     what="zone 2 lit among the zones")
             self.session.fake_input("up", "key", EVDEV["shift"], "up")
             wait_for(lambda: close_to(self.session.frame(caption), column(1)),
                      what="zone 2 after the drop")
@@ -980,6 +1078,186 @@ class ZonesWhileAnOutputIsAway(unittest.TestCase):
         listed = self.paneforge("--layouts").stdout
         self.assertRegex(listed, layouts % (left, "Priority grid", ""), listed)
         self.assertRegex(listed, layouts % (right, "Grid 2x2", ""), listed)
+
+
+class ZonesShownWhileDragging(unittest.TestCase):
+    """A drag over an output with the three-column layout shows every zone with its number on
+    Paneforge's own layer surface, the zone under the pointer lit, and nothing else changes: the
+    dragged window stays active and the drop lands on the zone. Two outputs, windows of both
+    kinds; what shows is read from KWin's own screenshots and window list."""
+    OUTPUTS = 2
+    SCALE = 1
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(outputs=cls.OUTPUTS)
+        if cls.SCALE != 1:
+            # As the display settings do it, before Paneforge starts.
+            name = cls.session.run(ARGS.output_switch, "list").stdout.split()[0]
+            cls.session.run(ARGS.output_switch, name, "scale", str(cls.SCALE))
+        cls.language = os.environ.get("PANEFORGE_SCREENSHOT_LANGUAGE", "en")
+        cls.session.start_paneforge(language=cls.language)
+        cls.windows = {"pf-x-zones": xlogo(cls.session, "pf-x-zones"),
+                       "pf-wl-zones": native(cls.session, "pf-wl-zones")}
+        layouts = os.path.join(cls.session.dir, "custom-layouts.json")
+        with open(layouts, "w") as f:
+            json.dump(FANCYZONES_THREE_COLUMNS, f)
+        imported = cls.paneforge("--import-layouts", layouts)
+        assert imported.returncode == 0, imported.stdout + imported.stderr
+        # The layout on every output: --layout assigns it to the active window's.
+        for area in cls.session.work_areas():
+            on_it = (area[0] + 100, area[1] + 100, 400, 300)
+            cls.session.set_frame("pf-x-zones", on_it)
+            wait_for(lambda: cls.session.frame("pf-x-zones") == on_it)
+            cls.session.activate("pf-x-zones")
+            assigned = cls.paneforge("--layout", "Three columns")
+            assert assigned.returncode == 0, assigned.stdout + assigned.stderr
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    @classmethod
+    def paneforge(cls, *arguments):
+        return subprocess.run([ARGS.paneforge, *arguments], env=dict(cls.session.env, LANGUAGE="en"),
+                              capture_output=True, text=True, timeout=20)
+
+    def overlay_windows(self):
+        """KWin's windows of Paneforge's process: only its zones' surface, while shown."""
+        pid = self.session.paneforge.pid
+        return self.session.kwin(KWIN_COMPAT + """
+            var list = windowList(), out = [];
+            for (var i = 0; i < list.length; i++) {
+                var c = list[i], g = c.frameGeometry;
+                if (c.pid == %d)
+                    out.push({active: c === activeWindow(), skipTaskbar: c.skipTaskbar,
+                              frame: [g.x, g.y, g.width, g.height]});
+            }
+            return out;""" % pid)
+
+    def test_every_zone_shows_on_the_dragged_windows_output_and_goes_at_the_drop(self):
+        # The outputs as KWin lays them out: no panel, so each work area is its whole output.
+        areas = self.session.work_areas()
+        for (caption, other), output in itertools.product(
+                (("pf-x-zones", "pf-wl-zones"), ("pf-wl-zones", "pf-x-zones")), range(self.OUTPUTS)):
+            with self.subTest(window=caption, output=output):
+                left, top, width, height = areas[output]
+                # Sample points high up in zones 2 and 3, where neither window is. KWin 5.27's
+                # virtual backend leaves a moved window's old pixels on its second output
+                # (measured without Paneforge), so pixels are read on the first output only, and
+                # only where KWin takes screenshots (there KWin's window list alone tells).
+                lit_point = (left + width // 2, top + height // 20)
+                unlit_point = (left + width * 5 // 6, top + height // 20)
+                pixels_read = output == 0 and self.session.can_screenshot()
+                start = (left + 100, top + 100, 400, 300)
+                self.session.set_frame(other, (left + 100, top + height - 310, 400, 300))
+                self.session.set_frame(caption, start)
+                wait_for(lambda: self.session.frame(caption) == start
+                         and self.session.frame(other) == (left + 100, top + height - 310, 400, 300))
+                self.session.activate(caption)
+                before = self.session.screenshot() if pixels_read else None
+                shown = len(self.session.zone_overlays())
+                try:
+                    self.session.fake_input("move", left + 300, top + 110, "sleep", 50, "down",
+                                            "sleep", 50, "move", left + 350, top + 200, "sleep", 50,
+                                            "move", left + width // 2, top + height // 2, "sleep", 100)
+
+                    def lit_zone_2():
+                        drawn = [o for o in self.session.zone_overlays()[shown:] if o]
+                        return drawn and drawn[-1]["lit"] == [2] and drawn[-1]
+                    drawn = wait_for(lit_zone_2, what="zone 2 lit on Paneforge's surface")
+                    self.assertEqual(drawn["zones"], 3)
+                    self.assertEqual(drawn["frame"], areas[output])
+                    self.assertEqual(drawn["surface"], (width, height))
+                    self.assertEqual(drawn["scale"], self.SCALE, drawn)
+                    self.assertTrue(close_to(drawn["drop"], third(areas[output], 1)), drawn)
+                    # KWin shows the surface over the whole output, never active; the dragged
+                    # window keeps the focus and its move.
+                    overlay = wait_for(lambda: self.overlay_windows(), what="the surface in KWin")
+                    self.assertEqual(overlay, [{"active": False, "skipTaskbar": True,
+                                                "frame": list(areas[output])}])
+                    self.assertTrue(self.session.window(caption)["active"], caption + " active")
+                    if pixels_read:
+                        during = wait_for(lambda: (lambda shot: self.session.pixel(shot, *lit_point)
+                                                   != self.session.pixel(before, *lit_point) and shot)(
+                                                       self.session.screenshot()),
+                                          what="the zones in KWin's screenshot")
+                        lit, unlit = (self.session.pixel(during, *p) for p in (lit_point, unlit_point))
+                        self.assertNotEqual(unlit, self.session.pixel(before, *unlit_point),
+                                            "the unlit zone 3 is not veiled")
+                        # The lit zone in the preview's blue, the others a faint grey.
+                        self.assertGreater(lit[2] - lit[0], unlit[2] - unlit[0] + 10, (lit, unlit))
+                        folder = os.environ.get("PANEFORGE_SCREENSHOTS")
+                        if folder and caption == "pf-x-zones" and self.SCALE == 1:
+                            os.makedirs(folder, exist_ok=True)
+                            self.session.save_png(during, os.path.join(
+                                folder, "kwin-zones-%s.png" % self.language.split("_")[0]),
+                                region=areas[output])
+                finally:
+                    self.session.fake_input("up")
+                wait_for(lambda: close_to(self.session.frame(caption), third(areas[output], 1)),
+                         what="zone 2 after the drop")
+                wait_for(lambda: self.session.zone_overlays()[-1] is None, what="the zones hidden")
+                wait_for(lambda: not self.overlay_windows(), what="the surface gone from KWin")
+                if pixels_read:
+                    # The veil goes with the surface (after KWin's fade of a closed surface).
+                    wait_for(lambda: self.session.pixel(self.session.screenshot(), *unlit_point)
+                             == self.session.pixel(before, *unlit_point), what="the veil gone")
+                self.assertTrue(self.session.window(caption)["active"], caption + " active after")
+
+
+class ZonesShownWhileDraggingAtScale2(ZonesShownWhileDragging):
+    """The same on one output set to scale 2 (KDE's output management): the surface covers the
+    output's logical size, 960x540, and is painted with twice the pixels."""
+    OUTPUTS = 1
+    SCALE = 2
+
+
+class ZonesWithoutALayerSurface(unittest.TestCase):
+    """Where Paneforge cannot reach the compositor's layer shell (here: no Wayland connection of
+    its own, Qt off-screen), a drag with zones still shows KWin's outline of the drop frame and
+    says why once in the trace."""
+
+    NO_DISPLAY = {"WAYLAND_DISPLAY": "pf-no-such-display"}
+
+    def setUp(self):
+        self.session = Session(outputs=1)
+        self.session.start_paneforge(platform="offscreen", extra_env=self.NO_DISPLAY)
+        xlogo(self.session, "pf-x-outline")
+
+    def tearDown(self):
+        self.session.stop()
+
+    def test_the_drop_frame_is_outlined_and_the_drop_lands(self):
+        def paneforge(*arguments):
+            # The running instance is found by its display's name.
+            return subprocess.run([ARGS.paneforge, *arguments], capture_output=True, text=True,
+                                  env=dict(self.session.env, LANGUAGE="en", **self.NO_DISPLAY),
+                                  timeout=20)
+        layouts = os.path.join(self.session.dir, "custom-layouts.json")
+        with open(layouts, "w") as f:
+            json.dump(FANCYZONES_THREE_COLUMNS, f)
+        self.assertEqual(paneforge("--import-layouts", layouts).returncode, 0)
+        caption = "pf-x-outline"
+        self.session.activate(caption)
+        self.assertEqual(paneforge("--layout", "Three columns").returncode, 0)
+        zone2 = third(self.session.work_areas()[0], 1)
+        self.session.set_frame(caption, (100, 100, 400, 300))
+        wait_for(lambda: self.session.frame(caption) == (100, 100, 400, 300))
+        before = len(self.session.previews())
+        self.session.fake_input("move", 300, 110, "sleep", 50, "down", "sleep", 50,
+                                "move", 500, 300, "sleep", 50, "move", 1600, 540, "sleep", 50,
+                                "move", 960, 540, "sleep", 100)
+        try:
+            wait_for(lambda: any(close_to(preview, zone2) for preview in self.session.previews()[before:]),
+                     what="KWin's outline of zone 2")
+        finally:
+            self.session.fake_input("up")
+        wait_for(lambda: close_to(self.session.frame(caption), zone2), what="zone 2 after the drop")
+        told = [line for line in self.session.paneforge_output().splitlines()
+                if "zones: shown as the compositor's outline" in line]
+        self.assertEqual(len(told), 1, told)
+        self.assertEqual(self.session.zone_overlays(), [])
 
 
 class Lifecycle(unittest.TestCase):

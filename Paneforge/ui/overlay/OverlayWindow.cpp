@@ -3,6 +3,7 @@
 #include "ui/overlay/OverlayWindow.h"
 
 #include "logic/ports/CompositorStatus.h"
+#include "ui/overlay/ZonePainter.h"
 
 #include <QBitmap>
 #include <QPaintEvent>
@@ -15,7 +16,7 @@
 #include <cmath>
 
 QColor OverlayWindow::fillColour() {
-    return QColor::fromRgbF(133 / 255.f, 196 / 255.f, 1.f, .25f);
+    return ZonePainter::fillColour();
 }
 
 OverlayWindow::OverlayWindow(CompositorStatus& compositor, ToNativeGeometry toNative)
@@ -113,7 +114,7 @@ void OverlayWindow::showZones(const ZonePreview& preview) {
         m_numberPaths.clear();
         m_numbers = QRegion();
         for (const ShownZone& zone : m_zones)
-            m_numberPaths.push_back(numberPath(zone));
+            m_numberPaths.push_back(ZonePainter::numberPath(zone));
     }
     setGeometry(bounds);
     updateShape();
@@ -168,37 +169,10 @@ void OverlayWindow::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), colour);
 }
 
-namespace {
-
-// Unlit zones: a faint veil with a thin edge, so the desktop beneath stays readable.
-QColor veilColour() {
-    return QColor::fromRgbF(.5f, .55f, .62f, .14f);
-}
-constexpr int kEdgeWidth = 2;
-
-void fillRing(QPainter& painter, const QRect& r, int width, const QColor& colour) {
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
-    painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
-    painter.fillRect(QRect(r.left(), r.top(), width, r.height()), colour);
-    painter.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), colour);
-}
-
-} // namespace
-
-QPainterPath OverlayWindow::numberPath(const ShownZone& zone) {
-    QFont font;
-    font.setBold(true);
-    // Large enough to read across the room, never larger than the zone can hold.
-    font.setPixelSize(std::clamp(std::min(zone.rect.width(), zone.rect.height()) / 4, 12, 160));
-    QPainterPath path;
-    path.addText(0, 0, font, QString::number(zone.number));
-    const QRectF box = path.boundingRect();
-    path.translate(QPointF(zone.rect.center()) + QPointF(.5, .5) - box.center());
-    return path;
-}
-
-qreal OverlayWindow::rimWidth(const QPainterPath& number) {
-    return std::max<qreal>(2, number.boundingRect().height() / 14);
+void OverlayWindow::paintZones(QPainter& painter, const QRegion& exposed) {
+    // Without a compositor only the shape shows: nothing else is worth drawing.
+    const QRegion dirty = m_outline ? exposed.intersected(mask()) : exposed;
+    ZonePainter::paint(painter, m_zones, m_numberPaths, dirty, m_outline);
 }
 
 QRegion OverlayWindow::ring(const QRect& rect, int width) {
@@ -208,48 +182,6 @@ QRegion OverlayWindow::ring(const QRect& rect, int width) {
     return region;
 }
 
-// White figures with a dark rim read on light and dark desktops alike.
-void OverlayWindow::paintZones(QPainter& painter, const QRegion& exposed) {
-    // Without a compositor only the shape shows: nothing else is worth drawing.
-    const QRegion dirty = m_outline ? exposed.intersected(mask()) : exposed;
-    painter.setClipRegion(dirty);
-    painter.fillRect(rect(), Qt::transparent);
-    QColor lit = fillColour();
-    QColor litEdge = fillColour();
-    litEdge.setAlphaF(1.f);
-    if (m_outline)
-        lit.setAlphaF(1.f);
-    for (const ShownZone& zone : m_zones) {
-        if (!dirty.intersects(zone.rect))
-            continue;
-        if (!m_outline)
-            painter.fillRect(zone.rect, zone.lit ? lit : veilColour());
-        if (zone.lit) {
-            fillRing(painter, zone.rect, kOutlineWidth, litEdge);
-        } else if (m_outline) {
-            // As wide as a lit edge, so the window's shape stays as the light moves; a muted
-            // band between dark lines.
-            fillRing(painter, zone.rect, kOutlineWidth, QColor(20, 24, 30));
-            fillRing(painter, zone.rect.adjusted(1, 1, -1, -1), kOutlineWidth - 2,
-                     QColor(150, 162, 180));
-        } else {
-            // Dark outside, light inside: the edge shows on any desktop.
-            fillRing(painter, zone.rect, kEdgeWidth, QColor(20, 24, 30));
-            fillRing(painter, zone.rect.adjusted(1, 1, -1, -1), kEdgeWidth - 1,
-                     QColor(240, 244, 250));
-        }
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const QPainterPath& path : m_numberPaths) {
-        if (!dirty.intersects(path.boundingRect().toAlignedRect()))
-            continue;
-        painter.strokePath(path, QPen(QColor(20, 24, 30, 220), rimWidth(path), Qt::SolidLine,
-                                      Qt::RoundCap, Qt::RoundJoin));
-        painter.fillPath(path, QColor(255, 255, 255));
-    }
-}
-
 // Without a compositor the window is opaque wherever it is shaped: the zones' edges and their
 // numbers only, so the desktop shows through everything else. The numbers' shapes stay while
 // the drag goes from zone to zone; they are made once per set of zones.
@@ -257,7 +189,7 @@ QRegion OverlayWindow::zonesOutline() {
     if (m_numbers.isEmpty()) {
         for (const QPainterPath& path : m_numberPaths) {
             QPainterPathStroker stroker;
-            stroker.setWidth(rimWidth(path));
+            stroker.setWidth(ZonePainter::rimWidth(path));
             const QPainterPath shape = stroker.createStroke(path).united(path);
             const QRect box = shape.boundingRect().toAlignedRect();
             if (box.isEmpty())

@@ -4,6 +4,7 @@
 
 #include "logic/placement/Rect.h"
 #include "logic/ports/OverlayView.h"
+#include "ui/overlay/ZonePainter.h"
 
 #include <QWidget>
 
@@ -24,7 +25,7 @@ public:
     // sRGB (133, 196, 255) at a quarter opacity.
     static QColor fillColour();
     // Width in pixels of the outline drawn when nothing can blend the fill.
-    static constexpr int kOutlineWidth = 6;
+    static constexpr int kOutlineWidth = ZonePainter::kOutlineWidth;
 
     OverlayWindow(CompositorStatus& compositor, ToNativeGeometry toNative);
     ~OverlayWindow() override;
@@ -38,11 +39,7 @@ public:
     // Whether the preview is drawn as an outline (no compositor) rather than a translucent fill.
     bool isOutline() const { return m_outline; }
     // The zones shown, in the window's own pixels; empty while a target is shown.
-    struct ShownZone {
-        QRect rect;
-        int number = 0;
-        bool lit = false;
-    };
+    using ShownZone = ZonePainter::Zone;
     const std::vector<ShownZone>& shownZones() const { return m_zones; }
 
 protected:
@@ -54,9 +51,6 @@ private:
     void updateShape();
     QRect nativeRect(const Rect& screenRect) const;
     void paintZones(QPainter& painter, const QRegion& exposed);
-    // The zone's number as a path centred in it, sized to the zone, and its dark rim's width.
-    static QPainterPath numberPath(const ShownZone& zone);
-    static qreal rimWidth(const QPainterPath& number);
     static QRegion ring(const QRect& rect, int width);
     QRegion zonesOutline();
 

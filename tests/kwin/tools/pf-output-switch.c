@@ -4,7 +4,7 @@
  * on again, which is what unplugging and plugging a monitor looks like to Paneforge.
  *
  *   pf-output-switch NAME off|on
- *   pf-output-switch NAME scale FACTOR   sets the output's scale (2 for a HiDPI monitor)
+ *   pf-output-switch NAME scale FACTOR   sets the output's scale (2, 1.5, ...)
  *   pf-output-switch list             prints each output's name and its left edge, a line each
  *
  * Exits 0 once KWin says the change is applied, 1 when KWin refuses it or the output is not
@@ -104,11 +104,20 @@ static const struct kde_output_configuration_v2_listener configurationListener =
 
 int main(int argc, char** argv) {
     const int listing = argc == 2 && strcmp(argv[1], "list") == 0;
-    const int scaling = argc == 4 && strcmp(argv[2], "scale") == 0 && atof(argv[3]) > 0;
+    const int scaling = argc == 4 && strcmp(argv[2], "scale") == 0;
+    double scale = 0;
+    if (scaling) {
+        char* end = NULL;
+        scale = strtod(argv[3], &end);
+        if (*end != '\0' || !(scale >= 0.5 && scale <= 4)) {
+            fprintf(stderr, "pf-output-switch: the scale is a number from 0.5 to 4\n");
+            return 2;
+        }
+    }
     if (!listing && !scaling &&
         (argc != 3 || (strcmp(argv[2], "on") != 0 && strcmp(argv[2], "off") != 0))) {
-        fprintf(stderr, "usage: pf-output-switch NAME off|on, pf-output-switch NAME scale FACTOR, "
-                        "or pf-output-switch list\n");
+        fprintf(stderr, "usage: pf-output-switch NAME off|on|scale FACTOR, or pf-output-switch "
+                        "list\n");
         return 2;
     }
     struct wl_display* display = wl_display_connect(NULL);
@@ -143,7 +152,7 @@ int main(int argc, char** argv) {
     kde_output_configuration_v2_add_listener(configuration, &configurationListener, NULL);
     if (scaling)
         kde_output_configuration_v2_scale(configuration, chosen->device,
-                                          wl_fixed_from_double(atof(argv[3])));
+                                          wl_fixed_from_double(scale));
     else
         kde_output_configuration_v2_enable(configuration, chosen->device,
                                            strcmp(argv[2], "on") == 0);
@@ -151,7 +160,8 @@ int main(int argc, char** argv) {
     while (outcome < 0 && wl_display_dispatch(display) >= 0) {
     }
     if (outcome != 0)
-        fprintf(stderr, "pf-output-switch: KWin refused the change of %s (%s)\n", argv[1], argv[2]);
+        fprintf(stderr, "pf-output-switch: KWin refused to %s %s %s\n", scaling ? "scale" : "turn",
+                argv[1], scaling ? argv[3] : argv[2]);
     wl_display_disconnect(display);
     return outcome == 0 ? 0 : 1;
 }
