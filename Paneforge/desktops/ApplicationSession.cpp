@@ -1,6 +1,7 @@
 // ApplicationSession: see the header.
 #include "desktops/ApplicationSession.h"
 
+#include "desktops/InformationalOptions.h"
 #include "logic/app/InstanceRequest.h"
 #include "logic/app/PlacementCommands.h"
 #include "logic/app/PreferredLanguages.h"
@@ -122,7 +123,9 @@ UiContext ApplicationSession::uiContext() {
                      m_desktop.doubleSnappingDesktop,
                      m_desktop.installGnomeExtension,
                      &m_layouts,
-                     [this] { return m_layoutCommands.presentMonitors(); }};
+                     [this] { return m_layoutCommands.presentMonitors(); },
+                     [this] { return m_layoutCommands.presentMonitorFrames(); },
+                     [this] { m_statusMenuController.openLayouts(); }};
 }
 
 // Quitting saves what was written without a flush and lets go of the single-instance socket at
@@ -202,6 +205,10 @@ void ApplicationSession::answerRequest(const QByteArray& line, QtSingleInstance:
         reply("ok\n");
         m_statusMenuController.openPreferences();
         return;
+    case InstanceRequest::Kind::editLayouts:
+        reply("ok\n");
+        m_statusMenuController.openLayouts();
+        return;
     case InstanceRequest::Kind::shortcuts:
         reply(QByteArray::fromStdString(
             ShortcutConflictCheck::reportText(m_conflictCheck.listing()) + "ok\n"));
@@ -277,6 +284,13 @@ void ApplicationSession::launchWhenReady() {
     const auto launch = [this] {
         m_appDelegate.applicationDidFinishLaunching();
         startConflictCheck();
+        // `paneforge --edit-layouts` that found no Paneforge running: this one opens it.
+        std::vector<std::string> arguments;
+        const QStringList given = QCoreApplication::arguments();
+        for (qsizetype i = 1; i < given.size(); ++i)
+            arguments.push_back(given[i].toStdString());
+        if (InformationalOptions::startRequest(arguments) == InstanceRequest::Kind::editLayouts)
+            m_statusMenuController.openLayouts();
     };
     if (m_desktop.whenReadyToLaunch)
         m_desktop.whenReadyToLaunch(launch);

@@ -15,6 +15,7 @@ constexpr std::string_view kLayouts = "layouts";
 constexpr std::string_view kLayout = "layout";
 constexpr std::string_view kImportLayouts = "import-layouts";
 constexpr std::string_view kExportLayouts = "export-layouts";
+constexpr std::string_view kEditLayouts = "edit-layouts";
 constexpr std::size_t kMaxArgumentBytes = 4096;
 
 // The rest of a line after "WORD ", when the line starts so; none otherwise.
@@ -50,6 +51,8 @@ std::string InstanceRequest::line() const {
         return std::string(kImportLayouts) + " " + target;
     case Kind::exportLayouts:
         return std::string(kExportLayouts) + " " + format + " " + target;
+    case Kind::editLayouts:
+        return std::string(kEditLayouts);
     }
     return {};
 }
@@ -68,6 +71,8 @@ std::optional<InstanceRequest> InstanceRequest::parse(std::string_view line) {
     }
     if (line == kLayouts)
         return InstanceRequest{Kind::listLayouts, {}};
+    if (line == kEditLayouts)
+        return InstanceRequest{Kind::editLayouts, {}};
     if (const auto name = argumentOf(line, kLayout); name && isOneLineOfText(*name))
         return InstanceRequest{Kind::assignLayout, std::string(*name)};
     if (const auto path = argumentOf(line, kImportLayouts);

@@ -22,6 +22,8 @@ struct InstanceRequest {
         // `paneforge --import-layouts FILE` and `--export-layouts FILE`: an absolute path.
         importLayouts,
         exportLayouts,
+        // `paneforge --edit-layouts`: the layout manager window, raised.
+        editLayouts,
     };
     Kind kind = Kind::openPreferences;
     // For place: the target's name, one of PlacementCommands or a zone's; for assignLayout a

@@ -5,6 +5,7 @@
 #include "logic/settings/ExcludedApplications.h"
 #include "logic/support/Expected.h"
 #include "logic/zones/MonitorIdentity.h"
+#include "logic/zones/PresentMonitor.h"
 
 #include <functional>
 #include <optional>
@@ -51,4 +52,8 @@ struct UiContext {
     LayoutStore* layouts = nullptr;
     // The monitors present now, by identity, in the window system's order; may be empty.
     std::function<std::vector<MonitorIdentity>()> presentMonitors = {};
+    // The same monitors with their frames, for drawing them in their arrangement; may be empty.
+    std::function<std::vector<PresentMonitor>()> presentMonitorFrames = {};
+    // Opens the one layout manager window (raised when open); may be empty.
+    std::function<void()> openLayoutManager = {};
 };
