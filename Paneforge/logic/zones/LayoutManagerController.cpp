@@ -111,6 +111,7 @@ Expected<bool> LayoutManagerController::clickLayout(const std::string& name) {
 }
 
 Expected<Done> LayoutManagerController::assignSelection() {
+    m_awaitsLayout = false;
     if (!m_selectedMonitor || *m_selectedMonitor >= m_monitors.size())
         return Error{"no monitor is selected"};
     if (!m_selectedLayout)

@@ -57,7 +57,8 @@ public:
     // A click on a layout selects it; right after a click on a monitor it is also assigned to
     // that monitor. Returns whether it assigned; an error when the assignment failed.
     Expected<bool> clickLayout(const std::string& name);
-    // Enter on a layout: assigns the selected layout to the selected monitor.
+    // Enter on a layout: assigns the selected layout to the selected monitor (and ends what a
+    // click on the monitor began).
     Expected<Done> assignSelection();
     std::optional<std::size_t> selectedMonitor() const { return m_selectedMonitor; }
     const std::optional<std::string>& selectedLayout() const { return m_selectedLayout; }

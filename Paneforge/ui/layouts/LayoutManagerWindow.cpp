@@ -49,6 +49,9 @@ LayoutManagerWindow::LayoutManagerWindow(const UiContext& context, LayoutStore& 
     setObjectName(QStringLiteral("layoutManager"));
     setWindowTitle(text("LayoutManager.Title"));
     build();
+    // Two rows of thumbnails and monitors large enough to read their zones. A minimum, not a
+    // size hint: the wrapped hint line makes the window's height follow its width.
+    setMinimumSize(720, 620);
     // Hand edits of layouts.json count from the moment the window opens, and while it is open.
     m_store.reloadFromDisk();
     m_settle.setSingleShot(true);
@@ -89,6 +92,8 @@ void LayoutManagerWindow::build() {
     m_monitors = new MonitorArrangementView(this);
     m_monitors->setAccessibleName(text("LayoutManager.Monitors"));
     m_monitorHint->setBuddy(m_monitors);
+    // Where the keyboard starts: a monitor to pick, then its layout.
+    m_monitors->setFocus();
     layout->addWidget(m_monitors, 2);
 
     auto* layoutsLabel = new QLabel(text("LayoutManager.Layouts"), this);

@@ -24,9 +24,10 @@ LayoutThumbnailList::LayoutThumbnailList(QString builtInMark, QString accessible
     setMovement(QListView::Static);
     setWrapping(true);
     setSpacing(6);
-    setUniformItemSizes(true);
     setWordWrap(true);
-    setGridSize(QSize(kThumbnailSize.width() + 28, kThumbnailSize.height() + 44));
+    // Room for two lines under each drawing: a long name wraps rather than losing its end.
+    setTextElideMode(Qt::ElideNone);
+    setGridSize(QSize(kThumbnailSize.width() + 44, kThumbnailSize.height() + 56));
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { emit layoutClicked(nameOf(*item)); });

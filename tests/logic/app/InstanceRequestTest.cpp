@@ -19,7 +19,8 @@ TEST(InstanceRequest, EveryRequestReadsBackAsItself) {
                                      {K::assignLayout, "Columns 3"},
                                      {K::assignLayout, "Drei Spalten · groß"},
                                      {K::importLayouts, "/home/me/custom layouts.json"},
-                                     {K::exportLayouts, "/tmp/out.json", "fancyzones"}});
+                                     {K::exportLayouts, "/tmp/out.json", "fancyzones"},
+                                     {K::editLayouts, {}}});
     for (const InstanceRequest& request : requests)
         EXPECT_EQ(InstanceRequest::parse(request.line()), request) << request.line();
 }
@@ -32,8 +33,8 @@ TEST(InstanceRequest, AnythingOutsideTheClosedSetIsRefused) {
           // Zones by name only; layout names and paths one line of text; files by absolute
           // path; a format from the list.
           "place zone:0", "place zone:x", "layout", "layout ", "layout a\tb", "layout a\x1b[2J",
-          "layouts now", "import-layouts relative.json", "import-layouts ",
-          "export-layouts /tmp/out.json", "export-layouts yaml /tmp/out.json",
+          "layouts now", "edit-layouts now", "edit-layouts ", "import-layouts relative.json",
+          "import-layouts ", "export-layouts /tmp/out.json", "export-layouts yaml /tmp/out.json",
           "export-layouts paneforge relative.json", "export-layouts paneforge "})
         EXPECT_FALSE(InstanceRequest::parse(line)) << '"' << line << '"';
 }
