@@ -182,34 +182,29 @@ std::string LayoutManagerController::freeName(const std::string& base) const {
     }
 }
 
-Expected<Done> LayoutManagerController::create(std::string_view from, const std::string& name) {
+Expected<Done> LayoutManagerController::storeUnderName(std::string_view from,
+                                                       const std::string& name, bool replace) {
     const std::string wanted(trimmed(name));
     const Expected<Done> changed = m_store.change([&](LayoutLibrary& library) -> Expected<Done> {
         const ZoneLayout* source = library.find(from);
         if (!source)
             return Error{"there is no layout named \"" + std::string(from) + "\""};
-        ZoneLayout copy = *source;
-        copy.setName(wanted);
-        return library.add(std::move(copy));
+        ZoneLayout named = *source;
+        named.setName(wanted);
+        return replace ? library.replace(from, std::move(named)) : library.add(std::move(named));
     });
-    if (changed)
+    // A new layout becomes the selection; a renamed one stays it.
+    if (changed && (!replace || m_selectedLayout == from))
         m_selectedLayout = wanted;
     return changed;
 }
 
+Expected<Done> LayoutManagerController::create(std::string_view from, const std::string& name) {
+    return storeUnderName(from, name, false);
+}
+
 Expected<Done> LayoutManagerController::rename(std::string_view from, const std::string& to) {
-    const std::string wanted(trimmed(to));
-    const Expected<Done> changed = m_store.change([&](LayoutLibrary& library) -> Expected<Done> {
-        const ZoneLayout* source = library.find(from);
-        if (!source)
-            return Error{"there is no layout named \"" + std::string(from) + "\""};
-        ZoneLayout renamed = *source;
-        renamed.setName(wanted);
-        return library.replace(from, std::move(renamed));
-    });
-    if (changed && m_selectedLayout == from)
-        m_selectedLayout = wanted;
-    return changed;
+    return storeUnderName(from, to, true);
 }
 
 Expected<Done> LayoutManagerController::remove(std::string_view name) {

@@ -87,6 +87,9 @@ public:
     Expected<Done> remove(std::string_view name);
 
 private:
+    // A copy of `from` under the name, added as a new layout or replacing `from`.
+    Expected<Done> storeUnderName(std::string_view from, const std::string& name, bool replace);
+
     LayoutStore& m_store;
     std::vector<PresentMonitor> m_monitors;
     std::optional<std::size_t> m_selectedMonitor;
