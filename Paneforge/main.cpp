@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     // get as far as grabbing keys.
     const QString socketPath = InstanceStart::socketPath();
     std::unique_ptr<InstanceLock> instanceLock;
-    if (auto status = InstanceStart::become(socketPath, instanceLock, trace))
+    if (auto status = InstanceStart::become(socketPath, instanceLock, trace,
+                                            InformationalOptions::startRequest(argc, argv)))
         return *status;
 
     const auto environment = PreferredLanguages::processEnvironment();

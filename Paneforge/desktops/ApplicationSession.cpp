@@ -1,6 +1,7 @@
 // ApplicationSession: see the header.
 #include "desktops/ApplicationSession.h"
 
+#include "desktops/InformationalOptions.h"
 #include "logic/app/InstanceRequest.h"
 #include "logic/app/PlacementCommands.h"
 #include "logic/app/PreferredLanguages.h"
@@ -129,6 +130,11 @@ UiContext ApplicationSession::uiContext() {
                              if (screen->identity() == monitor)
                                  return MonitorArea{screen->frame(), screen->visibleFrame()};
                          return std::nullopt;
+                     },
+                     [this] { return m_layoutCommands.presentMonitorFrames(); },
+                     [this] { m_statusMenuController.openLayouts(); },
+                     [this](const std::string& layout, const MonitorIdentity& monitor) {
+                         return openZoneEditor(layout, monitor);
                      }};
 }
 
@@ -209,6 +215,10 @@ void ApplicationSession::answerRequest(const QByteArray& line, QtSingleInstance:
         reply("ok\n");
         m_statusMenuController.openPreferences();
         return;
+    case InstanceRequest::Kind::editLayouts:
+        reply("ok\n");
+        m_statusMenuController.openLayouts();
+        return;
     case InstanceRequest::Kind::shortcuts:
         reply(QByteArray::fromStdString(
             ShortcutConflictCheck::reportText(m_conflictCheck.listing()) + "ok\n"));
@@ -241,7 +251,20 @@ void ApplicationSession::editLayout(const InstanceRequest& request,
     for (const MonitorIdentity& present : m_layoutCommands.presentMonitors())
         if (present.connector == request.monitor)
             monitor = present;
-    const std::string name = layout->name();
+    if (!monitor || !openZoneEditor(layout->name(), *monitor)) {
+        reply(QByteArray::fromStdString(std::string(InstanceAnswer::kFailedPrefix) +
+                                        "no screen shows the monitor " + request.monitor + "\n"));
+        return;
+    }
+    reply("ok\n");
+}
+
+bool ApplicationSession::openZoneEditor(const std::string& name, const MonitorIdentity& monitor) {
+    const ZoneLayout* layout = m_layouts.library().find(name);
+    if (layout == nullptr) {
+        m_trace.write("zone editor: no layout is named " + name);
+        return false;
+    }
     auto save = [this, name](ZoneLayout edited) {
         const auto stored = m_layouts.change(
             [&](LayoutLibrary& library) { return library.replace(name, std::move(edited)); });
@@ -249,12 +272,7 @@ void ApplicationSession::editLayout(const InstanceRequest& request,
             m_trace.write("zone editor: the layout " + name +
                           " was not saved: " + stored.error().description);
     };
-    if (!monitor || !ZoneEditorWindow::open(uiContext(), *layout, *monitor, save)) {
-        reply(QByteArray::fromStdString(std::string(InstanceAnswer::kFailedPrefix) +
-                                        "no screen shows the monitor " + request.monitor + "\n"));
-        return;
-    }
-    reply("ok\n");
+    return ZoneEditorWindow::open(uiContext(), *layout, monitor, save) != nullptr;
 }
 
 void ApplicationSession::answerLayouts(const InstanceRequest& request,
@@ -316,6 +334,13 @@ void ApplicationSession::launchWhenReady() {
     const auto launch = [this] {
         m_appDelegate.applicationDidFinishLaunching();
         startConflictCheck();
+        // `paneforge --edit-layouts` that found no Paneforge running: this one opens it.
+        std::vector<std::string> arguments;
+        const QStringList given = QCoreApplication::arguments();
+        for (qsizetype i = 1; i < given.size(); ++i)
+            arguments.push_back(given[i].toStdString());
+        if (InformationalOptions::startRequest(arguments) == InstanceRequest::Kind::editLayouts)
+            m_statusMenuController.openLayouts();
     };
     if (m_desktop.whenReadyToLaunch)
         m_desktop.whenReadyToLaunch(launch);

@@ -59,6 +59,8 @@ private:
     void place(const std::string& target, QtSingleInstance::Reply reply);
     void answerLayouts(const InstanceRequest& request, const QtSingleInstance::Reply& reply);
     void editLayout(const InstanceRequest& request, const QtSingleInstance::Reply& reply);
+    // The layout in the zone editor on that monitor; false (traced) when it cannot open there.
+    bool openZoneEditor(const std::string& layout, const MonitorIdentity& monitor);
     void launchWhenReady();
 
     QCoreApplication& m_app;

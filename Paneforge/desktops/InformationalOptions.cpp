@@ -102,6 +102,9 @@ std::optional<int> InformationalOptions::answer(int argc, char** argv) {
     case CommandLineRequest::Action::importLayouts:
     case CommandLineRequest::Action::exportLayouts:
         return askRunningPaneforge(request);
+    case CommandLineRequest::Action::editLayouts:
+        // Asked of the running Paneforge as a start would ask it, or done by the Paneforge this
+        // start becomes.
     case CommandLineRequest::Action::run:
     case CommandLineRequest::Action::refuse:
         break;
@@ -115,6 +118,17 @@ std::optional<int> InformationalOptions::answer(int argc, char** argv) {
         return 2;
     }
     return std::nullopt;
+}
+
+InstanceRequest::Kind
+InformationalOptions::startRequest(const std::vector<std::string>& arguments) {
+    return CommandLine::parse(arguments).action == CommandLineRequest::Action::editLayouts
+               ? InstanceRequest::Kind::editLayouts
+               : InstanceRequest::Kind::openPreferences;
+}
+
+InstanceRequest::Kind InformationalOptions::startRequest(int argc, char** argv) {
+    return startRequest(std::vector<std::string>(argv + 1, argv + argc));
 }
 
 std::optional<int> InformationalOptions::refuseUnknown() {

@@ -25,8 +25,8 @@ QString InstanceStart::socketPath() {
 }
 
 std::optional<int> InstanceStart::become(const QString& socketPath,
-                                         std::unique_ptr<InstanceLock>& lock,
-                                         const TraceLog& trace) {
+                                         std::unique_ptr<InstanceLock>& lock, const TraceLog& trace,
+                                         InstanceRequest::Kind ask) {
     if (socketPath.isEmpty()) {
         trace.write("start-up: no private folder for the single-instance lock and socket");
         return std::nullopt;
@@ -43,12 +43,18 @@ std::optional<int> InstanceStart::become(const QString& socketPath,
             lock = std::move(taken.value());
             return std::nullopt;
         }
-        const auto reply = InstanceClient::send(socketPath.toStdString(),
-                                                {InstanceRequest::Kind::openPreferences, {}},
-                                                std::chrono::seconds(2));
+        const auto reply =
+            InstanceClient::send(socketPath.toStdString(), {ask, {}}, std::chrono::seconds(2));
         if (reply && reply.value().ok) {
-            trace.write("start-up: Paneforge already runs; asked it to open its preferences");
+            trace.write(ask == InstanceRequest::Kind::editLayouts
+                            ? "start-up: Paneforge already runs; asked it to open its layouts"
+                            : "start-up: Paneforge already runs; asked it to open its preferences");
             return 0;
+        }
+        // An answer that refuses (a Paneforge from before the request) will not change.
+        if (reply) {
+            std::cerr << "paneforge: " << reply.value().failure << std::endl;
+            return 1;
         }
         if (std::chrono::steady_clock::now() > deadline) {
             std::cerr << "paneforge: another Paneforge holds this display but does not answer"

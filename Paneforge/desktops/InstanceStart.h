@@ -3,6 +3,7 @@
 #pragma once
 
 #include "logic/app/InstanceLock.h"
+#include "logic/app/InstanceRequest.h"
 #include "logic/support/TraceLog.h"
 
 #include <QString>
@@ -20,6 +21,8 @@ public:
     // Takes the lock into `lock`, or answers the exit status of a start that is not the
     // Paneforge. A start while the holder is still starting (not answering yet) or ending (the
     // guide's relaunch) waits for one or the other.
-    static std::optional<int> become(const QString& socketPath, std::unique_ptr<InstanceLock>& lock,
-                                     const TraceLog& trace);
+    // `ask` is what the start asks of the holder: its preferences, or the layout manager.
+    static std::optional<int>
+    become(const QString& socketPath, std::unique_ptr<InstanceLock>& lock, const TraceLog& trace,
+           InstanceRequest::Kind ask = InstanceRequest::Kind::openPreferences);
 };

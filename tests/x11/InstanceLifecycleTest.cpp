@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -311,6 +312,37 @@ TEST_F(InstanceLifecycle, CommandLinePlacesTheActiveWindowAndSaysWhenItCannot) {
         EXPECT_EQ(rig.outerFrame(logo), c.frame) << c.target;
     }
     EXPECT_EQ(paneforge({"--place", "tileAll"}), 0);
+}
+
+// With no Paneforge running, --edit-layouts starts one that opens its layout manager; asked
+// again, that Paneforge raises the same window, and shows it again once it was closed (Qt makes
+// a new X window for it then).
+TEST_F(InstanceLifecycle, EditLayoutsOpensTheLayoutManagerOfTheRunningPaneforgeOrOfOneItStarts) {
+    constexpr const char* kManager = "^Zone Layouts$";
+    const pid_t started = rig.spawn({PANEFORGE_BINARY, "--edit-layouts"});
+    ASSERT_TRUE(rig.waitUntil([&] { return !visibleWindow(kManager).empty(); }));
+    EXPECT_EQ(paneforge({"--shortcuts"}), 0) << "the start became the running Paneforge";
+    const std::string window = visibleWindow(kManager);
+
+    // The keyboard alone, by real key presses: Enter picks the monitor (the focus starts there),
+    // Tab goes to the thumbnails at its layout (Classic), two steps right is Columns 3, Enter.
+    rig.run({"xdotool", "windowactivate", "--sync", window});
+    rig.run({"xdotool", "key", "--delay", "50", "Return", "Tab", "Right", "Right", "Return"});
+    EXPECT_TRUE(rig.waitUntil([&] {
+        return paneforgeOutput({"--layouts"}).find("\tColumns 3\n") != std::string::npos;
+    })) << paneforgeOutput({"--layouts"});
+
+    EXPECT_EQ(paneforge({"--edit-layouts"}), 0);
+    EXPECT_EQ(rig.capture({"xdotool", "search", "--onlyvisible", "--name", kManager}),
+              window + "\n");
+    rig.run({"wmctrl", "-c", "Zone Layouts"});
+    ASSERT_TRUE(rig.waitUntil([&] { return visibleWindow(kManager).empty(); }));
+    EXPECT_EQ(paneforge({"--edit-layouts"}), 0);
+    EXPECT_TRUE(rig.waitUntil([&] { return !visibleWindow(kManager).empty(); }));
+    const std::string shown =
+        rig.capture({"xdotool", "search", "--onlyvisible", "--name", kManager});
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+    EXPECT_EQ(::kill(started, 0), 0) << "still the one Paneforge";
 }
 
 TEST_F(InstanceLifecycle, CommandLinePutsTheActiveWindowOnAZoneOfItsMonitorsLayout) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -30,7 +31,8 @@ class TrayApplication : public testing::Test {
 protected:
     // Opens the tray menu with a click on the icon and chooses the placement item at this
     // position (1 = "Top Half", 2 = "Left Half", 3 = "Right Half", ...) with the keyboard; with
-    // a second position, the item at that position of the submenu the first opens.
+    // a second position, the item at that position of the submenu the first opens. A negative
+    // position counts from the bottom (-1 = "Quit"), past the items that come and go above.
     static void chooseFromMenu(int position, std::optional<int> inSubmenu = std::nullopt) {
         const RootRect icon = *embeddedIcon(*rig);
         // A popup that opens while a new window is still being mapped and focused can lose its
@@ -47,6 +49,8 @@ protected:
         std::vector<std::string> keys{"xdotool", "key"};
         for (int i = 0; i < position; ++i)
             keys.push_back("Down");
+        for (int i = 0; i < -position; ++i)
+            keys.push_back("Up");
         if (inSubmenu) {
             // Right opens the submenu with its first item selected.
             keys.push_back("Right");
@@ -219,6 +223,27 @@ TEST_F(TrayApplication, SecondStartOpensThePreferencesOfTheFirstAndExitsZero) {
     EXPECT_EQ(::kill(paneforge, 0), 0);
 }
 
+// Edit Layouts… and `paneforge --edit-layouts` open one layout manager: the second raises the
+// window the first opened.
+TEST_F(TrayApplication, EditLayoutsInTheMenuAndOnTheCommandLineOpenTheOneLayoutManager) {
+    ASSERT_TRUE(rig->waitUntil([] { return embeddedIcon(*rig).has_value(); }));
+    const auto managers = [] {
+        return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Zone Layouts$"});
+    };
+    // Quit, Help, About, Check for Updates, More Tools, Preferences, then Edit Layouts….
+    chooseFromMenu(-7);
+    ASSERT_TRUE(rig->waitUntil([&] { return !managers().empty(); }))
+        << rig->capture({"wmctrl", "-l"});
+    const std::string opened = managers();
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
+
+    EXPECT_EQ(rig->run({PANEFORGE_BINARY, "--edit-layouts"}), 0);
+    EXPECT_EQ(managers(), opened) << "the same window, not a second one";
+    // The other tests expect no window of Paneforge's open.
+    rig->run({"wmctrl", "-c", "Zone Layouts"});
+    EXPECT_TRUE(rig->waitUntil([&] { return managers().empty(); }));
+}
+
 // Paneforge's own window in front (here its preferences) is never the one a placement moves: the
 // menu acts on the window that was current before.
 TEST_F(TrayApplication, MenuActsOnTheLastOtherWindowWhileOwnWindowIsActive) {
@@ -272,8 +297,8 @@ TEST_F(TrayApplication, RecorderTakesACombinationPaneforgeHoldsWithoutMovingAnyt
         auto bytes = Base64::decode(settings["top"]["base64"].get<std::string>());
         return bytes ? Shortcut::fromArchive(*bytes) : std::nullopt;
     };
-    EXPECT_TRUE(rig->waitUntil(
-        [&] { return storedTop() == Shortcut(VirtualKeyCodes::upArrow, 0xC0000); }));
+    EXPECT_TRUE(
+        rig->waitUntil([&] { return storedTop() == Shortcut(VirtualKeyCodes::upArrow, 0xC0000); }));
     rig->sync();
     EXPECT_EQ(rig->outerFrame(logo), before);
 }

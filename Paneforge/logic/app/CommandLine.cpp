@@ -39,6 +39,8 @@ CommandLineRequest parse(const std::vector<std::string>& arguments) {
                             PlacementCommands::namesText() + ZoneRequest::namesText(),
                         {}};
             request = {CommandLineRequest::Action::place, {}, target};
+        } else if (argument == "--edit-layouts") {
+            request = {CommandLineRequest::Action::editLayouts, {}, {}};
         } else if (argument == "--layouts") {
             request = {CommandLineRequest::Action::listLayouts, {}, {}};
         } else if (argument == "--layout" || argument == "--import-layouts" ||
@@ -78,7 +80,8 @@ CommandLineRequest parse(const std::vector<std::string>& arguments) {
 std::string helpText(const std::string& programName) {
     return "Usage: " + programName +
            " [--help | --version | --place TARGET | --shortcuts | --layouts | --layout NAME |\n"
-           "        --import-layouts FILE | --export-layouts FILE | --install-gnome-extension]\n"
+           "        --import-layouts FILE | --export-layouts FILE | --edit-layouts |\n"
+           "        --install-gnome-extension]\n"
            "\n"
            "Arranges windows on an X11 desktop: Ctrl+Alt with an arrow or a letter puts the\n"
            "current window on a half, a quarter, a third, the centre or the whole screen;\n"
@@ -118,6 +121,9 @@ std::string helpText(const std::string& programName) {
            "                    FancyZones (custom-layouts.json), KZones or Tiling Shell\n"
            "  --export-layouts FILE [--format paneforge|fancyzones|kzones|tilingshell]\n"
            "                    write your own layouts to FILE\n"
+           "  --edit-layouts    open the window of the zone layouts: each monitor's layout,\n"
+           "                    the layouts, new ones; in the running Paneforge, or in one it\n"
+           "                    starts\n"
            "  --shortcuts       list the running Paneforge's shortcuts, one line per placement:\n"
            "                    target, combination (or none) and state: active, taken (with\n"
            "                    what holds it, where known) or none; tab-separated\n"

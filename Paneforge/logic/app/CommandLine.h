@@ -18,6 +18,7 @@ struct CommandLineRequest {
         assignLayout,
         importLayouts,
         exportLayouts,
+        editLayouts,
         refuse
     };
     Action action = Action::run;

@@ -16,6 +16,7 @@ constexpr std::string_view kLayout = "layout";
 constexpr std::string_view kImportLayouts = "import-layouts";
 constexpr std::string_view kExportLayouts = "export-layouts";
 constexpr std::string_view kEditLayout = "edit-layout";
+constexpr std::string_view kEditLayouts = "edit-layouts";
 constexpr std::size_t kMaxArgumentBytes = 4096;
 
 // The rest of a line after "WORD ", when the line starts so; none otherwise.
@@ -53,6 +54,8 @@ std::string InstanceRequest::line() const {
         return std::string(kExportLayouts) + " " + format + " " + target;
     case Kind::editLayout:
         return std::string(kEditLayout) + " " + monitor + " " + target;
+    case Kind::editLayouts:
+        return std::string(kEditLayouts);
     }
     return {};
 }
@@ -71,6 +74,8 @@ std::optional<InstanceRequest> InstanceRequest::parse(std::string_view line) {
     }
     if (line == kLayouts)
         return InstanceRequest{Kind::listLayouts, {}};
+    if (line == kEditLayouts)
+        return InstanceRequest{Kind::editLayouts, {}};
     if (const auto name = argumentOf(line, kLayout); name && isOneLineOfText(*name))
         return InstanceRequest{Kind::assignLayout, std::string(*name)};
     if (const auto path = argumentOf(line, kImportLayouts);

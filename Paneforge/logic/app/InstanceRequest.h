@@ -26,6 +26,8 @@ struct InstanceRequest {
         // CONNECTOR NAME". No command-line option sends it; the layout manager opens the editor
         // itself, and tests on Wayland desktops drive the editor through it.
         editLayout,
+        // `paneforge --edit-layouts`: the layout manager window, raised.
+        editLayouts,
     };
     Kind kind = Kind::openPreferences;
     // For place: the target's name, one of PlacementCommands or a zone's; for assignLayout a

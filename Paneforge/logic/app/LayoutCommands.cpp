@@ -23,6 +23,13 @@ std::vector<MonitorIdentity> LayoutCommands::presentMonitors() const {
     return present;
 }
 
+std::vector<PresentMonitor> LayoutCommands::presentMonitorFrames() const {
+    std::vector<PresentMonitor> present;
+    for (const ScreenPtr& screen : m_deps.windowSystem.screens())
+        present.push_back({screen->identity(), screen->frame()});
+    return present;
+}
+
 std::vector<std::string> LayoutCommands::layoutLines() const {
     std::vector<std::string> lines;
     const LayoutLibrary& library = m_deps.store.library();

@@ -7,6 +7,7 @@
 #include "logic/ports/StatusMenuView.h"
 #include "logic/ports/WindowSystem.h"
 #include "logic/zones/LayoutStore.h"
+#include "logic/zones/PresentMonitor.h"
 
 #include <filesystem>
 #include <optional>
@@ -48,6 +49,8 @@ public:
 
     // The identities of the monitors present now, in the window system's order.
     std::vector<MonitorIdentity> presentMonitors() const;
+    // The same, with where each is (screen space).
+    std::vector<PresentMonitor> presentMonitorFrames() const;
 
 private:
     // The active window's monitor among presentMonitors().

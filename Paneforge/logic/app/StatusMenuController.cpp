@@ -218,6 +218,15 @@ void StatusMenuController::openPreferences() {
 }
 
 void StatusMenuController::openLayouts() {
+    // Kept while Paneforge runs: the menu, the command line and the preferences all raise the
+    // same window, with what the user had selected in it.
+    if (!m_layoutManagerWindow)
+        m_layoutManagerWindow = m_menu->storyboard.instantiate("LayoutManagerWindow");
+    if (m_layoutManagerWindow) {
+        m_layoutManagerWindow->present();
+        return;
+    }
+    m_menu->trace.write("menu: no layout manager; the preferences open at their layouts");
     // One preferences window at a time, whichever way it was opened.
     presentWindowController("PreferenceWindowController.Layouts", m_preferenceWindowController);
 }

@@ -90,7 +90,8 @@ public:
     void updateLayoutMenu();
 
     void openPreferences();
-    // The preferences, at their layouts.
+    // The one layout manager window, raised when it is open already; the preferences at their
+    // layouts where there is no layout manager.
     void openLayouts();
     void openAbout();
     void openHelp();
@@ -98,6 +99,7 @@ public:
     AppWindow* preferenceWindowController() const { return m_preferenceWindowController.get(); }
     AppWindow* aboutWindowController() const { return m_aboutWindowController.get(); }
     AppWindow* helpWindowController() const { return m_helpWindowController.get(); }
+    AppWindow* layoutManagerWindow() const { return m_layoutManagerWindow.get(); }
 
     // Binds the key of every target but unknown, in declaration order, to applyPlacement with
     // that target, or to tileAllWindows for tileAll; then the keys of the window actions.
@@ -115,6 +117,7 @@ private:
     std::unique_ptr<AppWindow> m_preferenceWindowController;
     std::unique_ptr<AppWindow> m_aboutWindowController;
     std::unique_ptr<AppWindow> m_helpWindowController;
+    std::unique_ptr<AppWindow> m_layoutManagerWindow;
 
     void showShortcut(MenuItem item, std::string_view key);
     void presentWindowController(std::string_view identifier, std::unique_ptr<AppWindow>& field);

@@ -6,6 +6,7 @@
 #include "logic/settings/ExcludedApplications.h"
 #include "logic/support/Expected.h"
 #include "logic/zones/MonitorIdentity.h"
+#include "logic/zones/PresentMonitor.h"
 
 #include <functional>
 #include <optional>
@@ -62,4 +63,11 @@ struct UiContext {
     // The frame and visible frame of a present monitor, or none; may be null (the zone editor
     // then takes the whole monitor as visible).
     std::function<std::optional<MonitorArea>(const MonitorIdentity&)> monitorArea = {};
+    // The same monitors with their frames, for drawing them in their arrangement; may be empty.
+    std::function<std::vector<PresentMonitor>()> presentMonitorFrames = {};
+    // Opens the one layout manager window (raised when open); may be empty.
+    std::function<void()> openLayoutManager = {};
+    // Opens a layout in the zone editor on a monitor; false when it cannot (no such layout, no
+    // screen showing the monitor). May be empty: nothing can be edited.
+    std::function<bool(const std::string& layout, const MonitorIdentity& monitor)> editLayout = {};
 };

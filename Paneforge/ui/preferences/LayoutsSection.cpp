@@ -6,11 +6,11 @@
 #include "logic/settings/SettingsKeys.h"
 #include "logic/settings/SettingsStore.h"
 #include "logic/support/TraceLog.h"
-#include "logic/zones/LayoutTransfer.h"
+#include "logic/zones/LayoutManagerController.h"
+#include "ui/layouts/LayoutTransferDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,27 +21,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <array>
-
 namespace {
 
 // The item data that holds a listed layout's own name (the text may carry a mark).
 constexpr int kNameRole = Qt::UserRole;
 constexpr int kBuiltInRole = Qt::UserRole + 1;
-
-// The file formats the export dialog offers: the filter chosen picks the format; a name typed
-// under no filter of ours is told by its name.
-struct FormatFilter {
-    LayoutFormat format;
-    const char* labelKey;
-    const char* fileName;
-};
-constexpr std::array<FormatFilter, 4> kFormatFilters{{
-    {LayoutFormat::paneforge, "Preferences.LayoutFilterPaneforge", "layouts.json"},
-    {LayoutFormat::fancyZones, "Preferences.LayoutFilterFancyZones", "custom-layouts.json"},
-    {LayoutFormat::kZones, "Preferences.LayoutFilterKZones", "kzones-layouts.json"},
-    {LayoutFormat::tilingShell, "Preferences.LayoutFilterTilingShell", "tilingshell-layouts.json"},
-}};
 
 } // namespace
 
@@ -92,6 +76,10 @@ void LayoutsSection::build() {
     listButtons->addWidget(m_import);
     listButtons->addWidget(m_export);
     layout->addLayout(listButtons);
+    m_manage = new QPushButton(text("Menu.EditLayouts"), this);
+    m_manage->setObjectName(QStringLiteral("openLayoutManager"));
+    m_manage->setVisible(static_cast<bool>(m_context.openLayoutManager));
+    layout->addWidget(m_manage, 0, Qt::AlignLeft);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("layoutStatus"));
     m_status->setWordWrap(true);
@@ -116,6 +104,10 @@ void LayoutsSection::build() {
     });
     connect(m_delete, &QPushButton::clicked, this, &LayoutsSection::deleteSelected);
     connect(m_import, &QPushButton::clicked, this, &LayoutsSection::chooseImportFile);
+    connect(m_manage, &QPushButton::clicked, this, [this] {
+        if (m_context.openLayoutManager)
+            m_context.openLayoutManager();
+    });
     connect(m_export, &QPushButton::clicked, this, &LayoutsSection::chooseExportFile);
     connect(m_showZones, &QCheckBox::clicked, this,
             [this] { writeFlag(SettingsKeys::showZonesOnEveryDrag, m_showZones); });
@@ -154,12 +146,8 @@ void LayoutsSection::refreshMonitors() {
     const LayoutLibrary& library = m_store.library();
     const std::vector<MonitorIdentity> present =
         m_context.presentMonitors ? m_context.presentMonitors() : std::vector<MonitorIdentity>{};
-    m_monitors.clear();
-    for (const MonitorIdentity& identity : present)
-        m_monitors.push_back({identity, true});
-    // The remembered monitors no present one is: they keep their layouts for their return.
-    for (const LayoutAssignments::Entry& entry : library.assignments().absentMonitors(present))
-        m_monitors.push_back({entry.monitor, false});
+    // The remembered monitors no present one is keep their layouts for their return.
+    m_monitors = LayoutManagerController::monitorRows(library, present);
 
     // Later: the change may come from one of these boxes, still in its signal.
     while (QLayoutItem* item = m_monitorGrid->takeAt(0)) {
@@ -196,25 +184,8 @@ void LayoutsSection::refreshMonitors() {
 }
 
 void LayoutsSection::assign(std::size_t row, const std::string& layout) {
-    if (row >= m_monitors.size())
-        return;
-    std::vector<MonitorIdentity> monitors;
-    std::size_t index = 0;
-    if (m_monitors[row].present) {
-        for (const MonitorRow& each : m_monitors)
-            if (each.present)
-                monitors.push_back(each.identity);
-        index = row;
-    } else {
-        // An absent monitor is matched against itself alone.
-        monitors.push_back(m_monitors[row].identity);
-    }
-    const Expected<Done> changed = m_store.change([&](LayoutLibrary& library) -> Expected<Done> {
-        if (!library.find(layout))
-            return Error{"no layout is named \"" + layout + "\""};
-        library.assignments().assign(monitors, index, layout);
-        return Done{};
-    });
+    const Expected<Done> changed =
+        LayoutManagerController::assign(m_store, m_monitors, row, layout);
     if (!changed)
         report(text("Preferences.LayoutFailed")
                    .arg(QString::fromStdString(changed.error().description)));
@@ -235,60 +206,21 @@ void LayoutsSection::deleteSelected() {
 }
 
 void LayoutsSection::importFile(const std::filesystem::path& file) {
-    const LayoutTransfer::Imported imported = LayoutTransfer::importFile(m_store, file);
-    QStringList parts;
-    if (imported.failure)
-        parts << text("Preferences.LayoutFailed").arg(QString::fromStdString(*imported.failure));
-    else
-        parts << text("Preferences.LayoutImported").arg(imported.added.size());
-    for (const std::string& fault : imported.refused)
-        parts << text("Preferences.LayoutRefused").arg(QString::fromStdString(fault));
-    report(parts.join(QLatin1Char(' ')));
+    report(LayoutTransferDialogs::importFile(m_context, m_store, file));
 }
 
 void LayoutsSection::exportFile(const std::filesystem::path& file, LayoutFormat format) {
-    const Expected<std::size_t> written = LayoutTransfer::exportFile(m_store, file, format);
-    if (!written) {
-        report(text("Preferences.LayoutFailed")
-                   .arg(QString::fromStdString(written.error().description)));
-        return;
-    }
-    report(text("Preferences.LayoutExported")
-               .arg(written.value())
-               .arg(QString::fromStdString(file.string())));
+    report(LayoutTransferDialogs::exportFile(m_context, m_store, file, format));
 }
 
 void LayoutsSection::chooseImportFile() {
-    QStringList filters{text("Preferences.LayoutFilterAll") + QStringLiteral(" (*.json)")};
-    for (const FormatFilter& filter : kFormatFilters)
-        filters << text(filter.labelKey) + QStringLiteral(" (*.json)");
-    // The format is told from what the file holds, whichever filter showed it.
-    const QString file = QFileDialog::getOpenFileName(this, text("Preferences.LayoutImport"), {},
-                                                      filters.join(QStringLiteral(";;")));
-    if (!file.isEmpty())
-        importFile(file.toStdString());
+    if (const auto file = LayoutTransferDialogs::askImportFile(m_context, this))
+        importFile(*file);
 }
 
 void LayoutsSection::chooseExportFile() {
-    QStringList filters;
-    for (const FormatFilter& filter : kFormatFilters)
-        filters << text(filter.labelKey) + QStringLiteral(" (*.json)");
-    QString chosenFilter = filters.front();
-    const QString file = QFileDialog::getSaveFileName(
-        this, text("Preferences.LayoutExport"), QString::fromUtf8(kFormatFilters[0].fileName),
-        filters.join(QStringLiteral(";;")), &chosenFilter);
-    if (file.isEmpty())
-        return;
-    std::optional<LayoutFormat> format;
-    for (std::size_t i = 0; i < kFormatFilters.size(); ++i)
-        if (filters[static_cast<qsizetype>(i)] == chosenFilter)
-            format = kFormatFilters[i].format;
-    // A name of one of the formats' own files wins over the filter (custom-layouts.json).
-    const std::string name = std::filesystem::path(file.toStdString()).filename().string();
-    for (const FormatFilter& filter : kFormatFilters)
-        if (name == filter.fileName && filter.format != LayoutFormat::paneforge)
-            format = filter.format;
-    exportFile(file.toStdString(), format.value_or(LayoutFormat::paneforge));
+    if (const auto chosen = LayoutTransferDialogs::askExportFile(m_context, this))
+        exportFile(chosen->first, chosen->second);
 }
 
 void LayoutsSection::writeFlag(const SettingKey& key, QCheckBox* checkbox) {

@@ -7,6 +7,7 @@
 #include "logic/ports/UiContext.h"
 #include "logic/settings/SettingsKeys.h"
 #include "logic/zones/LayoutFiles.h"
+#include "logic/zones/LayoutMonitorRow.h"
 #include "logic/zones/LayoutStore.h"
 #include "logic/zones/MonitorIdentity.h"
 
@@ -45,16 +46,15 @@ public:
     void assign(std::size_t row, const std::string& layout);
 
     // The monitors listed: those present, then the absent ones that keep an assignment.
-    struct MonitorRow {
-        MonitorIdentity identity;
-        bool present = true;
-    };
+    using MonitorRow = LayoutMonitorRow;
     const std::vector<MonitorRow>& monitors() const { return m_monitors; }
 
     QListWidget* layoutList() const { return m_list; }
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* importButton() const { return m_import; }
     QPushButton* exportButton() const { return m_export; }
+    // Opens the layout manager; shown only where there is one to open.
+    QPushButton* layoutManagerButton() const { return m_manage; }
     QComboBox* monitorBox(std::size_t row) const { return m_monitorBoxes.at(row); }
     QLabel* monitorLabel(std::size_t row) const { return m_monitorLabels.at(row); }
     QLabel* statusLine() const { return m_status; }
@@ -83,6 +83,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_import = nullptr;
     QPushButton* m_export = nullptr;
+    QPushButton* m_manage = nullptr;
     QGridLayout* m_monitorGrid = nullptr;
     std::vector<QComboBox*> m_monitorBoxes;
     std::vector<QLabel*> m_monitorLabels;

@@ -2,6 +2,7 @@
 // onboarding windows are windows of their own.
 #include "ui/windows/ApplicationWindows.h"
 
+#include "ui/layouts/LayoutManagerWindow.h"
 #include "ui/preferences/LayoutsSection.h"
 #include "ui/preferences/PreferencesViewController.h"
 #include "ui/windows/AboutViewController.h"
@@ -47,6 +48,18 @@ std::unique_ptr<AppWindow> ApplicationWindows::instantiate(std::string_view iden
             if (auto* layouts = window->findChild<LayoutsSection*>())
                 layouts->layoutList()->setFocus();
         return window;
+    }
+    if (identifier == kLayoutManager) {
+        if (!m_context.layouts)
+            return nullptr;
+        LayoutManagerWindow::EditLayout edit;
+        if (m_context.editLayout)
+            edit = [open = m_context.editLayout](const std::string& layout,
+                                                 const MonitorIdentity& monitor) {
+                open(layout, monitor);
+            };
+        return std::make_unique<CustomWindowController>(
+            new LayoutManagerWindow(m_context, *m_context.layouts, std::move(edit)));
     }
     if (identifier == kAbout)
         return std::make_unique<CustomWindowController>(

@@ -12,6 +12,8 @@ public:
     // The preferences, opened at their layouts.
     static constexpr std::string_view kPreferencesAtLayouts = "PreferenceWindowController.Layouts";
     static constexpr std::string_view kAbout = "AboutWindowController";
+    // The layout manager: the monitors, their layouts and the layouts' library.
+    static constexpr std::string_view kLayoutManager = "LayoutManagerWindow";
 
     explicit ApplicationWindows(UiContext context);
 

@@ -102,6 +102,8 @@ TEST(CommandLine, LayoutOptionsTakeTheirValueAndFilesBecomeAbsolute) {
     EXPECT_EQ(layout.action, A::assignLayout);
     EXPECT_EQ(layout.target, "Columns 3");
     EXPECT_EQ(CommandLine::parse({"--layouts"}).action, A::listLayouts);
+    EXPECT_EQ(CommandLine::parse({"--edit-layouts"}).action, A::editLayouts);
+    EXPECT_EQ(CommandLine::parse({"--edit-layouts", "now"}).action, A::refuse);
 
     const CommandLineRequest imported = CommandLine::parse({"--import-layouts", "in/../a.json"});
     EXPECT_EQ(imported.action, A::importLayouts);

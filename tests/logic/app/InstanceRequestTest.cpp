@@ -20,7 +20,8 @@ TEST(InstanceRequest, EveryRequestReadsBackAsItself) {
                                      {K::assignLayout, "Drei Spalten · groß"},
                                      {K::importLayouts, "/home/me/custom layouts.json"},
                                      {K::exportLayouts, "/tmp/out.json", "fancyzones"},
-                                     {K::editLayout, "Drei Spalten · groß", {}, "DP-2"}});
+                                     {K::editLayout, "Drei Spalten · groß", {}, "DP-2"},
+                                     {K::editLayouts, {}}});
     for (const InstanceRequest& request : requests)
         EXPECT_EQ(InstanceRequest::parse(request.line()), request) << request.line();
 }
@@ -38,7 +39,7 @@ TEST(InstanceRequest, AnythingOutsideTheClosedSetIsRefused) {
           "export-layouts paneforge relative.json", "export-layouts paneforge ",
           // The monitor's connector, then the layout's name.
           "edit-layout", "edit-layout DP-2", "edit-layout DP-2 ", "edit-layout  Columns",
-          "edit-layout DP-2 a\tb"})
+          "edit-layout DP-2 a\tb", "edit-layouts now", "edit-layouts "})
         EXPECT_FALSE(InstanceRequest::parse(line)) << '"' << line << '"';
 }
 

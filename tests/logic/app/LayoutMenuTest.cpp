@@ -37,20 +37,34 @@ public:
 
 class NoWindow : public AppWindow {
 public:
-    void present() override {}
+    NoWindow() = default;
+    explicit NoWindow(int& presented)
+        : m_presented(&presented) {}
+    void present() override {
+        if (m_presented)
+            ++*m_presented;
+    }
+
+private:
+    int* m_presented = nullptr;
 };
 
 class RecordingStoryboard : public WindowStoryboard, public OnboardingWindows {
 public:
     std::unique_ptr<AppWindow> instantiate(std::string_view identifier) override {
         opened.emplace_back(identifier);
-        return std::make_unique<NoWindow>();
+        if (identifier == missing)
+            return nullptr;
+        return std::make_unique<NoWindow>(presented);
     }
     std::unique_ptr<AppWindow> makeAuthorizationGuide() override {
         return std::make_unique<NoWindow>();
     }
     std::unique_ptr<AppWindow> makeIntroduction() override { return std::make_unique<NoWindow>(); }
     std::vector<std::string> opened;
+    // A window this storyboard has none of.
+    std::string missing;
+    int presented = 0;
 };
 
 class IgnoringBinder : public ShortcutBinder {
@@ -185,11 +199,22 @@ TEST_F(LayoutMenu, WhenNoMonitorCanBeToldTheSubmenuIsEmptyAndDisabled) {
     EXPECT_NE(traceLines.str().find("no active window"), std::string::npos) << traceLines.str();
 }
 
-TEST_F(LayoutMenu, EditLayoutsOpensThePreferencesAtTheirLayouts) {
+TEST_F(LayoutMenu, EditLayoutsRaisesTheOneLayoutManager) {
+    controller.itemChosen(MenuItem::editLayouts);
+    controller.itemChosen(MenuItem::editLayouts);
+    controller.openLayouts();
+    EXPECT_EQ(storyboard.opened, (std::vector<std::string>{"LayoutManagerWindow"}));
+    EXPECT_EQ(storyboard.presented, 3);
+}
+
+TEST_F(LayoutMenu, WithoutALayoutManagerEditLayoutsOpensThePreferencesAtTheirLayouts) {
+    storyboard.missing = "LayoutManagerWindow";
     controller.itemChosen(MenuItem::editLayouts);
     controller.itemChosen(MenuItem::preferences);
-    EXPECT_EQ(storyboard.opened, (std::vector<std::string>{"PreferenceWindowController.Layouts",
-                                                           "PreferenceWindowController"}));
+    EXPECT_EQ(storyboard.opened,
+              (std::vector<std::string>{"LayoutManagerWindow", "PreferenceWindowController.Layouts",
+                                        "PreferenceWindowController"}));
+    EXPECT_NE(traceLines.str().find("no layout manager"), std::string::npos);
 }
 
 // The window is on zone 3 of the right monitor; the monitor goes, the desktop moves the window
