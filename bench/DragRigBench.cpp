@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -31,8 +32,17 @@ constexpr RootRect kLeftHalf{0, 0, 960, 1080};
 constexpr RootRect kMonitor{0, 0, 1920, 1080};
 constexpr RootRect kFirstColumn{0, 0, 640, 1080};
 
+// openbox, or the window manager PANEFORGE_RIG_WINDOW_MANAGER names (xfwm4, icewm, ...); the
+// counters keep openbox's name whichever it is.
+RigOptions rigOptions() {
+    RigOptions options = RigOptions::withLayout("single");
+    if (const char* manager = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER"))
+        options.windowManager = manager;
+    return options;
+}
+
 struct Desk {
-    RigDesktop rig{RigOptions::withLayout("single")};
+    RigDesktop rig{rigOptions()};
     std::unique_ptr<QApplication> application;
     xcb_window_t logo = 0;
     pid_t windowManager = 0;

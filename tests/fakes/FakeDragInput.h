@@ -10,7 +10,10 @@
 
 class FakePointer : public PointerLocator {
 public:
-    Point pointerLocation() const override { return location; }
+    Point pointerLocation() const override {
+        ++locationReads;
+        return location;
+    }
     bool isLeftButtonDown() const override { return leftButtonDown; }
     std::optional<DragModifiers> dragModifiers() const override {
         ++modifierReads;
@@ -21,6 +24,11 @@ public:
     // None: the desktop does not tell.
     std::optional<DragModifiers> modifiers;
     mutable int modifierReads = 0;
+    bool readsByRoundTrip() const override { return roundTrip; }
+    // Whether the pointer stands for one read from a display server: a drag then derives it
+    // from the frame where it can.
+    bool roundTrip = false;
+    mutable int locationReads = 0;
 };
 
 class FakeMouseUpMonitor : public MouseUpMonitor {

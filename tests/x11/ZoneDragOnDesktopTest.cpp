@@ -241,6 +241,26 @@ TEST_F(ZoneDragOnDesktop, CtrlSpansTheFirstAndSecondColumns) {
     expectWithinAPixel(rig->outerFrame(window), wanted);
 }
 
+// Shift goes down and comes up while the pointer moves inside the middle column, far from every
+// edge: the zones show and hide with it.
+TEST_F(ZoneDragOnDesktop, ShiftPressedAndLetGoMidDragShowsAndHidesTheZones) {
+    ASSERT_TRUE(startDrag());
+    const int y = monitor.y + monitor.height / 2;
+    moveTo(monitor.x + monitor.width / 2 - 60, y);
+    keys("keydown", {"shift"});
+    moveTo(monitor.x + monitor.width / 2, y);
+    EXPECT_TRUE(rig->waitUntil([&] { return preview() == monitor; }))
+        << "preview: " << preview().value_or(RootRect{});
+    keys("keyup", {"shift"});
+    moveTo(monitor.x + monitor.width / 2 + 60, y);
+    EXPECT_TRUE(rig->waitUntil([&] { return !preview().has_value(); })) << "the zones stayed";
+    const auto during = rig->outerFrame(window);
+    releaseButton();
+    rig->waitUntil([] { return false; }, 500ms);
+    EXPECT_EQ(rig->outerFrame(window)->width, during.value_or(RootRect{}).width)
+        << "the window was put on a zone";
+}
+
 TEST_F(ZoneDragOnDesktop, APlainDragSnapsNothingEvenAtTheEdge) {
     if (const EdgeTiling* tiling = edgeTilingOfManagerUnderTest())
         GTEST_SKIP() << windowManagerUnderTest() << " tiles a window dragged to the edge itself ("

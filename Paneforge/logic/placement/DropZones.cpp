@@ -55,4 +55,11 @@ WindowTargetPosition targetAt(Point percent) {
     return WindowTargetPosition::unknown;
 }
 
+bool hasEdgeNear(Point percent, Point reach) {
+    for (const DropZone& row : kZones)
+        if (row.zone.hasEdgeNear(percent, reach))
+            return true;
+    return false;
+}
+
 } // namespace DropZones

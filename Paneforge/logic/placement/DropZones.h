@@ -15,4 +15,8 @@ std::optional<Rect> zone(WindowTargetPosition target);
 // The first zone containing the point (half-open), or unknown.
 WindowTargetPosition targetAt(Point percent);
 
+// Whether a zone's edge runs within `reach` (in percent) of the point: nearby points may then
+// get another target.
+bool hasEdgeNear(Point percent, Point reach);
+
 } // namespace DropZones

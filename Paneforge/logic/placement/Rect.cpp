@@ -5,7 +5,7 @@
 #include <charconv>
 
 namespace {
-std::string number(double value) {
+std::string shortestNumber(double value) {
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::string("?");
@@ -19,5 +19,6 @@ double Rect::intersectionArea(const Rect& other) const {
 }
 
 std::string Rect::description() const {
-    return "(" + number(x) + ", " + number(y) + ", " + number(width) + ", " + number(height) + ")";
+    return "(" + shortestNumber(x) + ", " + shortestNumber(y) + ", " + shortestNumber(width) +
+           ", " + shortestNumber(height) + ")";
 }

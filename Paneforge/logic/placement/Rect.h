@@ -26,6 +26,16 @@ struct Rect {
         return p.x >= x && p.x < maxX() && p.y >= y && p.y < maxY();
     }
     double intersectionArea(const Rect& other) const;
+    // Whether an edge runs through the box reaching `reach` either side of p: some of the box
+    // inside, some outside. Edges touching the box count, so a point on either side of the
+    // answer is never taken for one well inside.
+    bool hasEdgeNear(Point p, Point reach) const {
+        const bool apart = p.x + reach.x < x || p.x - reach.x > maxX() || p.y + reach.y < y ||
+                           p.y - reach.y > maxY();
+        const bool within = p.x - reach.x > x && p.x + reach.x < maxX() && p.y - reach.y > y &&
+                            p.y + reach.y < maxY();
+        return !apart && !within;
+    }
 
     bool operator==(const Rect&) const = default;
 

@@ -746,7 +746,7 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
     }
     if (dragStarts)
         beginZoneDrag();
-    const Point pointer = m_deps.pointer.pointerLocation();
+    const Point pointer = pointerDuringDrag(event.newFrame, event.oldFrame, dragStarts);
     if (aimAtZones(pointer, dragStarts ? ZoneAim::start : ZoneAim::follow)) {
         if (dragStarts)
             m_dragResized = false;
@@ -766,6 +766,61 @@ void WindowManager::onWindowFrameChanged(const WindowFrameChangedEvent& event) {
         updateOverlay();
     m_currentWindow = event.window;
     startMouseMonitor();
+}
+
+Point WindowManager::pointerDuringDrag(const Rect& frame, const Rect& dragStartFrame,
+                                       bool dragStarts) {
+    if (!m_deps.pointer.readsByRoundTrip())
+        return m_deps.pointer.pointerLocation();
+    if (dragStarts) {
+        m_dragPointer.start(dragStartFrame);
+        const double offset = windowSpaceOffset();
+        m_dragEdges.clear();
+        for (const ScreenPtr& screen : m_deps.windowSystem.screens())
+            for (Rect area : {screen->frame(), screen->visibleFrame()}) {
+                area.y += offset;
+                m_dragEdges.push_back(area);
+            }
+    }
+    const std::optional<Point> derived = m_dragPointer.at(frame);
+    const bool alongEdge = DragPointer::runsAlongEdge(frame, m_dragEdges);
+    if (derived && !alongEdge && !m_dragPointer.freshReadingPays() &&
+        !answerMayChangeNear(*derived, m_dragPointer.reach()))
+        return *derived;
+    const Point pointer = m_deps.pointer.pointerLocation();
+    m_dragPointer.read(pointer, frame, alongEdge);
+    return pointer;
+}
+
+bool WindowManager::answerMayChangeNear(Point p, Point reach) {
+    if (m_zoneDrag) {
+        if (m_zoneDrag->hasEdgeNear(p, reach))
+            return true;
+        // Well inside a zoned monitor, its zones alone decide.
+        if (m_zoneDrag->zonedMonitorAt(p))
+            return false;
+    }
+    // The pointer never leaves the monitors: a point outside them all is no pointer's.
+    bool onAMonitor = false;
+    for (const ScreenPtr& screen : m_deps.windowSystem.screens()) {
+        const Rect f = screen->frame();
+        if (f.hasEdgeNear(p, reach))
+            return true;
+        if (!f.containsHalfOpen(p))
+            continue;
+        onAMonitor = true;
+        if (DropZones::hasEdgeNear({(p.x - f.x) / f.width * 100, (p.y - f.y) / f.height * 100},
+                                   {reach.x / f.width * 100, reach.y / f.height * 100}))
+            return true;
+    }
+    return !onAMonitor;
+}
+
+void WindowManager::followModifiers(bool on) {
+    if (on == m_followingModifiers)
+        return;
+    m_followingModifiers = on;
+    m_deps.pointer.followModifiers(on);
 }
 
 WindowTargetPosition WindowManager::targetUnderPointer() {
@@ -827,6 +882,7 @@ void WindowManager::startMouseMonitor() {
         }
         applyDropTarget();
         m_zoneDrag.reset();
+        followModifiers(false);
     });
 }
 
@@ -883,6 +939,7 @@ bool WindowManager::restoreAtDrop() {
 
 void WindowManager::beginZoneDrag() {
     m_zoneDrag.reset();
+    followModifiers(false);
     m_dragScreens.clear();
     m_dragLayoutNames.clear();
     const LayoutLibrary* library = m_zoneLayouts ? m_zoneLayouts() : nullptr;
@@ -906,6 +963,7 @@ void WindowManager::beginZoneDrag() {
     }
     if (!anyZones)
         return;
+    followModifiers(true);
     m_zoneDrag.emplace(
         std::move(monitors),
         ZoneDrag::Options{m_deps.settings.boolForKey(SettingsKeys::showZonesOnEveryDrag),

@@ -2,6 +2,7 @@
 // snaps dragged windows. Talks to the desktop only through the platform interfaces it is given.
 #pragma once
 
+#include "logic/placement/DragPointer.h"
 #include "logic/placement/PlacementMemory.h"
 #include "logic/placement/Rect.h"
 #include "logic/placement/WindowAction.h"
@@ -162,6 +163,12 @@ private:
     void moveToNeighbourScreen(const WindowPtr& window, int step, PlacementDone done);
     bool restoreAtDrop();
     WindowTargetPosition targetAt(Point pointer);
+    // The pointer at this frame of the dragged window: derived from the frame where no answer
+    // changes near it, read otherwise.
+    Point pointerDuringDrag(const Rect& frame, const Rect& dragStartFrame, bool dragStarts);
+    // Whether a point within reach of this one may get another target, monitor or zone.
+    bool answerMayChangeNear(Point pointer, Point reach);
+    void followModifiers(bool on);
     // The monitors' layouts as the drag begins; no zone drag when every monitor is Classic.
     void beginZoneDrag();
     // Follows the pointer over the zoned monitors; false when it is over none (the targets
@@ -200,6 +207,11 @@ private:
     std::optional<ZoneDrag> m_zoneDrag;
     std::vector<ScreenPtr> m_dragScreens;
     std::vector<std::string> m_dragLayoutNames;
+    // Where the pointer is by the dragged window's frame, and the monitors' frames and visible
+    // frames in window space, along which a window manager may hold the window.
+    DragPointer m_dragPointer;
+    std::vector<Rect> m_dragEdges;
+    bool m_followingModifiers = false;
     // Whether the window being dragged was where Paneforge had put it when the drag began.
     bool m_dragFromPlacement = false;
     // Completions may arrive after the manager is gone (tests, shutdown); they check this.

@@ -17,6 +17,10 @@ public:
     virtual std::optional<Clock::time_point> nextDeadline() const = 0;
     // Handles everything that is ready, timers included; never blocks.
     virtual void dispatch() = 0;
+    // What is ready without reading the file descriptor: events already read while someone
+    // waited for a reply, and timers that are due. The loop calls it before it sleeps, where the
+    // descriptor has been read just before or is watched.
+    virtual void dispatchQueued() { dispatch(); }
     // True once the source is broken for good; nothing will be delivered any more.
     virtual bool hasError() const = 0;
 };

@@ -23,4 +23,10 @@ public:
     // The drag modifiers held now; none where the desktop does not tell (a drag then shows a
     // zoned monitor's zones as if Shift were held, and cannot span).
     virtual std::optional<DragModifiers> dragModifiers() const { return std::nullopt; }
+    // Whether each reading asks the display server and waits for its answer: a drag then reads
+    // the pointer only where the dragged window's frame cannot tell where it is.
+    virtual bool readsByRoundTrip() const { return false; }
+    // A drag over zones starts or ends. While it lasts, a locator may follow the modifiers by the
+    // server's events, so that dragModifiers() needs no round trip.
+    virtual void followModifiers(bool /*on*/) const {}
 };

@@ -80,6 +80,13 @@ bool ZoneDrag::follow(Point p, std::optional<DragModifiers> modifiers) {
     return changed;
 }
 
+bool ZoneDrag::hasEdgeNear(Point p, Point reach) const {
+    for (const MonitorZones& monitor : m_monitors)
+        if (monitor.frame.hasEdgeNear(p, reach))
+            return true;
+    return m_lookup.hasEdgeNear(p, reach);
+}
+
 bool ZoneDrag::isLit(std::size_t zone) const {
     if (m_spanning && !m_span.isEmpty()) {
         const std::vector<std::size_t>& zones = m_span.zones();

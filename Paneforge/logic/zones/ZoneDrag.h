@@ -49,6 +49,8 @@ public:
     // span). Returns whether what the preview shows changed: the monitor, whether the zones
     // show, the zone under the pointer, the lit set or Ctrl.
     bool follow(Point point, std::optional<DragModifiers> modifiers);
+    // Whether points within `reach` of the point may be on another monitor or zone.
+    bool hasEdgeNear(Point point, Point reach) const;
 
     // Whether the pointer is over a zoned monitor (as of the last follow).
     bool isOverZones() const { return m_monitor.has_value(); }

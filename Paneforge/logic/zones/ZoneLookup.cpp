@@ -51,6 +51,23 @@ std::optional<ZoneHit> ZoneLookup::zoneAt(Point p) const {
     return std::nullopt;
 }
 
+bool ZoneLookup::hasEdgeNear(Point p, Point reach) const {
+    for (const MonitorAreas& monitor : m_monitors) {
+        if (monitor.bounds.hasEdgeNear(p, reach))
+            return true;
+        int holding = 0;
+        for (const Area& area : monitor.zones) {
+            if (area.rect.hasEdgeNear(p, reach))
+                return true;
+            if (area.rect.containsHalfOpen(p))
+                ++holding;
+        }
+        if (holding > 1)
+            return true;
+    }
+    return false;
+}
+
 const Rect& ZoneLookup::area(ZoneHit hit) const {
     assert(hit.monitor < m_monitors.size() && hit.zone < m_monitors[hit.monitor].zones.size());
     return m_monitors[hit.monitor].zones[hit.zone].rect;

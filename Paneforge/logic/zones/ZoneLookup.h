@@ -22,6 +22,10 @@ public:
     // The zone containing the point (lower edges inside, upper edges outside). Where zones
     // overlap, the one whose centre is nearest; on a tie, the lower number.
     std::optional<ZoneHit> zoneAt(Point point) const;
+    // Whether points within `reach` of the point may get another answer: an edge of a zone or of
+    // a visible frame runs near, or overlapping zones both hold it (the nearest centre then
+    // decides, along a line that is no edge).
+    bool hasEdgeNear(Point point, Point reach) const;
     // The zone's area in window space, without the gap.
     const Rect& area(ZoneHit hit) const;
     std::size_t monitorCount() const { return m_monitors.size(); }

@@ -17,12 +17,24 @@ QtX11EventPump::QtX11EventPump(EventSource& connection, QObject* parent)
     // Replies read outside dispatch() leave their events in xcb's queue, where the socket
     // notifier cannot see them; drain before every sleep.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &QtX11EventPump::pump);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &QtX11EventPump::pumpQueued);
     QMetaObject::invokeMethod(this, &QtX11EventPump::pump, Qt::QueuedConnection);
 }
 
 void QtX11EventPump::pump() {
     m_connection.dispatch();
+    afterDispatch();
+}
+
+// The socket itself is watched by the notifier: reading it here again before every sleep would
+// cost a system call that finds nothing.
+void QtX11EventPump::pumpQueued() {
+    m_connection.dispatchQueued();
+    afterDispatch();
+}
+
+void QtX11EventPump::afterDispatch() {
     if (m_connection.hasError()) {
         m_notifier.setEnabled(false);
         m_timer.stop();

@@ -16,6 +16,8 @@ public:
 
 private:
     void pump();
+    void pumpQueued();
+    void afterDispatch();
     void rearmTimer();
 
     EventSource& m_connection;

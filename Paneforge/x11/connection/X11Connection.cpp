@@ -8,6 +8,7 @@
 #include <xcb/xinput.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -176,13 +177,23 @@ std::optional<X11Connection::Clock::time_point> X11Connection::nextDeadline() co
 void X11Connection::deliver(Channel channel, std::uint16_t type, const xcb_generic_event_t& event) {
     ++m_eventsDelivered;
     // Listeners may subscribe or unsubscribe (even themselves) while they run: take the ids
-    // first and look each one up again before calling it.
-    std::vector<std::uint64_t> ids;
+    // first and look each one up again before calling it. An event type has a few listeners:
+    // their ids fit on the stack, so a busy drag allocates nothing per event here.
+    constexpr std::size_t kIdsOnStack = 16;
+    std::array<std::uint64_t, kIdsOnStack> idsOnStack;
+    std::vector<std::uint64_t> moreIds;
+    std::size_t count = 0;
     for (const auto& [id, entry] : m_entries) {
-        if (entry.channel == channel && (channel == Channel::Randr || entry.type == type))
-            ids.push_back(id);
+        if (entry.channel != channel || (channel != Channel::Randr && entry.type != type))
+            continue;
+        if (count < kIdsOnStack)
+            idsOnStack[count] = id;
+        else
+            moreIds.push_back(id);
+        ++count;
     }
-    for (std::uint64_t id : ids) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t id = i < kIdsOnStack ? idsOnStack[i] : moreIds[i - kIdsOnStack];
         auto it = m_entries.find(id);
         if (it == m_entries.end())
             continue;
@@ -224,40 +235,25 @@ void X11Connection::reportLost() {
 }
 
 void X11Connection::dispatch() {
+    dispatchFrom(true);
+}
+
+void X11Connection::dispatchQueued() {
+    dispatchFrom(false);
+}
+
+void X11Connection::dispatchFrom(bool readSocket) {
     // Bounded, so a flood of events cannot starve the timers; the next call takes the rest.
     for (int round = 0; round < 64; ++round) {
         xcb_flush(m_connection);
-        bool delivered = false;
-        while (XcbEventPtr event = pollXcbEvent(m_connection)) {
-            delivered = true;
-            const std::uint8_t type = event->response_type & 0x7f;
-            switch (type) {
-            case 0: {
-                const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event.get());
-                // Windows vanish all the time; an error is a normal result, traced only.
-                if (m_trace.enabled()) {
-                    m_trace.write("X11Connection: X error " + std::to_string(error->error_code) +
-                                  " (request " + std::to_string(error->major_code) + "." +
-                                  std::to_string(error->minor_code) + ", resource " +
-                                  std::to_string(error->resource_id) + ")");
-                }
-                deliver(Channel::Core, 0, *event);
-                break;
-            }
-            case XCB_GE_GENERIC: {
-                const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event.get());
-                if (generic->extension == m_xinputOpcode)
-                    deliver(Channel::XInput, generic->event_type, *event);
-                break;
-            }
-            default:
-                if (type >= m_randrFirstEvent && type < m_randrFirstEvent + XCB_RANDR_NOTIFY + 1)
-                    deliver(Channel::Randr, 0, *event);
-                else
-                    deliver(Channel::Core, type, *event);
-                break;
-            }
-        }
+        // One read of the socket per call: what it leaves there keeps the descriptor readable,
+        // and a read that finds nothing costs a system call per pass. Later passes take what the
+        // listeners' own round trips queued.
+        XcbEventPtr event = readSocket && round == 0 ? pollXcbEvent(m_connection)
+                                                     : pollQueuedXcbEvent(m_connection);
+        const bool delivered = event != nullptr;
+        for (; event; event = pollQueuedXcbEvent(m_connection))
+            dispatchEvent(*event);
         if (hasError()) {
             reportLost();
             return;
@@ -270,4 +266,34 @@ void X11Connection::dispatch() {
             break;
     }
     xcb_flush(m_connection);
+}
+
+void X11Connection::dispatchEvent(const xcb_generic_event_t& event) {
+    const std::uint8_t type = event.response_type & 0x7f;
+    switch (type) {
+    case 0: {
+        const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
+        // Windows vanish all the time; an error is a normal result, traced only.
+        if (m_trace.enabled()) {
+            m_trace.write("X11Connection: X error " + std::to_string(error.error_code) +
+                          " (request " + std::to_string(error.major_code) + "." +
+                          std::to_string(error.minor_code) + ", resource " +
+                          std::to_string(error.resource_id) + ")");
+        }
+        deliver(Channel::Core, 0, event);
+        break;
+    }
+    case XCB_GE_GENERIC: {
+        const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+        if (generic.extension == m_xinputOpcode)
+            deliver(Channel::XInput, generic.event_type, event);
+        break;
+    }
+    default:
+        if (type >= m_randrFirstEvent && type < m_randrFirstEvent + XCB_RANDR_NOTIFY + 1)
+            deliver(Channel::Randr, 0, event);
+        else
+            deliver(Channel::Core, type, event);
+        break;
+    }
 }

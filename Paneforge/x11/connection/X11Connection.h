@@ -84,6 +84,7 @@ public:
     // reply) to its listeners, and runs the timers that are due. Listeners may make requests
     // and wait for replies; the events that brings are drained in the same call.
     void dispatch() override;
+    void dispatchQueued() override;
     // Sends buffered requests without waiting.
     void flush();
     // How many events have been handed to listeners so far: a reading taken while handling one
@@ -105,6 +106,8 @@ private:
     Subscription add(Entry entry);
     void remove(std::uint64_t id);
     void deliver(Channel channel, std::uint16_t type, const xcb_generic_event_t& event);
+    void dispatchEvent(const xcb_generic_event_t& event);
+    void dispatchFrom(bool readSocket);
     void runDueTimers();
     void reportLost();
 

@@ -21,6 +21,12 @@ inline XcbEventPtr pollXcbEvent(xcb_connection_t* connection) {
     return XcbEventPtr(xcb_poll_for_event(connection));
 }
 
+// The next event xcb has already read (waiting for a reply reads the events before it); null when
+// none is queued. Reads nothing from the socket.
+inline XcbEventPtr pollQueuedXcbEvent(xcb_connection_t* connection) {
+    return XcbEventPtr(xcb_poll_for_queued_event(connection));
+}
+
 // The error of a checked request without a reply (one round trip), or null on success.
 inline XcbErrorPtr checkXcbRequest(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
     return XcbErrorPtr(xcb_request_check(connection, cookie));

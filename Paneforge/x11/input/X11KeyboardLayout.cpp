@@ -55,8 +55,12 @@ Expected<std::unique_ptr<X11KeyboardLayout>> X11KeyboardLayout::create(X11Connec
     layout->m_xkbSubscription =
         connection.listen(firstEvent, [raw](const xcb_generic_event_t& event) {
             const auto& any = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
+            // State events about the modifiers alone (a drag over zones follows them) leave the
+            // keymap and its group as they are.
+            const bool groupChanged = any.xkbType == XCB_XKB_STATE_NOTIFY &&
+                                      (any.changed & XCB_XKB_STATE_PART_GROUP_STATE) != 0;
             if (any.xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || any.xkbType == XCB_XKB_MAP_NOTIFY ||
-                any.xkbType == XCB_XKB_STATE_NOTIFY)
+                groupChanged)
                 raw->m_stale = true;
         });
     connection.flush();
