@@ -109,6 +109,13 @@ protected:
         rig->run({"xdotool", "mousemove", std::to_string(global.x()), std::to_string(global.y()),
                   "click", "1"});
     }
+    // Pressed, moved a little and let go inside one zone: selects it (a click would split it).
+    void selectByDragAt(QPoint global) {
+        rig->run({"xdotool", "mousemove", std::to_string(global.x()), std::to_string(global.y()),
+                  "mousedown", "1", "mousemove", std::to_string(global.x() + 40),
+                  std::to_string(global.y()), "sleep", "0.03", "mousemove",
+                  std::to_string(global.x() + 60), std::to_string(global.y()), "mouseup", "1"});
+    }
     void clickOn(const char* buttonName) {
         auto* button = editor->findChild<QPushButton*>(QString::fromLatin1(buttonName));
         ASSERT_NE(button, nullptr) << buttonName;
@@ -199,11 +206,11 @@ TEST_F(ZoneEditorWindowTest, SplittersAreDrawnOnlyWhereNeighbouringZonesMeet) {
     EXPECT_EQ(editor->canvas().zoneRect(0).size(), QSize(960, kRight.height - kPanelHeight));
 }
 
-TEST_F(ZoneEditorWindowTest, AClickSelectsAZoneAndThePanelShowsItInPercentAndPixels) {
+TEST_F(ZoneEditorWindowTest, ADragInsideAZoneSelectsItAndThePanelShowsItInPercentAndPixels) {
     openOnRight();
     EXPECT_EQ(measures("measuresTitle"),
               QStringLiteral("Click a zone to see its position and size."));
-    clickAt(QPoint(kRight.x + 640 + 320, 800));
+    selectByDragAt(QPoint(kRight.x + 640 + 200, 800));
     ASSERT_TRUE(
         pumpUntil([&] { return editor->canvas().selected() == std::optional<std::size_t>(1); }));
     EXPECT_EQ(measures("measuresTitle"), QStringLiteral("Zone 2"));
@@ -214,30 +221,39 @@ TEST_F(ZoneEditorWindowTest, AClickSelectsAZoneAndThePanelShowsItInPercentAndPix
 }
 
 // Every text of the toolbar and the panel comes from the language's own table: a missing key
-// would show the key itself, or the English text.
+// would show the key itself, or the English text. Shown mid-edit: zone 2 just split by a click,
+// the new splitter pressed and so focused.
 TEST_F(ZoneEditorWindowTest, TheToolbarAndThePanelSpeakEachLanguage) {
     for (const std::string language : {"en", "zh_CN", "de"}) {
         parts = std::make_unique<StandaloneUiContext>(*live, language);
         openOnRight();
-        clickAt(QPoint(kRight.x + 640 + 320, 800));
+        // 900 px: clear of the 1/24 lines' pull, so the line stays where the click was.
+        clickAt(QPoint(kRight.x + 900, 800));
+        ASSERT_TRUE(pumpUntil([&] { return editor->canvas().zones().size() == 4; }));
+        clickAt(QPoint(kRight.x + 900, 500));
         ASSERT_TRUE(pumpUntil(
-            [&] { return editor->canvas().selected() == std::optional<std::size_t>(1); }));
+            [&] { return editor->session().focus().kind == EditorFocus::Kind::splitter; }));
         const QString title = measures("measuresTitle");
-        for (const QString& shown :
-             {title, measures("measuresPercent"), measures("measuresPixels"), buttonText("save")}) {
+        for (const QString& shown : {title, measures("measuresPercent"), measures("measuresPixels"),
+                                     buttonText("save"), buttonText("merge")}) {
             EXPECT_FALSE(shown.contains(QStringLiteral("ZoneEditor."))) << language;
             EXPECT_FALSE(shown.isEmpty()) << language;
         }
         if (language != "en") {
             EXPECT_NE(measures("measuresPercent"),
-                      QStringLiteral("Position 33.3 %, 0.0 % · Size 33.3 % × 100.0 %"))
+                      QStringLiteral("Position 33.3 %, 0.0 % · Size 16.7 % × 100.0 %"))
                 << language;
             EXPECT_NE(buttonText("save"), QStringLiteral("Save")) << language;
+            EXPECT_NE(buttonText("merge"), QStringLiteral("Merge")) << language;
         }
         EXPECT_TRUE(title.contains(QLatin1Char('2'))) << language << ": " << title.toStdString();
-        // Painted before the picture is taken.
-        pumpUntil([&] { return shownPixel(kRight.x + 640, 700).near({255, 255, 255}, 8); });
+        // Painted before the picture is taken: the focused splitter is drawn orange.
+        pumpUntil([&] {
+            const Rgb focused = shownPixel(kRight.x + 900, 300);
+            return focused.red > 200 && focused.blue < 80;
+        });
         saveScreenshot(*rig, "zone-editor-" + language + "-" + windowManager());
+        editor->setConfirmDiscard([](const QString&) { return true; });
         editor->close();
         ASSERT_TRUE(pumpUntil([&] { return editor.isNull(); }));
     }
