@@ -569,9 +569,14 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
                 for i in range(3)]
         self.check([[int(v) for v in z] for z in zones] == want, "the zones: %s, not %s" % (zones, want))
         earlier = len(self.trace())
+        # A drag inside zone 3 selects it (a click would split it).
         self.pointer_to(ox + round(w * 5 / 6), oy + h // 2)
         self.pause()
         self.rig.eval("rig.button(true)")
+        self.pointer_to(ox + round(w * 5 / 6) + 20, oy + h // 2)
+        self.pause()
+        self.pointer_to(ox + round(w * 5 / 6) + 30, oy + h // 2)
+        self.pause()
         self.rig.eval("rig.button(false)")
         try:
             wait_for(lambda: "zone editor: zone 3 selected" in self.trace()[earlier:], 10, "zone 3 selected")

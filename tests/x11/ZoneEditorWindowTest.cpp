@@ -289,6 +289,59 @@ TEST_F(ZoneEditorWindowTest, EscAndCancelCloseWithoutSaving) {
     }
 }
 
+// With changes, Esc asks first: No keeps the editor and the changes, Yes drops them unsaved; Undo
+// back to the start asks nothing.
+TEST_F(ZoneEditorWindowTest, EscAsksBeforeDroppingChangesAndOnlyThen) {
+    openOnRight();
+    std::vector<QString> asked;
+    bool answer = false;
+    editor->setConfirmDiscard([&](const QString& question) {
+        asked.push_back(question);
+        return answer;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return inputFocus() == editor->winId(); }));
+    clickAt(QPoint(kRight.x + 300, 800));
+    ASSERT_TRUE(pumpUntil([&] { return editor->canvas().zones().size() == 4; }));
+    EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("undo"))->isEnabled());
+
+    rig->run({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(pumpUntil([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked[0], QStringLiteral("Discard the changes to this layout?"));
+    pump();
+    ASSERT_FALSE(editor.isNull()) << "No closed the editor";
+    EXPECT_EQ(editor->canvas().zones().size(), 4u);
+
+    // Undone to the start: nothing to lose, nothing asked.
+    clickOn("undo");
+    ASSERT_TRUE(pumpUntil([&] { return editor->canvas().zones().size() == 3; }));
+    EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("undo"))->isEnabled());
+    EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("redo"))->isEnabled());
+    clickOn("redo");
+    ASSERT_TRUE(pumpUntil([&] { return editor->canvas().zones().size() == 4; }));
+
+    answer = true;
+    rig->run({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(pumpUntil([&] { return editor.isNull(); }));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(saved.empty());
+}
+
+// A refused edit changes nothing and says why in the toolbar, in the editor's language.
+TEST_F(ZoneEditorWindowTest, ARefusedEditSaysWhyInTheStatusLine) {
+    openOnRight();
+    auto* status = editor->findChild<QLabel*>(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().isEmpty());
+    // One zone selected is too few to merge.
+    selectByDragAt(QPoint(kRight.x + 100, 800));
+    ASSERT_TRUE(pumpUntil([&] { return editor->canvas().selected().has_value(); }));
+    clickOn("merge");
+    ASSERT_TRUE(pumpUntil([&] { return !status->text().isEmpty(); }));
+    EXPECT_EQ(status->text(), QStringLiteral("Select at least two zones to merge."));
+    EXPECT_EQ(editor->canvas().zones().size(), 3u);
+    EXPECT_FALSE(editor->session().hasChanges());
+}
+
 TEST_F(ZoneEditorWindowTest, APressOnTheEditorTakesTheKeyboardBackFromAnotherWindow) {
     const xcb_window_t logo = rig->spawnLogo("300x200+200+200");
     openOnRight();

@@ -121,6 +121,11 @@ Point ZoneCanvas::toFraction(QPointF widgetPoint) const {
             (widgetPoint.y() - m_visibleArea.y * height()) / h};
 }
 
+QPointF ZoneCanvas::toWidgetPoint(Point fraction) const {
+    return {(m_visibleArea.x + fraction.x * m_visibleArea.width) * width(),
+            (m_visibleArea.y + fraction.y * m_visibleArea.height) * height()};
+}
+
 QRectF ZoneCanvas::numberRect(std::size_t index) const {
     if (index >= m_zones.size())
         return {};

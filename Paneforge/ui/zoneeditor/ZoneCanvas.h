@@ -47,6 +47,7 @@ public:
     QRectF numberRect(std::size_t index) const;
     // A widget point in fractions of the visible frame.
     Point toFraction(QPointF widgetPoint) const;
+    QPointF toWidgetPoint(Point fraction) const;
     // One child per zone, covering it, named for screen readers (they see the canvas's
     // children through Qt's accessibility of widgets); the pointer goes through them.
     QWidget* accessibleZone(std::size_t index) const;

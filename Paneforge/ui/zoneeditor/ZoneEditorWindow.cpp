@@ -275,8 +275,7 @@ void ZoneEditorWindow::pointerPressed(Point at, Qt::KeyboardModifiers) {
     m_gesture.startArea = m_session->zones()[*zone].area;
     m_selection.clear();
     m_session->focusZone(*zone);
-    const QPoint widgetPoint = m_canvas->mapFromGlobal(QCursor::pos());
-    if (m_canvas->numberRect(*zone).contains(widgetPoint)) {
+    if (m_canvas->numberRect(*zone).contains(m_canvas->toWidgetPoint(at))) {
         m_gesture.kind = Gesture::Kind::number;
     } else if (m_session->kind() == LayoutKind::canvas) {
         const ZoneEdges edges = edgesNear(*zone, at);
