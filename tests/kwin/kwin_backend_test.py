@@ -906,6 +906,37 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
         self.assertAlmostEqual(columns[0], 0.302, delta=0.005)
         self.assertAlmostEqual(columns[1], 0.698, delta=0.005)
 
+        # Assigned to the second output, the layout takes a window dragged with Shift into each
+        # of its zones, exactly.
+        caption = "pf-wl-edited"
+        process = native(self.session, caption)
+        try:
+            self.session.activate(caption)
+            start = (ox + 100, oy + 100, 300, 200)
+            self.session.set_frame(caption, start)
+            wait_for(lambda: self.session.frame(caption) == start, what="the window on the second output")
+            assigned = self.paneforge("--layout", "Whole")
+            self.assertIn("\t%s\tWhole" % self.connector(), assigned.stdout, assigned.stdout + assigned.stderr)
+            edges = [0, columns[0], 1]
+            for index in range(2):
+                left, right = round(w * edges[index]), round(w * edges[index + 1])
+                zone = (x + left, y, right - left, h)
+                frame = self.session.frame(caption)
+                grab = (frame[0] + frame[2] // 2, frame[1] + 10)
+                self.session.fake_input("key", EVDEV["shift"], "down", "move", *grab, "sleep", 50,
+                                        "down", "sleep", 50, "move", grab[0] + 30, grab[1] + 20,
+                                        "sleep", 50, "move", x + (left + right) // 2, y + h // 2,
+                                        "sleep", 300)
+                self.session.fake_input("up", "key", EVDEV["shift"], "up")
+                wait_for(lambda: close_to(self.session.frame(caption), zone),
+                         what="zone %d after the drop (the window at %r)"
+                         % (index + 1, self.session.frame(caption)))
+        finally:
+            self.session.fake_input("up", "key", EVDEV["shift"], "up")
+            self.paneforge("--layout", "Classic")
+            process.kill()
+            process.wait()
+
     def test_the_editor_covers_the_second_output_and_draws_the_zones_in_its_work_area(self):
         output, work, m = self.open_editor()
         self.assertEqual(output[2:], (960, 540), "the second output at scale 2")
