@@ -688,6 +688,47 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
         columns = stored[0]["columns"] if stored else []
         self.check(len(columns) == 2 and abs(columns[0] - 0.302) <= 0.005
                    and abs(columns[1] - 0.698) <= 0.005, "two columns stored: %s" % stored)
+        if len(columns) != 2:
+            return
+        # Assigned to the second monitor, it takes a window dragged with Shift into each zone.
+        if not self.rig.eval('rig.window("xlogo")'):
+            self.rig.spawn("x11", "xlogo")
+            self.rig.wait_for_window("xlogo")
+        self.focus("xlogo")
+        self.rig.eval('rig.move("xlogo", %d, %d, 400, 300)' % (ox + 100, oy + 100))
+        wait_for(lambda: self.frame("xlogo") == [ox + 100, oy + 100, 400, 300], 10, "xlogo moved")
+        assigned = self.command("--layout", "Whole")
+        self.check(assigned.returncode == 0 and "\tWhole" in assigned.stdout,
+                   "--layout: %s" % (assigned.stdout + assigned.stderr))
+        edges = [0, columns[0], 1]
+        for index in range(2):
+            left, right = round(w * edges[index]), round(w * edges[index + 1])
+            zone = [x + left, y, right - left, h]
+            frame = self.frame("xlogo")
+            gx, gy = frame[0] + frame[2] // 2, frame[1] + 10
+            try:
+                self.rig.eval("rig.watchGrabs()")
+                self.pointer_to(gx, gy)
+                self.pointer_to(gx + 1, gy + 1)
+                self.pause()
+                self.rig.eval('rig.key("Shift_L", true)')
+                self.rig.eval("rig.button(true)")
+                self.pause()
+                self.pointer_to(gx - 10, gy + 10)
+                self.pause()
+                wait_for_the_shell_to_begin_a_move(self.rig)
+                cx = x + (left + right) // 2
+                for px in (gx + (cx - gx) // 3, gx + 2 * (cx - gx) // 3, cx):
+                    self.pointer_to(px, y + h // 2)
+                self.pause()
+            finally:
+                self.rig.eval("rig.button(false)")
+                self.rig.eval('rig.key("Shift_L", false)')
+            try:
+                wait_for(lambda: close_to(self.frame("xlogo"), zone), 30, "zone %d" % (index + 1))
+            except AssertionError:
+                self.check(False, "dropped on zone %d %s: %s" % (index + 1, zone, self.frame("xlogo")))
+        self.command("--layout", "Classic")
 
 
 def main():
