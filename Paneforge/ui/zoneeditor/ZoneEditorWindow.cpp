@@ -303,8 +303,12 @@ void ZoneEditorWindow::pointerMoved(Point at, Qt::KeyboardModifiers modifiers) {
         m_canvas->setSelection(m_selection);
         return;
     case Gesture::Kind::splitter: {
-        const bool vertical =
-            m_session->splitters()[m_gesture.index].orientation == SplitOrientation::vertical;
+        // Splitters are segments between crossings: one that lands on another's line may join it
+        // and be renumbered, so the index is checked on every move.
+        const std::vector<EditorSplitter> splitters = m_session->splitters();
+        if (m_gesture.index >= splitters.size())
+            return;
+        const bool vertical = splitters[m_gesture.index].orientation == SplitOrientation::vertical;
         m_session->moveSplitter(m_gesture.index, vertical ? at.x : at.y, snapping);
         break;
     }
