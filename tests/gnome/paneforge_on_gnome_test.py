@@ -20,7 +20,7 @@ import traceback
 from gnome_session import Rig, wait_for, wait_for_the_shell_to_begin_a_move
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
-from zone_fixtures import FANCYZONES_THREE_COLUMNS, close_to  # noqa: E402
+from zone_fixtures import FANCYZONES_THREE_COLUMNS, FANCYZONES_WHOLE, close_to  # noqa: E402
 from instance_socket import instance_request  # noqa: E402
 
 # The rig's work area is (0, 32, 1920, 1048); Paneforge's frames of it, edges rounded.
@@ -509,21 +509,25 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
 
     def cases(self):
         return [self.chooses_gnome_and_connects, self.editor_covers_the_second_monitor,
-                self.editor_saves_with_ctrl_s]
+                self.editor_saves_with_ctrl_s, self.editor_makes_two_columns_by_mouse]
 
-    def open_editor(self):
+    def open_editor(self, layout="Three columns"):
+        self.TITLE = "Edit Layout: " + layout
         if not getattr(self, "imported", False):
-            layouts = os.path.join(self.rig.dir, "custom-layouts.json")
-            with open(layouts, "w") as f:
-                json.dump(FANCYZONES_THREE_COLUMNS, f)
-            imported = self.command("--import-layouts", layouts)
-            self.check(imported.returncode == 0, "--import-layouts: %s" % (imported.stdout + imported.stderr))
+            for fixture, name in ((FANCYZONES_THREE_COLUMNS, "custom-layouts.json"),
+                                  (FANCYZONES_WHOLE, "whole-layout.json")):
+                layouts = os.path.join(self.rig.dir, name)
+                with open(layouts, "w") as f:
+                    json.dump(fixture, f)
+                imported = self.command("--import-layouts", layouts)
+                self.check(imported.returncode == 0,
+                           "--import-layouts: %s" % (imported.stdout + imported.stderr))
             self.imported = True
         monitors = [line.split("\t")[1] for line in self.command("--layouts").stdout.splitlines()
                     if line.startswith("monitor\t")]
         self.check(len(monitors) == 2, "two monitors: %s" % monitors)
         earlier = len(self.trace())
-        answer = instance_request(self.rig.env, "edit-layout %s Three columns" % monitors[1])
+        answer = instance_request(self.rig.env, "edit-layout %s %s" % (monitors[1], layout))
         self.check(answer == "ok\n", "edit-layout: %r" % answer)
         output = self.rig.eval("(() => { const r = global.display.get_monitor_geometry(1); "
                                "return [r.x, r.y, r.width, r.height]; })()")
@@ -569,9 +573,14 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
                 for i in range(3)]
         self.check([[int(v) for v in z] for z in zones] == want, "the zones: %s, not %s" % (zones, want))
         earlier = len(self.trace())
+        # A drag inside zone 3 selects it (a click would split it).
         self.pointer_to(ox + round(w * 5 / 6), oy + h // 2)
         self.pause()
         self.rig.eval("rig.button(true)")
+        self.pointer_to(ox + round(w * 5 / 6) + 20, oy + h // 2)
+        self.pause()
+        self.pointer_to(ox + round(w * 5 / 6) + 30, oy + h // 2)
+        self.pause()
         self.rig.eval("rig.button(false)")
         try:
             wait_for(lambda: "zone editor: zone 3 selected" in self.trace()[earlier:], 10, "zone 3 selected")
@@ -596,6 +605,130 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
         except AssertionError:
             self.check(False, "Ctrl+S closed the editor")
         self.check("was not saved" not in self.trace()[earlier:], "saved: %s" % self.trace()[earlier:])
+
+    def editor_zones_since(self, earlier, count):
+        """The editor's zones once its trace shows `count` of them, or None."""
+        def shown():
+            for line in reversed(self.trace()[earlier:].splitlines()):
+                m = ZONE_EDITOR_LINE.search(line)
+                if m:
+                    zones = re.findall(r" (\d+) \((\d+), (\d+), (\d+), (\d+)\)", m.group(11))
+                    return zones if len(zones) == count else None
+            return None
+        try:
+            return wait_for(shown, 10, "%d zones" % count)
+        except AssertionError:
+            lines = [line for line in self.trace()[earlier:].splitlines() if "zone editor" in line]
+            self.check(False, "%d zones never showed: %s" % (count, "\n".join(lines[-8:])))
+            return None
+
+    def editor_button(self, name):
+        for line in reversed(self.trace().splitlines()):
+            if "zone editor: controls" in line:
+                m = re.search(" %s \\((\\d+), (\\d+), (\\d+), (\\d+)\\)" % name, line)
+                if m:
+                    bx, by, bw, bh = (int(v) for v in m.groups())
+                    return bx + bw // 2, by + bh // 2
+        return None
+
+    def editor_makes_two_columns_by_mouse(self):
+        """Clicks split the whole zone at a third and two thirds, the first splitter is dragged
+        to 30.2 %, a drag across the right two selects them, Merge, Save: two columns stored."""
+        output, work, m = self.open_editor("Whole")
+        if m is None:
+            return
+        earlier = len(self.trace())
+        x, y, w, h = work
+        ox, oy = output[0], output[1]
+        row = y + h * 3 // 4
+
+        def click(px, py):
+            self.pointer_to(px, py)
+            self.pause()
+            self.rig.eval("rig.button(true)")
+            self.rig.eval("rig.button(false)")
+
+        def drag(fx, tx, py):
+            self.pointer_to(fx, py)
+            self.pause()
+            self.rig.eval("rig.button(true)")
+            for i in range(1, 5):
+                self.pointer_to(fx + (tx - fx) * i // 4, py)
+            self.pause()
+            self.rig.eval("rig.button(false)")
+
+        click(x + round(w / 3), row)
+        if self.editor_zones_since(earlier, 2) is None:
+            return
+        click(x + round(w * 2 / 3), row)
+        if self.editor_zones_since(earlier, 3) is None:
+            return
+        drag(x + round(w / 3), x + round(w * 0.302), row)
+        try:
+            wait_for(lambda: (self.editor_zones_since(earlier, 3) or [[0, 0, 0, 0]])[0][3]
+                     == str(round(w * 0.302)), 10, "the first splitter at 30.2 %")
+        except AssertionError:
+            self.check(False, "the splitter dragged to 30.2 %")
+            return
+        drag(x + round(w * 0.45), x + round(w * 0.85), row)
+        merge = self.editor_button("merge")
+        click(ox + merge[0], oy + merge[1])
+        if self.editor_zones_since(earlier, 2) is None:
+            return
+        save = self.editor_button("save")
+        click(ox + save[0], oy + save[1])
+        try:
+            wait_for(self.closed, 10, "the editor closed by Save")
+        except AssertionError:
+            self.check(False, "Save closed the editor")
+            return
+        path = os.path.join(self.rig.env["XDG_CONFIG_HOME"], "com.brightfen.Paneforge", "layouts.json")
+        with open(path) as f:
+            stored = [layout for layout in json.load(f)["layouts"] if layout["name"] == "Whole"]
+        columns = stored[0]["columns"] if stored else []
+        self.check(len(columns) == 2 and abs(columns[0] - 0.302) <= 0.005
+                   and abs(columns[1] - 0.698) <= 0.005, "two columns stored: %s" % stored)
+        if len(columns) != 2:
+            return
+        # Assigned to the second monitor, it takes a window dragged with Shift into each zone.
+        if not self.rig.eval('rig.window("xlogo")'):
+            self.rig.spawn("x11", "xlogo")
+            self.rig.wait_for_window("xlogo")
+        self.focus("xlogo")
+        self.rig.eval('rig.move("xlogo", %d, %d, 400, 300)' % (ox + 100, oy + 100))
+        wait_for(lambda: self.frame("xlogo") == [ox + 100, oy + 100, 400, 300], 10, "xlogo moved")
+        assigned = self.command("--layout", "Whole")
+        self.check(assigned.returncode == 0 and "\tWhole" in assigned.stdout,
+                   "--layout: %s" % (assigned.stdout + assigned.stderr))
+        edges = [0, columns[0], 1]
+        for index in range(2):
+            left, right = round(w * edges[index]), round(w * edges[index + 1])
+            zone = [x + left, y, right - left, h]
+            frame = self.frame("xlogo")
+            gx, gy = frame[0] + frame[2] // 2, frame[1] + 10
+            try:
+                self.rig.eval("rig.watchGrabs()")
+                self.pointer_to(gx, gy)
+                self.pointer_to(gx + 1, gy + 1)
+                self.pause()
+                self.rig.eval('rig.key("Shift_L", true)')
+                self.rig.eval("rig.button(true)")
+                self.pause()
+                self.pointer_to(gx - 10, gy + 10)
+                self.pause()
+                wait_for_the_shell_to_begin_a_move(self.rig)
+                cx = x + (left + right) // 2
+                for px in (gx + (cx - gx) // 3, gx + 2 * (cx - gx) // 3, cx):
+                    self.pointer_to(px, y + h // 2)
+                self.pause()
+            finally:
+                self.rig.eval("rig.button(false)")
+                self.rig.eval('rig.key("Shift_L", false)')
+            try:
+                wait_for(lambda: close_to(self.frame("xlogo"), zone), 30, "zone %d" % (index + 1))
+            except AssertionError:
+                self.check(False, "dropped on zone %d %s: %s" % (index + 1, zone, self.frame("xlogo")))
+        self.command("--layout", "Classic")
 
 
 def main():

@@ -32,7 +32,7 @@ import dbus
 from fake_input import FakeInput
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
-from zone_fixtures import FANCYZONES_THREE_COLUMNS, close_to  # noqa: E402
+from zone_fixtures import FANCYZONES_THREE_COLUMNS, FANCYZONES_WHOLE, close_to  # noqa: E402
 from instance_socket import instance_request  # noqa: E402
 
 ARGS = None
@@ -878,6 +878,11 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
             json.dump(FANCYZONES_THREE_COLUMNS, f)
         imported = cls.paneforge("--import-layouts", layouts)
         assert imported.returncode == 0, imported.stdout + imported.stderr
+        whole = os.path.join(cls.session.dir, "whole-layout.json")
+        with open(whole, "w") as f:
+            json.dump(FANCYZONES_WHOLE, f)
+        imported = cls.paneforge("--import-layouts", whole)
+        assert imported.returncode == 0, imported.stdout + imported.stderr
 
     @classmethod
     def tearDownClass(cls):
@@ -895,23 +900,23 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
         self.assertEqual(len(monitors), 2, monitors)
         return monitors[1]
 
-    def editor(self):
+    def editor(self, layout="Three columns"):
         for w in self.session.windows():
-            if w["caption"] == "Edit Layout: Three columns":
+            if w["caption"] == "Edit Layout: " + layout:
                 return w
         return None
 
-    def open_editor(self):
+    def open_editor(self, layout="Three columns"):
         earlier = len(self.session.paneforge_output())
-        answer = instance_request(self.session.env, "edit-layout %s Three columns" % self.connector())
+        answer = instance_request(self.session.env, "edit-layout %s %s" % (self.connector(), layout))
         self.assertEqual(answer, "ok\n")
         areas = self.session.work_areas()
         output = self.session.kwin(KWIN_COMPAT + """
             var list = screens(), s = list[1];
             var g = workspace.screens ? s.geometry : workspace.clientArea(KWin.ScreenArea, s, 1);
             return [g.x, g.y, g.width, g.height];""")
-        wait_for(lambda: self.editor() and tuple(self.editor()["frame"]) == tuple(output),
-                 what="the editor covering the second output %r (it is %r)" % (output, self.editor()))
+        wait_for(lambda: self.editor(layout) and tuple(self.editor(layout)["frame"]) == tuple(output),
+                 what="the editor covering the second output %r (it is %r)" % (output, self.editor(layout)))
         # The zones as the editor lays them out once it has its full-screen size.
         size = (0, 0, output[2], output[3])
 
@@ -923,8 +928,112 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
             return None
         m = wait_for(laid_out, what="the editor's zones at its full-screen size")
         # Its keys are the editor's from the start: KWin gives it the focus.
-        wait_for(lambda: self.editor()["active"], what="the editor active")
+        wait_for(lambda: self.editor(layout)["active"], what="the editor active")
         return tuple(output), areas[1], m
+
+    def zones_since(self, earlier, count):
+        """The editor's zones (window pixels) once its trace shows `count` of them."""
+        def shown():
+            for line in reversed(self.session.paneforge_output()[earlier:].splitlines()):
+                m = ZONE_EDITOR_LINE.search(line)
+                if m:
+                    zones = re.findall(r" (\d+) \((\d+), (\d+), (\d+), (\d+)\)", m.group(11))
+                    return zones if len(zones) == count else None
+            return None
+        try:
+            return wait_for(shown, what="%d zones in the editor" % count)
+        except AssertionError:
+            lines = [line for line in self.session.paneforge_output()[earlier:].splitlines()
+                     if "zone editor" in line]
+            raise AssertionError("%d zones never showed; the editor said:\n%s"
+                                 % (count, "\n".join(lines[-12:])))
+
+    def button(self, name):
+        """The centre of a toolbar button, in the window's pixels, from the trace."""
+        for line in reversed(self.session.paneforge_output().splitlines()):
+            if "zone editor: controls" in line:
+                m = re.search(" %s \\((\\d+), (\\d+), (\\d+), (\\d+)\\)" % name, line)
+                if m:
+                    bx, by, bw, bh = (int(v) for v in m.groups())
+                    return bx + bw // 2, by + bh // 2
+        return None
+
+    def test_the_mouse_splits_drags_merges_and_saves_two_columns(self):
+        output, work, _ = self.open_editor("Whole")
+        earlier = len(self.session.paneforge_output())
+        x, y, w, h = work
+        ox, oy = output[0], output[1]
+        row = y + h * 3 // 4
+
+        def click(px, py):
+            self.session.fake_input("move", px, py, "sleep", 50, "down", "up")
+
+        def drag(fx, tx, py):
+            steps = ["move", fx, py, "sleep", 50, "down"]
+            for i in range(1, 7):
+                steps += ["move", fx + (tx - fx) * i // 6, py, "sleep", 30]
+            self.session.fake_input(*steps, "up")
+
+        # Clicks at a third and, in the right part, at two thirds: three columns.
+        click(x + round(w / 3), row)
+        self.zones_since(earlier, 2)
+        click(x + round(w * 2 / 3), row)
+        zones = self.zones_since(earlier, 3)
+        # The first splitter to 30.2 %: clear of the 1/24 lines' pull.
+        first = int(zones[0][3])
+        drag(x + round(w / 3), x + round(w * 0.302), row)
+        wait_for(lambda: (self.zones_since(earlier, 3)[0][3] != str(first)),
+                 what="the first splitter moved")
+        # Across the right two zones, below their numbers (a press on a number drags it), then
+        # Merge and Save.
+        drag(x + round(w * 0.45), x + round(w * 0.85), row)
+        bx, by = self.button("merge")
+        click(ox + bx, oy + by)
+        zones = self.zones_since(earlier, 2)
+        bx, by = self.button("save")
+        click(ox + bx, oy + by)
+        wait_for(lambda: self.editor("Whole") is None, what="the editor closed by Save")
+        path = os.path.join(self.session.env["XDG_CONFIG_HOME"], "com.brightfen.Paneforge",
+                            "layouts.json")
+        with open(path) as f:
+            stored = [layout for layout in json.load(f)["layouts"] if layout["name"] == "Whole"]
+        self.assertEqual(len(stored), 1, stored)
+        columns = stored[0]["columns"]
+        self.assertEqual((stored[0]["rows"], stored[0]["cells"]), ([1.0], [[0, 1]]), stored)
+        self.assertEqual(len(columns), 2, stored)
+        self.assertAlmostEqual(columns[0], 0.302, delta=0.005)
+        self.assertAlmostEqual(columns[1], 0.698, delta=0.005)
+
+        # Assigned to the second output, the layout takes a window dragged with Shift into each
+        # of its zones, exactly.
+        caption = "pf-wl-edited"
+        process = native(self.session, caption)
+        try:
+            self.session.activate(caption)
+            start = (ox + 100, oy + 100, 300, 200)
+            self.session.set_frame(caption, start)
+            wait_for(lambda: self.session.frame(caption) == start, what="the window on the second output")
+            assigned = self.paneforge("--layout", "Whole")
+            self.assertIn("\t%s\tWhole" % self.connector(), assigned.stdout, assigned.stdout + assigned.stderr)
+            edges = [0, columns[0], 1]
+            for index in range(2):
+                left, right = round(w * edges[index]), round(w * edges[index + 1])
+                zone = (x + left, y, right - left, h)
+                frame = self.session.frame(caption)
+                grab = (frame[0] + frame[2] // 2, frame[1] + 10)
+                self.session.fake_input("key", EVDEV["shift"], "down", "move", *grab, "sleep", 50,
+                                        "down", "sleep", 50, "move", grab[0] + 30, grab[1] + 20,
+                                        "sleep", 50, "move", x + (left + right) // 2, y + h // 2,
+                                        "sleep", 300)
+                self.session.fake_input("up", "key", EVDEV["shift"], "up")
+                wait_for(lambda: close_to(self.session.frame(caption), zone),
+                         what="zone %d after the drop (the window at %r)"
+                         % (index + 1, self.session.frame(caption)))
+        finally:
+            self.session.fake_input("up", "key", EVDEV["shift"], "up")
+            self.paneforge("--layout", "Classic")
+            process.kill()
+            process.wait()
 
     def test_the_editor_covers_the_second_output_and_draws_the_zones_in_its_work_area(self):
         output, work, m = self.open_editor()
@@ -944,10 +1053,11 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
             self.assertEqual(int(zone[0]), index + 1)
             self.assertEqual(tuple(int(v) for v in zone[1:]), (x - ox + left, y - oy, right - left, h),
                              "zone %d" % (index + 1))
-        # A real click in zone 3 selects it.
+        # A real drag inside zone 3 selects it (a click would split it).
         earlier = len(self.session.paneforge_output())
-        self.session.fake_input("move", ox + (x - ox) + round(w * 5 / 6), oy + h // 2, "sleep", 50,
-                                "down", "up")
+        px, py = ox + (x - ox) + round(w * 5 / 6), oy + h // 2
+        self.session.fake_input("move", px, py, "sleep", 50, "down", "move", px + 20, py, "sleep", 50,
+                                "move", px + 30, py, "sleep", 50, "up")
         wait_for(lambda: "zone editor: zone 3 selected" in self.session.paneforge_output()[earlier:],
                  what="zone 3 selected")
         self.session.fake_input("key", 1, "down", "key", 1, "up")  # Esc

@@ -8,6 +8,13 @@ FANCYZONES_THREE_COLUMNS = {"custom-layouts": [{
              "columns-percentage": [3333, 3334, 3333], "cell-child-map": [[0, 1, 2]],
              "show-spacing": False, "spacing": 0, "sensitivity-radius": 20}}]}
 
+# One whole zone, for the zone editor to split.
+FANCYZONES_WHOLE = {"custom-layouts": [{
+    "uuid": "{5B1C93B0-6F8C-4C36-9D5A-3A4F1B2C7D11}", "name": "Whole", "type": "grid",
+    "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],
+             "columns-percentage": [10000], "cell-child-map": [[0]],
+             "show-spacing": False, "spacing": 0, "sensitivity-radius": 20}}]}
+
 
 def close_to(frame, want, slack=1):
     """Each edge within a pixel: a zone's edges are rounded from fractions of the work area."""

@@ -109,6 +109,13 @@ protected:
         rig->run({"xdotool", "mousemove", std::to_string(global.x()), std::to_string(global.y()),
                   "click", "1"});
     }
+    // Pressed, moved a little and let go inside one zone: selects it (a click would split it).
+    void selectByDragAt(QPoint global) {
+        rig->run({"xdotool", "mousemove", std::to_string(global.x()), std::to_string(global.y()),
+                  "mousedown", "1", "mousemove", std::to_string(global.x() + 40),
+                  std::to_string(global.y()), "sleep", "0.03", "mousemove",
+                  std::to_string(global.x() + 60), std::to_string(global.y()), "mouseup", "1"});
+    }
     void clickOn(const char* buttonName) {
         auto* button = editor->findChild<QPushButton*>(QString::fromLatin1(buttonName));
         ASSERT_NE(button, nullptr) << buttonName;
@@ -199,11 +206,11 @@ TEST_F(ZoneEditorWindowTest, SplittersAreDrawnOnlyWhereNeighbouringZonesMeet) {
     EXPECT_EQ(editor->canvas().zoneRect(0).size(), QSize(960, kRight.height - kPanelHeight));
 }
 
-TEST_F(ZoneEditorWindowTest, AClickSelectsAZoneAndThePanelShowsItInPercentAndPixels) {
+TEST_F(ZoneEditorWindowTest, ADragInsideAZoneSelectsItAndThePanelShowsItInPercentAndPixels) {
     openOnRight();
     EXPECT_EQ(measures("measuresTitle"),
               QStringLiteral("Click a zone to see its position and size."));
-    clickAt(QPoint(kRight.x + 640 + 320, 800));
+    selectByDragAt(QPoint(kRight.x + 640 + 200, 800));
     ASSERT_TRUE(
         pumpUntil([&] { return editor->canvas().selected() == std::optional<std::size_t>(1); }));
     EXPECT_EQ(measures("measuresTitle"), QStringLiteral("Zone 2"));
@@ -214,30 +221,39 @@ TEST_F(ZoneEditorWindowTest, AClickSelectsAZoneAndThePanelShowsItInPercentAndPix
 }
 
 // Every text of the toolbar and the panel comes from the language's own table: a missing key
-// would show the key itself, or the English text.
+// would show the key itself, or the English text. Shown mid-edit: zone 2 just split by a click,
+// the new splitter pressed and so focused.
 TEST_F(ZoneEditorWindowTest, TheToolbarAndThePanelSpeakEachLanguage) {
     for (const std::string language : {"en", "zh_CN", "de"}) {
         parts = std::make_unique<StandaloneUiContext>(*live, language);
         openOnRight();
-        clickAt(QPoint(kRight.x + 640 + 320, 800));
+        // 900 px: clear of the 1/24 lines' pull, so the line stays where the click was.
+        clickAt(QPoint(kRight.x + 900, 800));
+        ASSERT_TRUE(pumpUntil([&] { return editor->canvas().zones().size() == 4; }));
+        clickAt(QPoint(kRight.x + 900, 500));
         ASSERT_TRUE(pumpUntil(
-            [&] { return editor->canvas().selected() == std::optional<std::size_t>(1); }));
+            [&] { return editor->session().focus().kind == EditorFocus::Kind::splitter; }));
         const QString title = measures("measuresTitle");
-        for (const QString& shown :
-             {title, measures("measuresPercent"), measures("measuresPixels"), buttonText("save")}) {
+        for (const QString& shown : {title, measures("measuresPercent"), measures("measuresPixels"),
+                                     buttonText("save"), buttonText("merge")}) {
             EXPECT_FALSE(shown.contains(QStringLiteral("ZoneEditor."))) << language;
             EXPECT_FALSE(shown.isEmpty()) << language;
         }
         if (language != "en") {
             EXPECT_NE(measures("measuresPercent"),
-                      QStringLiteral("Position 33.3 %, 0.0 % · Size 33.3 % × 100.0 %"))
+                      QStringLiteral("Position 33.3 %, 0.0 % · Size 16.7 % × 100.0 %"))
                 << language;
             EXPECT_NE(buttonText("save"), QStringLiteral("Save")) << language;
+            EXPECT_NE(buttonText("merge"), QStringLiteral("Merge")) << language;
         }
         EXPECT_TRUE(title.contains(QLatin1Char('2'))) << language << ": " << title.toStdString();
-        // Painted before the picture is taken.
-        pumpUntil([&] { return shownPixel(kRight.x + 640, 700).near({255, 255, 255}, 8); });
+        // Painted before the picture is taken: the focused splitter is drawn orange.
+        pumpUntil([&] {
+            const Rgb focused = shownPixel(kRight.x + 900, 300);
+            return focused.red > 200 && focused.blue < 80;
+        });
         saveScreenshot(*rig, "zone-editor-" + language + "-" + windowManager());
+        editor->setConfirmDiscard([](const QString&) { return true; });
         editor->close();
         ASSERT_TRUE(pumpUntil([&] { return editor.isNull(); }));
     }
@@ -271,6 +287,59 @@ TEST_F(ZoneEditorWindowTest, EscAndCancelCloseWithoutSaving) {
         EXPECT_TRUE(pumpUntil([&] { return editor.isNull(); })) << way << " did not close it";
         EXPECT_TRUE(saved.empty()) << way;
     }
+}
+
+// With changes, Esc asks first: No keeps the editor and the changes, Yes drops them unsaved; Undo
+// back to the start asks nothing.
+TEST_F(ZoneEditorWindowTest, EscAsksBeforeDroppingChangesAndOnlyThen) {
+    openOnRight();
+    std::vector<QString> asked;
+    bool answer = false;
+    editor->setConfirmDiscard([&](const QString& question) {
+        asked.push_back(question);
+        return answer;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return inputFocus() == editor->winId(); }));
+    clickAt(QPoint(kRight.x + 300, 800));
+    ASSERT_TRUE(pumpUntil([&] { return editor->canvas().zones().size() == 4; }));
+    EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("undo"))->isEnabled());
+
+    rig->run({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(pumpUntil([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked[0], QStringLiteral("Discard the changes to this layout?"));
+    pump();
+    ASSERT_FALSE(editor.isNull()) << "No closed the editor";
+    EXPECT_EQ(editor->canvas().zones().size(), 4u);
+
+    // Undone to the start: nothing to lose, nothing asked.
+    clickOn("undo");
+    ASSERT_TRUE(pumpUntil([&] { return editor->canvas().zones().size() == 3; }));
+    EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("undo"))->isEnabled());
+    EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("redo"))->isEnabled());
+    clickOn("redo");
+    ASSERT_TRUE(pumpUntil([&] { return editor->canvas().zones().size() == 4; }));
+
+    answer = true;
+    rig->run({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(pumpUntil([&] { return editor.isNull(); }));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(saved.empty());
+}
+
+// A refused edit changes nothing and says why in the toolbar, in the editor's language.
+TEST_F(ZoneEditorWindowTest, ARefusedEditSaysWhyInTheStatusLine) {
+    openOnRight();
+    auto* status = editor->findChild<QLabel*>(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().isEmpty());
+    // One zone selected is too few to merge.
+    selectByDragAt(QPoint(kRight.x + 100, 800));
+    ASSERT_TRUE(pumpUntil([&] { return editor->canvas().selected().has_value(); }));
+    clickOn("merge");
+    ASSERT_TRUE(pumpUntil([&] { return !status->text().isEmpty(); }));
+    EXPECT_EQ(status->text(), QStringLiteral("Select at least two zones to merge."));
+    EXPECT_EQ(editor->canvas().zones().size(), 3u);
+    EXPECT_FALSE(editor->session().hasChanges());
 }
 
 TEST_F(ZoneEditorWindowTest, APressOnTheEditorTakesTheKeyboardBackFromAnotherWindow) {

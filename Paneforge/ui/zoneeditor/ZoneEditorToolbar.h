@@ -16,12 +16,16 @@ public:
     void setZoneCount(std::size_t count);
     void setGridMode(bool grid);
     void setHistory(bool canUndo, bool canRedo);
+    // The last refusal's reason, or empty.
+    void setStatus(const QString& text);
 
 signals:
     void gridRequested();
     void canvasRequested();
     void undoRequested();
     void redoRequested();
+    void mergeRequested();
+    void addZoneRequested();
     void saveRequested();
     void cancelRequested();
 
@@ -34,4 +38,7 @@ private:
     QPushButton* m_canvas = nullptr;
     QPushButton* m_undo = nullptr;
     QPushButton* m_redo = nullptr;
+    QPushButton* m_merge = nullptr;
+    QPushButton* m_addZone = nullptr;
+    QLabel* m_status = nullptr;
 };

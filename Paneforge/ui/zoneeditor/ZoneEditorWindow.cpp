@@ -8,13 +8,17 @@
 
 #include "logic/app/Localizer.h"
 #include "logic/support/TraceLog.h"
+#include "ui/zoneeditor/EditorKeyEvent.h"
 #include "ui/zoneeditor/ZoneEditorToolbar.h"
 #include "ui/zoneeditor/ZoneMeasuresPanel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -41,45 +45,11 @@ Rect visibleFraction(const MonitorArea& area) {
             v.height / f.height};
 }
 
-// Where neighbouring zones of a grid meet, as segments in fractions, joined along each line.
-std::vector<ZoneCanvas::Splitter> gridSplitters(const ZoneLayout::Grid& grid) {
-    std::vector<ZoneCanvas::Splitter> splitters;
-    const std::size_t rows = grid.rowSizes.size();
-    const std::size_t columns = grid.columnSizes.size();
-    if (grid.cellZones.size() != rows)
-        return splitters;
-    std::vector<double> ys{0}, xs{0};
-    for (double size : grid.rowSizes)
-        ys.push_back(ys.back() + size);
-    for (double size : grid.columnSizes)
-        xs.push_back(xs.back() + size);
-    auto differs = [&](std::size_t r1, std::size_t c1, std::size_t r2, std::size_t c2) {
-        return grid.cellZones[r1].size() == columns && grid.cellZones[r2].size() == columns &&
-               grid.cellZones[r1][c1] != grid.cellZones[r2][c2];
-    };
-    for (std::size_t c = 1; c < columns; ++c) {
-        for (std::size_t r = 0; r < rows; ++r) {
-            if (!differs(r, c - 1, r, c))
-                continue;
-            std::size_t end = r + 1;
-            while (end < rows && differs(end, c - 1, end, c))
-                ++end;
-            splitters.push_back({{xs[c], ys[r]}, {xs[c], ys[end]}});
-            r = end - 1;
-        }
-    }
-    for (std::size_t r = 1; r < rows; ++r) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            if (!differs(r - 1, c, r, c))
-                continue;
-            std::size_t end = c + 1;
-            while (end < columns && differs(r - 1, end, r, end))
-                ++end;
-            splitters.push_back({{xs[c], ys[r]}, {xs[end], ys[r]}});
-            c = end - 1;
-        }
-    }
-    return splitters;
+// How near (logical pixels) the pointer must be to a splitter or a canvas zone's edge to take it.
+constexpr double kGrabLogicalPixels = 8;
+
+Snapping snappingFor(Qt::KeyboardModifiers modifiers) {
+    return modifiers.testFlag(Qt::AltModifier) ? Snapping::off : Snapping::on;
 }
 
 } // namespace
@@ -133,6 +103,7 @@ ZoneEditorWindow* ZoneEditorWindow::open(const UiContext& context, ZoneLayout la
     // A window the window manager does not manage gets the focus from Qt directly
     // (SetInputFocus once it is mapped).
     window->activateWindow();
+    window->setFocus(Qt::ActiveWindowFocusReason);
     return window;
 }
 
@@ -143,7 +114,10 @@ ZoneEditorWindow::ZoneEditorWindow(const UiContext& context, ZoneLayout layout, 
     , m_context(context)
     , m_layout(std::move(layout))
     , m_screen(screen)
-    , m_save(std::move(save)) {
+    , m_save(std::move(save))
+    , m_confirmDiscard([this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+    }) {
     setObjectName(QStringLiteral("zoneEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -152,71 +126,324 @@ ZoneEditorWindow::ZoneEditorWindow(const UiContext& context, ZoneLayout layout, 
     const QSizeF logical = screen->geometry().size();
     if (area)
         m_visibleArea = visibleFraction(*area);
-    m_framePixels = {m_visibleArea.width * logical.width() * screen->devicePixelRatio(),
-                     m_visibleArea.height * logical.height() * screen->devicePixelRatio()};
+    const double scale = screen->devicePixelRatio();
+    m_framePixels = {m_visibleArea.width * logical.width() * scale,
+                     m_visibleArea.height * logical.height() * scale};
+    m_session = std::make_unique<ZoneEditSession>(
+        m_layout, EditorFrame{m_framePixels.x, m_framePixels.y, scale});
+    m_keyboard = std::make_unique<ZoneEditKeyboard>(*m_session);
 
     m_canvas = new ZoneCanvas(this);
     m_canvas->setVisibleArea(m_visibleArea);
     m_toolbar = new ZoneEditorToolbar(context.localizer, this);
     m_measures = new ZoneMeasuresPanel(context.localizer, this);
-    m_toolbar->setGridMode(m_layout.kind() != LayoutKind::canvas);
 
-    connect(m_canvas, &ZoneCanvas::zoneClicked, this, [this](std::size_t index) { select(index); });
+    connect(m_canvas, &ZoneCanvas::pointerPressed, this,
+            [this](Point at, Qt::KeyboardModifiers modifiers) { pointerPressed(at, modifiers); });
+    connect(m_canvas, &ZoneCanvas::pointerMoved, this,
+            [this](Point at, Qt::KeyboardModifiers modifiers) { pointerMoved(at, modifiers); });
+    connect(m_canvas, &ZoneCanvas::pointerReleased, this,
+            [this](Point at, Qt::KeyboardModifiers modifiers) { pointerReleased(at, modifiers); });
     connect(m_toolbar, &ZoneEditorToolbar::saveRequested, this, [this] { saveAndClose(); });
-    connect(m_toolbar, &ZoneEditorToolbar::cancelRequested, this, [this] { close(); });
+    connect(m_toolbar, &ZoneEditorToolbar::cancelRequested, this, [this] { cancel(); });
+    connect(m_toolbar, &ZoneEditorToolbar::undoRequested, this,
+            [this] { report(m_session->undo(), "undo"); });
+    connect(m_toolbar, &ZoneEditorToolbar::redoRequested, this,
+            [this] { report(m_session->redo(), "redo"); });
+    connect(m_toolbar, &ZoneEditorToolbar::gridRequested, this,
+            [this] { report(m_session->switchTo(LayoutKind::grid), "grid"); });
+    connect(m_toolbar, &ZoneEditorToolbar::canvasRequested, this,
+            [this] { report(m_session->switchTo(LayoutKind::canvas), "canvas"); });
+    connect(m_toolbar, &ZoneEditorToolbar::mergeRequested, this, [this] { mergeSelection(); });
+    connect(m_toolbar, &ZoneEditorToolbar::addZoneRequested, this, [this] {
+        const std::size_t before = m_session->zones().size();
+        const EditOutcome outcome = m_session->addZone();
+        if (outcome && m_session->zones().size() > before)
+            m_session->focusZone(before);
+        report(outcome, "add zone");
+    });
+    connect(m_measures, &ZoneMeasuresPanel::areaEdited, this, [this](Rect percent) {
+        const auto zone = m_canvas->selected();
+        if (!zone)
+            return;
+        report(m_session->setZoneArea(*zone, {percent.x / 100, percent.y / 100, percent.width / 100,
+                                              percent.height / 100}),
+               "set area");
+    });
 
-    std::vector<ZoneCanvas::Zone> zones;
-    for (std::size_t i = 0; i < m_layout.zones().size(); ++i)
-        zones.push_back({m_layout.zones()[i], static_cast<int>(i + 1)});
-    showZones(std::move(zones), m_layout.kind() == LayoutKind::grid
-                                    ? gridSplitters(m_layout.gridLines())
-                                    : std::vector<ZoneCanvas::Splitter>{});
+    refresh();
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void ZoneEditorWindow::showZones(std::vector<ZoneCanvas::Zone> zones,
-                                 std::vector<ZoneCanvas::Splitter> splitters) {
-    m_toolbar->setZoneCount(zones.size());
-    m_canvas->setZones(std::move(zones), std::move(splitters));
-    select(m_canvas->selected());
-}
-
-void ZoneEditorWindow::select(std::optional<std::size_t> index) {
-    m_canvas->setSelected(index);
-    const std::optional<std::size_t> selected = m_canvas->selected();
-    if (!selected) {
-        m_measures->show(std::nullopt, {}, m_framePixels);
-        return;
+// Everything shown comes from the session, redrawn whole after each step: a layout has a few
+// dozen zones at most.
+void ZoneEditorWindow::refresh() {
+    const std::vector<EditorZone> zones = m_session->zones();
+    std::vector<ZoneCanvas::Zone> shown;
+    auto localize = [this](const std::string& key) { return m_context.localizer.text(key); };
+    for (std::size_t i = 0; i < zones.size(); ++i)
+        shown.push_back({zones[i].area, static_cast<int>(zones[i].number),
+                         QString::fromStdString(m_session->accessibleName(i, localize))});
+    std::vector<ZoneCanvas::Splitter> splitters;
+    for (const EditorSplitter& splitter : m_session->splitters()) {
+        if (splitter.orientation == SplitOrientation::vertical)
+            splitters.push_back(
+                {{splitter.position, splitter.start}, {splitter.position, splitter.end}});
+        else
+            splitters.push_back(
+                {{splitter.start, splitter.position}, {splitter.end, splitter.position}});
     }
-    const ZoneCanvas::Zone& zone = m_canvas->zones()[*selected];
-    m_measures->show(zone.number, zone.fraction, m_framePixels);
-    m_context.trace.write("zone editor: zone " + std::to_string(zone.number) + " selected");
+    m_toolbar->setZoneCount(zones.size());
+    m_toolbar->setGridMode(m_session->kind() == LayoutKind::grid);
+    m_toolbar->setHistory(m_session->canUndo(), m_session->canRedo());
+    m_canvas->setZones(std::move(shown), std::move(splitters));
+
+    const EditorFocus& focus = m_session->focus();
+    const bool onZone = focus.kind == EditorFocus::Kind::zone;
+    m_canvas->setFocusOutline(onZone ? std::optional(focus.index) : std::nullopt,
+                              onZone ? std::nullopt : std::optional(focus.index));
+    std::erase_if(m_selection, [&](std::size_t zone) { return zone >= zones.size(); });
+    // Until a key or a press, nothing is selected: the panel invites a click.
+    if (m_touched && m_selection.size() < 2 && onZone && focus.index < zones.size())
+        m_selection = {focus.index};
+    m_canvas->setSelection(m_selection);
+    const std::optional<std::size_t> focusedZone =
+        m_touched && onZone ? std::optional(focus.index) : std::nullopt;
+    if (focusedZone && focusedZone != m_tracedFocus)
+        m_context.trace.write("zone editor: zone " + std::to_string(zones[*focusedZone].number) +
+                              " selected");
+    m_tracedFocus = focusedZone;
+    if (zones != m_tracedZones) {
+        m_tracedZones = zones;
+        traceZones();
+    }
+
+    const std::optional<std::size_t> selected = m_canvas->selected();
+    if (selected) {
+        const ZonePanel panel = m_session->panel(*selected);
+        m_measures->show(static_cast<int>(zones[*selected].number), panel.percent, panel.pixels);
+    } else {
+        m_measures->show(std::nullopt, {}, {});
+    }
     placeControls();
 }
 
+void ZoneEditorWindow::report(const EditOutcome& outcome, const char* what) {
+    if (const auto refusal = outcome.refusal()) {
+        const std::string key(EditRefusals::key(*refusal));
+        m_context.trace.write(std::string("zone editor: ") + what + " refused: " + key);
+        m_toolbar->setStatus(QString::fromStdString(m_context.localizer.text(key)));
+    } else {
+        m_toolbar->setStatus({});
+    }
+    refresh();
+}
+
+double ZoneEditorWindow::pixelDistance(Point a, Point b) const {
+    return std::hypot((a.x - b.x) * m_framePixels.x, (a.y - b.y) * m_framePixels.y);
+}
+
+// A canvas zone's edges within reach of the point: a corner takes two.
+ZoneEdges ZoneEditorWindow::edgesNear(std::size_t zone, Point at) const {
+    const Rect area = m_session->zones()[zone].area;
+    const double reach = kGrabLogicalPixels * m_session->frame().scale;
+    auto near = [&](double a, double b, double size) { return std::abs(a - b) * size <= reach; };
+    return ZoneEdges{near(at.x, area.x, m_framePixels.x), near(at.y, area.y, m_framePixels.y),
+                     near(at.x, area.maxX(), m_framePixels.x),
+                     near(at.y, area.maxY(), m_framePixels.y)};
+}
+
+void ZoneEditorWindow::pointerPressed(Point at, Qt::KeyboardModifiers) {
+    // A click on another program's window moved the focus away; the editor's keys come back
+    // with the next press on it.
+    activateWindow();
+    m_gesture = Gesture{Gesture::Kind::none, at, 0, {}, {}};
+    m_touched = true;
+    const double reach = kGrabLogicalPixels * m_session->frame().scale;
+    if (const auto splitter = m_session->splitterAt(at, reach)) {
+        m_gesture.kind = Gesture::Kind::splitter;
+        m_gesture.index = *splitter;
+        m_session->focusSplitter(*splitter);
+        m_session->beginDrag();
+        refresh();
+        return;
+    }
+    const auto zone = m_session->zoneAt(at);
+    if (!zone)
+        return;
+    m_gesture.index = *zone;
+    m_gesture.startArea = m_session->zones()[*zone].area;
+    m_selection.clear();
+    m_session->focusZone(*zone);
+    if (m_canvas->numberRect(*zone).contains(m_canvas->toWidgetPoint(at))) {
+        m_gesture.kind = Gesture::Kind::number;
+    } else if (m_session->kind() == LayoutKind::canvas) {
+        const ZoneEdges edges = edgesNear(*zone, at);
+        const bool onEdge = edges.left || edges.top || edges.right || edges.bottom;
+        m_gesture.kind = onEdge ? Gesture::Kind::resizeZone : Gesture::Kind::moveZone;
+        m_gesture.edges = edges;
+        m_session->beginDrag();
+    } else {
+        m_gesture.kind = Gesture::Kind::click;
+    }
+    refresh();
+}
+
+void ZoneEditorWindow::pointerMoved(Point at, Qt::KeyboardModifiers modifiers) {
+    const Snapping snapping = snappingFor(modifiers);
+    switch (m_gesture.kind) {
+    case Gesture::Kind::click:
+        if (pixelDistance(at, m_gesture.pressedAt) <
+            QApplication::startDragDistance() * m_session->frame().scale)
+            return;
+        m_gesture.kind = Gesture::Kind::selecting;
+        [[fallthrough]];
+    case Gesture::Kind::selecting:
+        m_selection = m_session->zonesAcross(m_gesture.pressedAt, at);
+        m_canvas->setSelection(m_selection);
+        return;
+    case Gesture::Kind::splitter: {
+        // Splitters are segments between crossings: one that lands on another's line may join it
+        // and be renumbered, so the index is checked on every move.
+        const std::vector<EditorSplitter> splitters = m_session->splitters();
+        if (m_gesture.index >= splitters.size())
+            return;
+        const bool vertical = splitters[m_gesture.index].orientation == SplitOrientation::vertical;
+        m_session->moveSplitter(m_gesture.index, vertical ? at.x : at.y, snapping);
+        break;
+    }
+    case Gesture::Kind::moveZone:
+        m_session->moveZone(m_gesture.index,
+                            {m_gesture.startArea.x + at.x - m_gesture.pressedAt.x,
+                             m_gesture.startArea.y + at.y - m_gesture.pressedAt.y},
+                            snapping);
+        break;
+    case Gesture::Kind::resizeZone:
+        m_session->resizeZone(m_gesture.index, m_gesture.edges, at, snapping);
+        break;
+    case Gesture::Kind::number:
+    case Gesture::Kind::none:
+        return;
+    }
+    refresh();
+}
+
+void ZoneEditorWindow::pointerReleased(Point at, Qt::KeyboardModifiers modifiers) {
+    const Gesture gesture = m_gesture;
+    m_gesture = Gesture{};
+    switch (gesture.kind) {
+    case Gesture::Kind::click: {
+        const SplitOrientation orientation = modifiers.testFlag(Qt::ShiftModifier)
+                                                 ? SplitOrientation::horizontal
+                                                 : SplitOrientation::vertical;
+        const EditOutcome outcome =
+            m_session->split(gesture.index, gesture.pressedAt, orientation, snappingFor(modifiers));
+        // The new line runs through the point: the zone before it keeps the focus.
+        Point before = gesture.pressedAt;
+        if (orientation == SplitOrientation::vertical)
+            before.x -= 2 * m_session->frame().pixelWidth();
+        else
+            before.y -= 2 * m_session->frame().pixelHeight();
+        if (const auto zone = m_session->zoneAt(before); outcome && zone)
+            m_session->focusZone(*zone);
+        report(outcome, "split");
+        return;
+    }
+    case Gesture::Kind::selecting:
+        m_selection = m_session->zonesAcross(gesture.pressedAt, at);
+        if (!m_selection.empty())
+            m_session->focusZone(m_selection.front());
+        refresh();
+        return;
+    case Gesture::Kind::splitter:
+    case Gesture::Kind::moveZone:
+    case Gesture::Kind::resizeZone:
+        m_session->endDrag();
+        refresh();
+        return;
+    case Gesture::Kind::number: {
+        const auto target = m_session->zoneAt(at);
+        if (target && *target != gesture.index)
+            report(m_session->swapNumbers(gesture.index, *target), "swap numbers");
+        return;
+    }
+    case Gesture::Kind::none:
+        return;
+    }
+}
+
+void ZoneEditorWindow::mergeSelection() {
+    const std::vector<EditorZone> before = m_session->zones();
+    const std::optional<Point> first =
+        m_selection.empty() || m_selection.front() >= before.size()
+            ? std::nullopt
+            : std::optional(Point{before[m_selection.front()].area.midX(),
+                                  before[m_selection.front()].area.midY()});
+    const EditOutcome outcome = m_session->merge(m_selection);
+    if (outcome) {
+        m_selection.clear();
+        // The merged zone keeps the focus.
+        if (const auto zone = first ? m_session->zoneAt(*first) : std::nullopt)
+            m_session->focusZone(*zone);
+    }
+    report(outcome, "merge");
+}
+
 void ZoneEditorWindow::saveAndClose() {
+    Expected<ZoneLayout> result = m_session->result();
+    if (!result) {
+        m_context.trace.write("zone editor: the layout cannot be saved: " +
+                              result.error().description);
+        m_toolbar->setStatus(QString::fromStdString(result.error().description));
+        return;
+    }
     if (m_save)
-        m_save(m_layout);
+        m_save(std::move(result.value()));
+    close();
+}
+
+void ZoneEditorWindow::cancel() {
+    if (m_session->hasChanges() && !m_confirmDiscard(QString::fromStdString(
+                                       m_context.localizer.text("ZoneEditor.DiscardChanges"))))
+        return;
     close();
 }
 
 void ZoneEditorWindow::mousePressEvent(QMouseEvent* event) {
-    // A click on another program's window moved the focus away; the editor's keys come back
-    // with the next press on it.
     activateWindow();
     QWidget::mousePressEvent(event);
 }
 
+bool ZoneEditorWindow::focusNextPrevChild(bool) {
+    // Tab walks the zones and splitters, not the toolbar's buttons.
+    return false;
+}
+
 void ZoneEditorWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        close();
+    const auto press = EditorKeyEvent::fromQt(event->key(), event->modifiers());
+    if (!press) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    if (event->matches(QKeySequence::Save)) {
+    m_touched = true;
+    const ZoneEditKeyboard::Handled handled = m_keyboard->press(press->key, press->modifiers);
+    if (!handled.known) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (handled.request) {
+    case ZoneEditKeyboard::Request::save:
         saveAndClose();
         return;
+    case ZoneEditKeyboard::Request::cancel:
+        cancel();
+        return;
+    case ZoneEditKeyboard::Request::none:
+        break;
     }
-    QWidget::keyPressEvent(event);
+    // The keyboard's focus is the selection: Delete and the panel act on it.
+    m_selection.clear();
+    report(handled.outcome, "key");
 }
 
 void ZoneEditorWindow::resizeEvent(QResizeEvent* event) {
@@ -225,11 +452,10 @@ void ZoneEditorWindow::resizeEvent(QResizeEvent* event) {
     placeControls();
     traceZones();
 }
-
 // Where the zones are drawn, in the window's own pixels: on Wayland nothing else tells where a
 // full-screen window's contents ended up.
 void ZoneEditorWindow::traceZones() const {
-    if (!m_context.trace.enabled())
+    if (!m_context.trace.enabled() || m_canvas->size() != size())
         return;
     auto text = [](const QRect& r) {
         return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " +
@@ -252,6 +478,27 @@ void ZoneEditorWindow::placeControls() {
     const int top = visible.top() + 12;
     m_toolbar->move(visible.center().x() - m_toolbar->width() / 2, top);
     m_measures->move(visible.center().x() - m_measures->width() / 2, top + m_toolbar->height() + 8);
+    traceControls();
+}
+
+// Where the toolbar's buttons are, in the window's own pixels, each time they move: for the same
+// reason as the zones.
+void ZoneEditorWindow::traceControls() {
+    if (!m_context.trace.enabled() || m_canvas->size() != size())
+        return;
+    std::string line = "zone editor: controls";
+    for (const QPushButton* button : m_toolbar->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(this))
+            continue;
+        const QRect r(button->mapTo(this, QPoint(0, 0)), button->size());
+        line += " " + button->objectName().toStdString() + " (" + std::to_string(r.x()) + ", " +
+                std::to_string(r.y()) + ", " + std::to_string(r.width()) + ", " +
+                std::to_string(r.height()) + ")";
+    }
+    if (line != m_tracedControls) {
+        m_tracedControls = line;
+        m_context.trace.write(line);
+    }
 }
 
 void ZoneEditorWindow::closeEvent(QCloseEvent* event) {

@@ -1,0 +1,461 @@
+// The zone editor edits a layout in the Paneforge that ships, on the second of two monitors, by
+// real XTest input alone: once with the mouse (clicks split, a splitter dragged, two zones
+// selected by a drag and merged, Save) and once with the keyboard alone (Tab, S, arrows, M and an
+// arrow, Ctrl+S). What it stored is read back from layouts.json, and a window dragged with Shift
+// then lands on each of the two zones. Where the toolbar's buttons lie comes from Paneforge's
+// trace, as on Wayland.
+#include "RigDesktop.h"
+#include "TemporaryFolder.h"
+#include "TitleBarPress.h"
+
+#include "logic/zones/LayoutStore.h"
+#include "x11/connection/XcbReply.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One whole zone each, to be edited into the same two columns.
+constexpr const char* kWholeLayouts =
+    R"({"custom-layouts": [)"
+    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A1}", "name": "Mouse made", "type": "grid",)"
+    R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
+    R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
+    R"( "spacing": 0, "sensitivity-radius": 20}},)"
+    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A2}", "name": "Keyboard made", "type": "grid",)"
+    R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
+    R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
+    R"( "spacing": 0, "sensitivity-radius": 20}}]})";
+
+constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
+ "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A94", "PFDisplayOverlayWindow": true,
+ "PFAutoCenterWindow": true, "PFRestoreSizeOnDragAway": true})";
+constexpr const char* kUnreachable = "http://127.0.0.1:9/";
+
+// The side layout: RIGHT 1920x1080+1920+0, no panel.
+const RootRect kRight{1920, 0, 1920, 1080};
+
+std::string windowManagerUnderTest() {
+    const char* windowManager = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
+    return windowManager != nullptr && *windowManager != '\0' ? windowManager : "openbox";
+}
+
+// Managers that hold some of Paneforge's default shortcuts: Paneforge's first start there asks
+// about them in a modal notice, which holds every other window of Paneforge's until answered.
+constexpr const char* kManagersHoldingShortcuts[] = {"xfwm4"};
+
+bool managerHoldsShortcuts() {
+    for (const char* manager : kManagersHoldingShortcuts)
+        if (windowManagerUnderTest() == manager)
+            return true;
+    return false;
+}
+
+TemporaryFolder* home = nullptr;
+RigDesktop* rig = nullptr;
+pid_t paneforgeProcess = 0;
+
+std::filesystem::path configFolder() {
+    return home->path() / "config/com.brightfen.Paneforge";
+}
+std::filesystem::path traceFile() {
+    return home->path() / "paneforge-trace.txt";
+}
+
+int paneforge(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{PANEFORGE_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return rig->run(argv);
+}
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One line to the running Paneforge's instance socket, as the layout manager's Edit does; its
+// answer.
+std::string instanceRequest(const std::string& line) {
+    std::string key;
+    for (char c : std::string(std::getenv("DISPLAY")))
+        key += std::isalnum(static_cast<unsigned char>(c)) || c == '.' ? c : '_';
+    const std::filesystem::path path =
+        home->path() / "run" /
+        ("com.brightfen.Paneforge-" + std::to_string(::getuid()) + "-" + key + ".socket");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return "no socket";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = line + "\n";
+        if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[512];
+            ssize_t got = 0;
+            while (answer.find('\n') == std::string::npos &&
+                   (got = ::read(fd, buffer, sizeof buffer)) > 0)
+                answer.append(buffer, static_cast<std::size_t>(got));
+        }
+    } else {
+        answer = "cannot connect to " + path.string();
+    }
+    ::close(fd);
+    return answer;
+}
+
+struct Zones {
+    std::vector<RootRect> rects; // in the editor window's pixels
+};
+
+class ZoneEditorEdits : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home = new TemporaryFolder();
+        std::filesystem::create_directories(configFolder());
+        std::filesystem::create_directories(home->path() / "state");
+        std::filesystem::create_directories(home->path() / "run");
+        std::filesystem::permissions(home->path() / "run", std::filesystem::perms::owner_all);
+        std::ofstream(configFolder() / "settings.json") << kSettings;
+        std::ofstream(home->path() / "custom-layouts.json") << kWholeLayouts;
+        setenv("XDG_CONFIG_HOME", (home->path() / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home->path() / "state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (home->path() / "run").c_str(), 1);
+        unsetenv("XDG_CURRENT_DESKTOP");
+        setenv("LANGUAGE", "en", 1);
+        for (const char* variable : {"PANEFORGE_API_BASE_ADDRESS", "PANEFORGE_REPORT_BASE_ADDRESS"})
+            setenv(variable, kUnreachable, 1);
+        setenv("PANEFORGE_USAGE_COLLECTOR_ADDRESS", "", 1);
+
+        RigOptions options = RigOptions::withLayout("side");
+        options.windowManager = windowManagerUnderTest();
+        rig = new RigDesktop(options);
+        paneforgeProcess = rig->spawn({"sh", "-c", "PANEFORGE_TRACE=1 exec \"$0\" 2>\"$1\"",
+                                       PANEFORGE_BINARY, traceFile().string()});
+        ASSERT_TRUE(rig->waitUntil([] { return paneforge({"--shortcuts"}) == 0; }, 30s));
+        ASSERT_EQ(paneforge({"--import-layouts", (home->path() / "custom-layouts.json").string()}),
+                  0);
+        if (managerHoldsShortcuts())
+            answerTheShortcutsNotice();
+    }
+    // Takes the alternatives (the notice's default button): the editor's keys are not among them.
+    static void answerTheShortcutsNotice() {
+        std::string notice;
+        ASSERT_TRUE(rig->waitUntil(
+            [&] {
+                notice =
+                    rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"});
+                return !notice.empty();
+            },
+            30s))
+            << "no notice of the taken shortcuts";
+        notice = notice.substr(0, notice.find('\n'));
+        rig->run({"xdotool", "windowactivate", "--sync", notice, "key", "Return"});
+        ASSERT_TRUE(rig->waitUntil([&] {
+            return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"})
+                .empty();
+        })) << "the notice stayed";
+    }
+    static void TearDownTestSuite() {
+        if (rig != nullptr && paneforgeProcess > 0)
+            rig->terminate(paneforgeProcess);
+        delete rig;
+        rig = nullptr;
+        delete home;
+        home = nullptr;
+    }
+    void TearDown() override {
+        rig->run({"xdotool", "mouseup", "1", "keyup", "shift", "keyup", "ctrl"});
+        if (window != 0)
+            rig->run({"xdotool", "windowkill", std::to_string(window)});
+    }
+
+    std::string traceSince(std::size_t from) {
+        const std::string text = readAll(traceFile());
+        return from < text.size() ? text.substr(from) : std::string();
+    }
+    // The zones of the editor's latest zone line after `from` in the trace, at its full size.
+    std::optional<Zones> zonesSince(std::size_t from, const std::string& layout) {
+        static const std::regex zone(R"( (\d+) \((\d+), (\d+), (\d+), (\d+)\))");
+        const std::string text = traceSince(from);
+        const std::string head = "zone editor: " + layout + " on RIGHT, size (0, 0, 1920, 1080)";
+        const std::size_t at = text.rfind(head);
+        if (at == std::string::npos)
+            return std::nullopt;
+        std::string line = text.substr(at, text.find('\n', at) - at);
+        line = line.substr(line.find(", zones") + 7);
+        Zones zones;
+        for (std::sregex_iterator i(line.begin(), line.end(), zone), end; i != end; ++i)
+            zones.rects.push_back(
+                {std::stoi((*i)[2]), std::stoi((*i)[3]), std::stoi((*i)[4]), std::stoi((*i)[5])});
+        return zones;
+    }
+    // Waits for the editor to show `count` zones (after `from`); their rectangles.
+    Zones waitForZones(std::size_t from, const std::string& layout, std::size_t count) {
+        std::optional<Zones> zones;
+        EXPECT_TRUE(rig->waitUntil([&] {
+            zones = zonesSince(from, layout);
+            return zones && zones->rects.size() == count;
+        })) << "the editor never showed "
+            << count << " zones; trace:\n"
+            << traceSince(from);
+        return zones.value_or(Zones{});
+    }
+    // The root point at the centre of the toolbar's button, from the trace's latest controls line.
+    std::optional<std::pair<int, int>> button(const std::string& name) {
+        const std::string text = traceSince(0);
+        const std::size_t at = text.rfind("zone editor: controls");
+        if (at == std::string::npos)
+            return std::nullopt;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        const std::regex place(" " + name + R"( \((\d+), (\d+), (\d+), (\d+)\))");
+        std::smatch m;
+        if (!std::regex_search(line, m, place))
+            return std::nullopt;
+        return std::pair{kRight.x + std::stoi(m[1]) + std::stoi(m[3]) / 2,
+                         kRight.y + std::stoi(m[2]) + std::stoi(m[4]) / 2};
+    }
+    xcb_window_t inputFocus() {
+        xcb_connection_t* c = rig->connection();
+        XcbReply<xcb_get_input_focus_reply_t> focus(c, xcb_get_input_focus(c));
+        return focus ? focus->focus : XCB_NONE;
+    }
+
+    // Opens the editor on RIGHT in the running Paneforge and waits until it shows the layout at
+    // its full size with the keyboard; where the trace stood before.
+    std::size_t openEditor(const std::string& layout) {
+        const std::size_t from = readAll(traceFile()).size();
+        EXPECT_EQ(instanceRequest("edit-layout RIGHT " + layout), "ok\n");
+        waitForZones(from, layout, 1);
+        EXPECT_TRUE(rig->waitUntil([&] {
+            return rig->clientGeometry(inputFocus()) == std::optional(kRight);
+        })) << "the editor does not have the keyboard";
+        return from;
+    }
+
+    void click(int x, int y) {
+        ASSERT_EQ(
+            rig->run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}),
+            0);
+    }
+    void clickButton(const std::string& name) {
+        const auto at = button(name);
+        ASSERT_TRUE(at) << "no " << name << " in the trace";
+        click(at->first, at->second);
+    }
+    // Presses at one point, moves in small steps to another and lets go, as a hand does.
+    void drag(int fromX, int fromY, int toX, int toY) {
+        std::vector<std::string> command{
+            "xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
+        for (int step = 1; step <= 8; ++step)
+            command.insert(command.end(),
+                           {"mousemove", std::to_string(fromX + (toX - fromX) * step / 8),
+                            std::to_string(fromY + (toY - fromY) * step / 8), "sleep", "0.03"});
+        command.insert(command.end(), {"mouseup", "1"});
+        ASSERT_EQ(rig->run(command), 0);
+    }
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> command{"xdotool", "key", "--delay", "30"};
+        command.insert(command.end(), names.begin(), names.end());
+        ASSERT_EQ(rig->run(command), 0);
+    }
+
+    // The layout as layouts.json holds it now, once Save has written it with `zones` zones.
+    std::optional<ZoneLayout> stored(const std::string& name, std::size_t zones) {
+        std::optional<ZoneLayout> found;
+        rig->waitUntil([&] {
+            std::ostringstream warnings;
+            LayoutStore store(configFolder() / "layouts.json", warnings);
+            const ZoneLayout* layout = store.library().find(name);
+            if (layout != nullptr && layout->zones().size() == zones)
+                found = *layout;
+            return found.has_value();
+        });
+        return found;
+    }
+    static void expectTwoColumns(const ZoneLayout& layout) {
+        ASSERT_EQ(layout.zones().size(), 2u);
+        const Rect first = layout.zones()[0];
+        const Rect second = layout.zones()[1];
+        EXPECT_NEAR(first.x, 0, 0.005);
+        EXPECT_NEAR(first.width, 0.30, 0.005);
+        EXPECT_NEAR(second.x, 0.30, 0.005);
+        EXPECT_NEAR(second.width, 0.70, 0.005);
+        for (const Rect& zone : {first, second}) {
+            EXPECT_NEAR(zone.y, 0, 1e-9);
+            EXPECT_NEAR(zone.height, 1, 1e-9);
+        }
+    }
+
+    // Assigns the layout to RIGHT (the monitor of the active window) and drags a window there
+    // with Shift held into each zone; it must land on the zone exactly.
+    void dragAWindowIntoEachZone(const std::string& layout, const ZoneLayout& stored) {
+        window = rig->spawnLogo("400x300+2100+650");
+        rig->run({"xdotool", "windowactivate", "--sync", std::to_string(window)});
+        ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == window; }));
+        const std::string assigned = rig->capture({PANEFORGE_BINARY, "--layout", layout});
+        ASSERT_NE(assigned.find("monitor\tRIGHT\t" + layout), std::string::npos) << assigned;
+        const std::size_t from = readAll(traceFile()).size();
+        for (const Rect& zone : stored.zones()) {
+            ASSERT_TRUE(startDrag());
+            ASSERT_EQ(rig->run({"xdotool", "keydown", "shift"}), 0);
+            const int x =
+                kRight.x + static_cast<int>(std::lround((zone.x + zone.width / 2) * kRight.width));
+            moveTo(x, kRight.height / 2);
+            // Paneforge reads Shift as the pointer moves: the zones show on a move after the key
+            // went down, which a busy machine may deliver late; nudge until they show.
+            int nudge = 0;
+            EXPECT_TRUE(rig->waitUntil([&] { return preview().has_value(); }, 10s,
+                                       [&] {
+                                           rig->run({"xdotool", "mousemove",
+                                                     std::to_string(x + (++nudge % 2)),
+                                                     std::to_string(kRight.height / 2)});
+                                       }))
+                << "the zones never showed";
+            ASSERT_EQ(rig->run({"xdotool", "mouseup", "1", "keyup", "shift"}), 0);
+            const int left = static_cast<int>(std::lround(zone.x * kRight.width));
+            const int right = static_cast<int>(std::lround(zone.maxX() * kRight.width));
+            const RootRect wanted{kRight.x + left, kRight.y, right - left, kRight.height};
+            EXPECT_TRUE(rig->waitUntil([&] {
+                const auto frame = rig->outerFrame(window);
+                return frame && std::abs(frame->x - wanted.x) <= 1 &&
+                       std::abs(frame->width - wanted.width) <= 1 &&
+                       std::abs(frame->height - wanted.height) <= 1;
+            })) << "the window is at "
+                << rig->outerFrame(window).value_or(RootRect{}) << ", the zone at " << wanted
+                << "; trace:\n"
+                << traceSince(from);
+        }
+    }
+    [[nodiscard]] bool startDrag() {
+        const auto frame = rig->outerFrame(window);
+        if (!frame)
+            return false;
+        const int x = frame->x + frame->width / 2, y = frame->y + 10;
+        const TitleBarPress::Steps steps{
+            .pressAndMove =
+                [&] {
+                    return rig->run({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                                     "mousedown", "1", "mousemove", std::to_string(x + 20),
+                                     std::to_string(y + 10), "sleep", "0.02", "mousemove",
+                                     std::to_string(x + 40), std::to_string(y + 20)}) == 0;
+                },
+            .release =
+                [&] {
+                    rig->run({"xdotool", "mouseup", "1"});
+                },
+            .frame = [&] { return rig->outerFrame(window); },
+            .waitUntil =
+                [](const std::function<bool()>& condition, std::chrono::milliseconds time) {
+                    return rig->waitUntil(condition, time);
+                },
+        };
+        return TitleBarPress::untilTheWindowMoves(steps, 15s) == TitleBarPress::Outcome::dragging;
+    }
+    // Paneforge's preview as the X server shows it: the geometry of its mapped window, if any.
+    std::optional<RootRect> preview() {
+        const std::string ids =
+            rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge preview$"});
+        if (ids.empty())
+            return std::nullopt;
+        const auto id = static_cast<xcb_window_t>(std::stoul(ids.substr(0, ids.find('\n'))));
+        return rig->outerFrame(id);
+    }
+    void moveTo(int x, int y) {
+        std::vector<std::string> command{"xdotool"};
+        for (int step = 1; step <= 6; ++step)
+            command.insert(command.end(),
+                           {"mousemove", std::to_string(std::max(0, x - (6 - step) * 15)),
+                            std::to_string(y), "sleep", "0.03"});
+        ASSERT_EQ(rig->run(command), 0);
+    }
+
+    xcb_window_t window = 0;
+};
+
+TEST_F(ZoneEditorEdits, TheMouseSplitsDragsMergesAndSavesAndAWindowLandsOnEachZone) {
+    const std::size_t from = openEditor("Mouse made");
+    // A click at a third splits the whole zone there (a third is on the 1/24 grid), one in the
+    // right part at two thirds splits that.
+    click(kRight.x + 640, 700);
+    waitForZones(from, "Mouse made", 2);
+    click(kRight.x + 1280, 700);
+    Zones zones = waitForZones(from, "Mouse made", 3);
+    ASSERT_EQ(zones.rects.size(), 3u);
+    EXPECT_EQ(zones.rects[0].width, 640);
+    EXPECT_EQ(zones.rects[1].width, 640);
+
+    // The first splitter to 30 %: 576 px, 16 px from the nearest 1/24 line, too far to snap.
+    drag(kRight.x + 640, 700, kRight.x + 576, 700);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        const auto now = zonesSince(from, "Mouse made");
+        return now && now->rects.size() == 3 && now->rects[0].width == 576;
+    })) << traceSince(from);
+
+    // Across the right two zones, then Merge.
+    drag(kRight.x + 900, 900, kRight.x + 1500, 900);
+    clickButton("merge");
+    zones = waitForZones(from, "Mouse made", 2);
+    ASSERT_EQ(zones.rects.size(), 2u);
+    EXPECT_EQ(zones.rects[0].width, 576);
+    EXPECT_EQ(zones.rects[1].width, 1920 - 576);
+
+    clickButton("save");
+    const auto layout = stored("Mouse made", 2);
+    ASSERT_TRUE(layout) << readAll(configFolder() / "layouts.json");
+    expectTwoColumns(*layout);
+    EXPECT_EQ(traceSince(from).find("was not saved"), std::string::npos);
+    dragAWindowIntoEachZone("Mouse made", *layout);
+}
+
+TEST_F(ZoneEditorEdits, TheKeyboardAloneMakesTheSameLayout) {
+    const std::size_t from = openEditor("Keyboard made");
+    // S splits the focused zone in its middle: halves; Tab to the right half and S: quarters
+    // there.
+    keys({"Tab", "s"});
+    waitForZones(from, "Keyboard made", 2);
+    keys({"Tab", "s"});
+    Zones zones = waitForZones(from, "Keyboard made", 3);
+    ASSERT_EQ(zones.rects.size(), 3u);
+    EXPECT_EQ(zones.rects[0].width, 960);
+    EXPECT_EQ(zones.rects[1].width, 480);
+
+    // Tab past the zones to the first splitter, twenty 1 % steps left: 30 %.
+    keys({"Tab", "Tab"});
+    std::vector<std::string> left(20, "Left");
+    keys(left);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        const auto now = zonesSince(from, "Keyboard made");
+        return now && now->rects.size() == 3 && now->rects[0].width == 576;
+    })) << traceSince(from);
+
+    // Back to zone 2, M and Right merge it with zone 3.
+    keys({"shift+Tab", "shift+Tab", "m", "Right"});
+    zones = waitForZones(from, "Keyboard made", 2);
+    ASSERT_EQ(zones.rects.size(), 2u);
+    EXPECT_EQ(zones.rects[0].width, 576);
+
+    keys({"ctrl+s"});
+    const auto layout = stored("Keyboard made", 2);
+    ASSERT_TRUE(layout) << readAll(configFolder() / "layouts.json");
+    expectTwoColumns(*layout);
+    dragAWindowIntoEachZone("Keyboard made", *layout);
+}
+
+} // namespace
