@@ -15,7 +15,10 @@ std::optional<X11PointerLocator::Reading> X11PointerLocator::query() const {
     m_last.reset();
     if (pointer)
         m_last = Reading{pointer->root_x, pointer->root_y, pointer->mask};
-    if (pointer && m_xkbEvents.active()) {
+    // The state events take it on from the first reading, in the order of every other event: a
+    // later reading would be newer than the events still queued, and a drop handled at its
+    // button release would see a Shift let go just after it.
+    if (pointer && m_xkbEvents.active() && !m_followedMask) {
         m_followedMask = pointer->mask;
         m_followedSince = static_cast<std::uint16_t>(cookie.sequence);
     }
