@@ -5,7 +5,7 @@
 // CMakeLists.txt).
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
-#include "TitleBarPress.h"
+#include "XdotoolDrag.h"
 
 #include <gtest/gtest.h>
 
@@ -156,55 +156,14 @@ protected:
         expectWithinAPixel(rig->outerFrame(window), wanted);
     }
 
-    // Presses on the title bar until the window manager moves the window, the button held.
-    [[nodiscard]] bool startDrag() {
-        const auto frame = rig->outerFrame(window);
-        if (!frame)
-            return false;
-        const int x = frame->x + frame->width / 2, y = frame->y + 10;
-        const TitleBarPress::Steps steps{
-            .pressAndMove =
-                [&] {
-                    return rig->run({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                                     "mousedown", "1", "mousemove", std::to_string(x + 20),
-                                     std::to_string(y + 10), "sleep", "0.02", "mousemove",
-                                     std::to_string(x + 40), std::to_string(y + 20)}) == 0;
-                },
-            .release =
-                [&] {
-                    rig->run({"xdotool", "mouseup", "1"});
-                },
-            .frame = [&] { return rig->outerFrame(window); },
-            .waitUntil =
-                [](const std::function<bool()>& condition, std::chrono::milliseconds time) {
-                    return rig->waitUntil(condition, time);
-                },
-        };
-        return TitleBarPress::untilTheWindowMoves(steps, 15s) == TitleBarPress::Outcome::dragging;
-    }
-    // Moves the held pointer in small steps to a point, as a hand does.
-    void moveTo(int x, int y) {
-        std::vector<std::string> command{"xdotool"};
-        for (int step = 1; step <= 6; ++step)
-            command.insert(command.end(),
-                           {"mousemove", std::to_string(std::max(0, x - (6 - step) * 15)),
-                            std::to_string(y), "sleep", "0.03"});
-        ASSERT_EQ(rig->run(command), 0);
-    }
+    [[nodiscard]] bool startDrag() { return XdotoolDrag::start(*rig, window); }
+    void moveTo(int x, int y) { ASSERT_TRUE(XdotoolDrag::moveTo(*rig, x, y)); }
     void keys(const char* action, const std::vector<std::string>& names) {
         std::vector<std::string> command{"xdotool", action};
         command.insert(command.end(), names.begin(), names.end());
         ASSERT_EQ(rig->run(command), 0);
     }
-    // Paneforge's preview as the X server shows it: the geometry of its mapped window, if any.
-    std::optional<RootRect> preview() {
-        const std::string ids =
-            rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge preview$"});
-        if (ids.empty())
-            return std::nullopt;
-        const auto id = static_cast<xcb_window_t>(std::stoul(ids.substr(0, ids.find('\n'))));
-        return rig->outerFrame(id);
-    }
+    std::optional<RootRect> preview() { return XdotoolDrag::preview(*rig); }
     void releaseButton() { ASSERT_EQ(rig->run({"xdotool", "mouseup", "1"}), 0); }
 
     RootRect monitor;

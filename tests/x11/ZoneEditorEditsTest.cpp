@@ -6,7 +6,7 @@
 // trace, as on Wayland.
 #include "RigDesktop.h"
 #include "TemporaryFolder.h"
-#include "TitleBarPress.h"
+#include "XdotoolDrag.h"
 
 #include "logic/zones/LayoutStore.h"
 #include "x11/connection/XcbReply.h"
@@ -343,48 +343,9 @@ protected:
                 << traceSince(from);
         }
     }
-    [[nodiscard]] bool startDrag() {
-        const auto frame = rig->outerFrame(window);
-        if (!frame)
-            return false;
-        const int x = frame->x + frame->width / 2, y = frame->y + 10;
-        const TitleBarPress::Steps steps{
-            .pressAndMove =
-                [&] {
-                    return rig->run({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                                     "mousedown", "1", "mousemove", std::to_string(x + 20),
-                                     std::to_string(y + 10), "sleep", "0.02", "mousemove",
-                                     std::to_string(x + 40), std::to_string(y + 20)}) == 0;
-                },
-            .release =
-                [&] {
-                    rig->run({"xdotool", "mouseup", "1"});
-                },
-            .frame = [&] { return rig->outerFrame(window); },
-            .waitUntil =
-                [](const std::function<bool()>& condition, std::chrono::milliseconds time) {
-                    return rig->waitUntil(condition, time);
-                },
-        };
-        return TitleBarPress::untilTheWindowMoves(steps, 15s) == TitleBarPress::Outcome::dragging;
-    }
-    // Paneforge's preview as the X server shows it: the geometry of its mapped window, if any.
-    std::optional<RootRect> preview() {
-        const std::string ids =
-            rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge preview$"});
-        if (ids.empty())
-            return std::nullopt;
-        const auto id = static_cast<xcb_window_t>(std::stoul(ids.substr(0, ids.find('\n'))));
-        return rig->outerFrame(id);
-    }
-    void moveTo(int x, int y) {
-        std::vector<std::string> command{"xdotool"};
-        for (int step = 1; step <= 6; ++step)
-            command.insert(command.end(),
-                           {"mousemove", std::to_string(std::max(0, x - (6 - step) * 15)),
-                            std::to_string(y), "sleep", "0.03"});
-        ASSERT_EQ(rig->run(command), 0);
-    }
+    [[nodiscard]] bool startDrag() { return XdotoolDrag::start(*rig, window); }
+    std::optional<RootRect> preview() { return XdotoolDrag::preview(*rig); }
+    void moveTo(int x, int y) { ASSERT_TRUE(XdotoolDrag::moveTo(*rig, x, y)); }
 
     xcb_window_t window = 0;
 };
