@@ -7,12 +7,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// Wake-ups for the socket closer together than this are a stream: a window being dragged sends
+// a ConfigureNotify for every pointer motion, and waking for each one cost more than handling
+// it. A stream is then read once per batch, a fraction of a display frame; an event after a
+// quiet moment (a key press) is read at once.
+constexpr auto kStreamGap = std::chrono::milliseconds(1);
+constexpr auto kStreamBatch = std::chrono::milliseconds(2);
+
+} // namespace
+
 QtX11EventPump::QtX11EventPump(EventSource& connection, QObject* parent)
     : QObject(parent)
     , m_connection(connection)
     , m_notifier(connection.fileDescriptor(), QSocketNotifier::Read) {
     m_timer.setSingleShot(true);
-    connect(&m_notifier, &QSocketNotifier::activated, this, &QtX11EventPump::pump);
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_batchTimer, &QTimer::timeout, this, &QtX11EventPump::endBatch);
+    connect(&m_notifier, &QSocketNotifier::activated, this, &QtX11EventPump::socketReadable);
     connect(&m_timer, &QTimer::timeout, this, &QtX11EventPump::pump);
     // Replies read outside dispatch() leave their events in xcb's queue, where the socket
     // notifier cannot see them; drain before every sleep.
@@ -20,6 +34,25 @@ QtX11EventPump::QtX11EventPump(EventSource& connection, QObject* parent)
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
                 &QtX11EventPump::pumpQueued);
     QMetaObject::invokeMethod(this, &QtX11EventPump::pump, Qt::QueuedConnection);
+}
+
+void QtX11EventPump::socketReadable() {
+    const auto now = std::chrono::steady_clock::now();
+    const bool stream = now - m_lastSocketRead < kStreamGap;
+    m_lastSocketRead = now;
+    pump();
+    if (stream && m_notifier.isEnabled()) {
+        m_notifier.setEnabled(false);
+        m_batchTimer.start(kStreamBatch);
+    }
+}
+
+void QtX11EventPump::endBatch() {
+    if (m_connection.hasError())
+        return;
+    m_notifier.setEnabled(true);
+    // What came in during the pause is read now; the next event of the stream starts another.
+    socketReadable();
 }
 
 void QtX11EventPump::pump() {
@@ -38,6 +71,7 @@ void QtX11EventPump::afterDispatch() {
     if (m_connection.hasError()) {
         m_notifier.setEnabled(false);
         m_timer.stop();
+        m_batchTimer.stop();
         return;
     }
     rearmTimer();

@@ -9,12 +9,16 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
+
 class QtX11EventPump : public QObject {
     Q_OBJECT
 public:
     explicit QtX11EventPump(EventSource& connection, QObject* parent = nullptr);
 
 private:
+    void socketReadable();
+    void endBatch();
     void pump();
     void pumpQueued();
     void afterDispatch();
@@ -23,4 +27,8 @@ private:
     EventSource& m_connection;
     QSocketNotifier m_notifier;
     QTimer m_timer;
+    // While a stream of events comes in, the socket is left unwatched for a moment so that
+    // they are read together; this timer ends the pause.
+    QTimer m_batchTimer;
+    std::chrono::steady_clock::time_point m_lastSocketRead;
 };

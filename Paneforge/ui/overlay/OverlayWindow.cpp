@@ -112,6 +112,7 @@ void OverlayWindow::showZones(const ZonePreview& preview) {
     if (!sameNumbers) {
         m_numbersOf = m_zones;
         m_numberPaths.clear();
+        m_numberImages.clear();
         m_numbers = QRegion();
         for (const ShownZone& zone : m_zones)
             m_numberPaths.push_back(ZonePainter::numberPath(zone));
@@ -172,7 +173,14 @@ void OverlayWindow::paintEvent(QPaintEvent* event) {
 void OverlayWindow::paintZones(QPainter& painter, const QRegion& exposed) {
     // Without a compositor only the shape shows: nothing else is worth drawing.
     const QRegion dirty = m_outline ? exposed.intersected(mask()) : exposed;
-    ZonePainter::paint(painter, m_zones, m_numberPaths, dirty, m_outline);
+    const qreal ratio = devicePixelRatioF();
+    if (m_numberImages.size() != m_numberPaths.size() || m_numberImagesRatio != ratio) {
+        m_numberImages.clear();
+        for (const QPainterPath& path : m_numberPaths)
+            m_numberImages.push_back(ZonePainter::numberImage(path, ratio));
+        m_numberImagesRatio = ratio;
+    }
+    ZonePainter::paint(painter, m_zones, m_numberImages, dirty, m_outline);
 }
 
 QRegion OverlayWindow::ring(const QRect& rect, int width) {

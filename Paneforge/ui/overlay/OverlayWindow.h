@@ -60,6 +60,9 @@ private:
     std::vector<ShownZone> m_zones;
     std::vector<ShownZone> m_nextZones; // kept for its capacity
     std::vector<QPainterPath> m_numberPaths;
+    // The numbers as drawn, at the ratio they were drawn for; empty until first painted.
+    std::vector<ZonePainter::NumberImage> m_numberImages;
+    qreal m_numberImagesRatio = 0;
     // The zones the numbers' paths and shapes were made for.
     std::vector<ShownZone> m_numbersOf;
     // The numbers' shapes for the mask without a compositor; empty until first needed.

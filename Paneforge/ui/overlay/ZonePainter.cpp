@@ -6,6 +6,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,9 +48,67 @@ qreal ZonePainter::rimWidth(const QPainterPath& number) {
 void ZonePainter::paint(QPainter& painter, const std::vector<Zone>& zones,
                         const std::vector<QPainterPath>& numbers, const QRegion& dirty,
                         bool outline) {
+    paintZones(painter, zones, dirty, outline);
+    for (const QPainterPath& path : numbers)
+        if (dirty.intersects(path.boundingRect().toAlignedRect()))
+            drawNumber(painter, path);
+}
+
+void ZonePainter::paint(QPainter& painter, const std::vector<Zone>& zones,
+                        const std::vector<NumberImage>& numbers, const QRegion& dirty,
+                        bool outline) {
+    paintZones(painter, zones, dirty, outline);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const NumberImage& number : numbers) {
+        const QRectF box(number.topLeft, number.image.deviceIndependentSize());
+        if (dirty.intersects(box.toAlignedRect()))
+            painter.drawImage(number.topLeft, number.image);
+    }
+}
+
+ZonePainter::NumberImage ZonePainter::numberImage(const QPainterPath& number,
+                                                  qreal devicePixelRatio) {
+    // The rim reaches half its width beyond the figure; a pixel more for the antialiasing.
+    const qreal margin = rimWidth(number) / 2 + 1;
+    const QRectF box = number.boundingRect().adjusted(-margin, -margin, margin, margin);
+    const QPoint deviceTopLeft(static_cast<int>(std::floor(box.left() * devicePixelRatio)),
+                               static_cast<int>(std::floor(box.top() * devicePixelRatio)));
+    const QSize size(
+        static_cast<int>(std::ceil(box.right() * devicePixelRatio)) - deviceTopLeft.x(),
+        static_cast<int>(std::ceil(box.bottom() * devicePixelRatio)) - deviceTopLeft.y());
+    const QPointF topLeft = QPointF(deviceTopLeft) / devicePixelRatio;
+    if (size.isEmpty())
+        return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-topLeft);
+    drawNumber(painter, number);
+    painter.end();
+    return {std::move(image), topLeft};
+}
+
+void ZonePainter::drawNumber(QPainter& painter, const QPainterPath& number) {
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(number, QPen(QColor(20, 24, 30, 220), rimWidth(number), Qt::SolidLine,
+                                    Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(number, QColor(255, 255, 255));
+}
+
+void ZonePainter::paintZones(QPainter& painter, const std::vector<Zone>& zones,
+                             const QRegion& dirty, bool outline) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setClipRegion(dirty);
-    painter.fillRect(dirty.boundingRect(), Qt::transparent);
+    // A filled zone replaces its pixels: only what lies between the zones needs clearing.
+    // Clearing all of a zone first would write its area twice at every change of the light.
+    QRegion between = dirty;
+    if (!outline)
+        for (const Zone& zone : zones)
+            between -= zone.rect;
+    for (const QRect& rect : between)
+        painter.fillRect(rect, Qt::transparent);
     QColor lit = fillColour();
     QColor litEdge = fillColour();
     litEdge.setAlphaF(1.f);
@@ -74,14 +133,5 @@ void ZonePainter::paint(QPainter& painter, const std::vector<Zone>& zones,
             fillRing(painter, zone.rect.adjusted(1, 1, -1, -1), kEdgeWidth - 1,
                      QColor(240, 244, 250));
         }
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const QPainterPath& path : numbers) {
-        if (!dirty.intersects(path.boundingRect().toAlignedRect()))
-            continue;
-        painter.strokePath(path, QPen(QColor(20, 24, 30, 220), rimWidth(path), Qt::SolidLine,
-                                      Qt::RoundCap, Qt::RoundJoin));
-        painter.fillPath(path, QColor(255, 255, 255));
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QRect>
 #include <QRegion>
@@ -29,8 +30,25 @@ public:
     static QPainterPath numberPath(const Zone& zone);
     static qreal rimWidth(const QPainterPath& number);
 
+    // A number drawn once, for a window that repaints its zones as the light moves: stroking
+    // the rim anew at every change costs more than filling the zone.
+    struct NumberImage {
+        QImage image;
+        // On a whole device pixel, so the figure keeps its place within a pixel.
+        QPointF topLeft;
+    };
+    static NumberImage numberImage(const QPainterPath& number, qreal devicePixelRatio);
+
     // Paints the zones and their numbers (numberPath of each) within DIRTY, clearing it first.
     // OUTLINE: nothing blends (no compositor), so edges are opaque and no veil is drawn.
     static void paint(QPainter& painter, const std::vector<Zone>& zones,
                       const std::vector<QPainterPath>& numbers, const QRegion& dirty, bool outline);
+    // The same with the numbers drawn beforehand (numberImage of each numberPath).
+    static void paint(QPainter& painter, const std::vector<Zone>& zones,
+                      const std::vector<NumberImage>& numbers, const QRegion& dirty, bool outline);
+
+private:
+    static void paintZones(QPainter& painter, const std::vector<Zone>& zones, const QRegion& dirty,
+                           bool outline);
+    static void drawNumber(QPainter& painter, const QPainterPath& number);
 };
