@@ -96,7 +96,12 @@ protected:
     void openOnRight(ZoneLayout layout = threeColumns()) {
         uiContext = std::make_unique<UiContext>(context());
         editor = ZoneEditorWindow::open(*uiContext, std::move(layout), right(),
-                                        [&](ZoneLayout saved) { this->saved.push_back(saved); });
+                                        [&](ZoneLayout saved) -> Expected<Done> {
+                                            if (refusal)
+                                                return Error{*refusal};
+                                            this->saved.push_back(saved);
+                                            return Done{};
+                                        });
         ASSERT_TRUE(editor);
         ASSERT_TRUE(pumpUntil([&] {
             return editor && rig->clientGeometry(editor->winId()) == std::optional(kRight) &&
@@ -156,6 +161,8 @@ protected:
     std::unique_ptr<UiContext> uiContext;
     QPointer<ZoneEditorWindow> editor;
     std::vector<ZoneLayout> saved;
+    // Set: the store refuses the Save with this reason.
+    std::optional<std::string> refusal;
 };
 
 TEST_F(ZoneEditorWindowTest, CoversTheChosenMonitorAndDrawsTheZonesInItsVisibleFrame) {
@@ -377,6 +384,50 @@ TEST_F(ZoneEditorWindowTest, AMonitorThatIsNotThereOpensNothingAndSaysSo) {
               nullptr);
     EXPECT_NE(parts->traceLines.str().find("no screen shows the monitor DP-9"), std::string::npos)
         << parts->traceLines.str();
+}
+
+// The layout was deleted or renamed away meanwhile: the store refuses, and the editor stays with
+// the edit and the reason in view instead of closing as if saved.
+TEST_F(ZoneEditorWindowTest, ASaveTheStoreRefusesKeepsTheEditorOpenAndSaysWhy) {
+    refusal = "Not saved: this layout was deleted while it was being edited.";
+    openOnRight();
+    clickOn("save");
+    EXPECT_TRUE(pumpUntil([&] {
+        return editor && measures("status") == QString::fromStdString(*refusal);
+    })) << "the status reads "
+        << (editor ? measures("status").toStdString() : "(closed)");
+    ASSERT_TRUE(editor) << "the editor closed on a refused Save";
+    EXPECT_TRUE(saved.empty());
+    EXPECT_NE(parts->traceLines.str().find("was not saved: " + *refusal), std::string::npos)
+        << parts->traceLines.str();
+
+    refusal.reset();
+    clickOn("save");
+    ASSERT_TRUE(pumpUntil([&] { return editor.isNull(); })) << "Save did not close the editor";
+    EXPECT_EQ(saved.size(), 1u);
+}
+
+// Last: it takes RIGHT away (and gives it back for nothing after it). The editor closes without
+// asking, nothing is saved, and the trace says why.
+TEST_F(ZoneEditorWindowTest, ItsMonitorUnpluggedClosesItWithNothingSaved) {
+    openOnRight();
+    clickAt({kRight.x + 320, 300});
+    ASSERT_TRUE(pumpUntil([&] { return editor && editor->session().zones().size() == 4; }))
+        << "the click did not split a zone";
+    editor->setConfirmDiscard([](const QString&) {
+        ADD_FAILURE() << "a monitor going away asked the discard question";
+        return false;
+    });
+    rig->setLayout("single");
+    EXPECT_TRUE(pumpUntil([&] { return editor.isNull(); }))
+        << "the editor stayed open without its monitor";
+    EXPECT_TRUE(saved.empty());
+    EXPECT_NE(parts->traceLines.str().find(
+                  "the monitor RIGHT went away; the editor is closed and Three columns is left "
+                  "as it was, its changes dropped"),
+              std::string::npos)
+        << parts->traceLines.str();
+    rig->setLayout("side");
 }
 
 } // namespace
