@@ -28,7 +28,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One whole zone each, to be edited into the same two columns.
+// One whole zone each, to be edited into the same two columns (the third from the layout
+// manager's Edit).
 constexpr const char* kWholeLayouts =
     R"({"custom-layouts": [)"
     R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A1}", "name": "Mouse made", "type": "grid",)"
@@ -36,6 +37,10 @@ constexpr const char* kWholeLayouts =
     R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
     R"( "spacing": 0, "sensitivity-radius": 20}},)"
     R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A2}", "name": "Keyboard made", "type": "grid",)"
+    R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
+    R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
+    R"( "spacing": 0, "sensitivity-radius": 20}},)"
+    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A3}", "name": "Manager made", "type": "grid",)"
     R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
     R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
     R"( "spacing": 0, "sensitivity-radius": 20}}]})";
@@ -231,6 +236,41 @@ protected:
         return std::pair{kRight.x + std::stoi(m[1]) + std::stoi(m[3]) / 2,
                          kRight.y + std::stoi(m[2]) + std::stoi(m[4]) / 2};
     }
+    // The latest controls line of the layout manager; the centre of the named control on it
+    // ("monitor RIGHT", "layout \"Manager made\"", "edit") and its rectangle.
+    std::optional<RootRect> managerControl(const std::string& name) {
+        const std::string text = traceSince(0);
+        const std::size_t at = text.rfind("layout manager: controls");
+        if (at == std::string::npos)
+            return std::nullopt;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        const std::size_t found = line.find(" " + name + " (");
+        if (found == std::string::npos)
+            return std::nullopt;
+        static const std::regex place(R"(\((-?\d+), (-?\d+), (\d+), (\d+)\))");
+        std::smatch m;
+        const std::string rest = line.substr(found + name.size() + 2);
+        if (!std::regex_search(rest, m, place) || m.position(0) != 0)
+            return std::nullopt;
+        return RootRect{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    }
+    // A row of pixels through the middle of a rectangle of the root, as a window shows it: read
+    // from the window itself, as a compositor such as xfwm4's paints the screen elsewhere.
+    std::vector<std::uint32_t> rowThrough(xcb_window_t shownIn, const RootRect& area) {
+        const auto origin = rig->clientGeometry(shownIn);
+        if (!origin)
+            return {};
+        xcb_connection_t* c = rig->connection();
+        XcbReply<xcb_get_image_reply_t> image(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, shownIn,
+                             static_cast<int16_t>(area.x - origin->x),
+                             static_cast<int16_t>(area.y + area.height / 2 - origin->y),
+                             static_cast<uint16_t>(area.width), 1, ~0u));
+        if (!image)
+            return {};
+        const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+        return {data, data + xcb_get_image_data_length(image.get()) / 4};
+    }
     xcb_window_t inputFocus() {
         xcb_connection_t* c = rig->connection();
         XcbReply<xcb_get_input_focus_reply_t> focus(c, xcb_get_input_focus(c));
@@ -307,8 +347,7 @@ protected:
     // with Shift held into each zone; it must land on the zone exactly.
     void dragAWindowIntoEachZone(const std::string& layout, const ZoneLayout& stored) {
         window = rig->spawnLogo("400x300+2100+650");
-        rig->run({"xdotool", "windowactivate", "--sync", std::to_string(window)});
-        ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == window; }));
+        placeOnRight(window);
         const std::string assigned = rig->capture({PANEFORGE_BINARY, "--layout", layout});
         ASSERT_NE(assigned.find("monitor\tRIGHT\t" + layout), std::string::npos) << assigned;
         const std::size_t from = readAll(traceFile()).size();
@@ -342,6 +381,32 @@ protected:
                 << "; trace:\n"
                 << traceSince(from);
         }
+    }
+    // Brings the window onto RIGHT, active, where every manager keeps it: xfwm4 places a new
+    // window where it likes (across both monitors) whatever its geometry asked, and ignores a
+    // move sent before it has mapped the window; a move through the window manager
+    // (_NET_MOVERESIZE_WINDOW) once it shows is obeyed, and is sent again until it is.
+    void placeOnRight(xcb_window_t client) {
+        const auto onRight = [&] {
+            const auto frame = rig->outerFrame(client);
+            return frame && frame->x >= kRight.x &&
+                   frame->x + frame->width <= kRight.x + kRight.width;
+        };
+        ASSERT_TRUE(rig->waitUntil([&] { return rig->isViewable(client); })) << "never mapped";
+        const std::string id = std::to_string(client);
+        ASSERT_TRUE(
+            rig->waitUntil(onRight, 10s,
+                           [&] {
+                               rig->run({"wmctrl", "-i", "-r", id, "-e", "0,2100,650,-1,-1"});
+                           }))
+            << "the window stays at " << rig->outerFrame(client).value_or(RootRect{});
+        ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == client; }, 10s,
+                                   [&] {
+                                       rig->run({"xdotool", "windowactivate", "--sync", id});
+                                   }))
+            << "the window never became active";
+        ASSERT_TRUE(onRight()) << "activated, the window moved to "
+                               << rig->outerFrame(client).value_or(RootRect{});
     }
     [[nodiscard]] bool startDrag() { return XdotoolDrag::start(*rig, window); }
     std::optional<RootRect> preview() { return XdotoolDrag::preview(*rig); }
@@ -417,6 +482,87 @@ TEST_F(ZoneEditorEdits, TheKeyboardAloneMakesTheSameLayout) {
     ASSERT_TRUE(layout) << readAll(configFolder() / "layouts.json");
     expectTwoColumns(*layout);
     dragAWindowIntoEachZone("Keyboard made", *layout);
+}
+
+// The layout manager's Edit, pressed by real input: the monitor RIGHT picked, then a layout of
+// the user's, then Edit opens the editor on RIGHT; its Save redraws the layout's thumbnail.
+TEST_F(ZoneEditorEdits, TheManagersEditOpensTheEditorOnTheChosenMonitorAndSaveRedrawsItsThumbnail) {
+    const std::string layout = "Manager made";
+    const std::string thumbnail = "layout \"" + layout + "\"";
+    const std::size_t from = readAll(traceFile()).size();
+    ASSERT_EQ(paneforge({"--edit-layouts"}), 0);
+    std::string found;
+    ASSERT_TRUE(rig->waitUntil([&] {
+        found = rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Zone Layouts$"});
+        return !found.empty() && managerControl("monitor RIGHT") && managerControl("edit");
+    })) << "no layout manager with its controls; trace:\n"
+        << traceSince(from);
+    const auto manager = static_cast<xcb_window_t>(std::stoul(found.substr(0, found.find('\n'))));
+    // Where the window manager put it: the controls line follows its moves.
+    ASSERT_TRUE(rig->waitUntil([&] {
+        rig->run({"xdotool", "windowactivate", "--sync", std::to_string(manager)});
+        const auto client = rig->clientGeometry(manager);
+        const auto edit = managerControl("edit");
+        return client && edit && edit->x >= client->x && edit->y >= client->y &&
+               edit->y + edit->height <= client->y + client->height;
+    })) << "the controls line never matched the window";
+
+    const auto centre = [](const RootRect& r) {
+        return std::pair{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    const auto [monitorX, monitorY] = centre(*managerControl("monitor RIGHT"));
+    click(monitorX, monitorY);
+    // The user's layouts come after the built-in ones: the wheel scrolls down to it.
+    const auto [listX, listY] = centre(managerControl("layouts").value_or(RootRect{}));
+    ASSERT_TRUE(rig->waitUntil(
+        [&] {
+            const auto shown = managerControl(thumbnail);
+            return shown && shown->height >= 40;
+        },
+        10s,
+        [&] {
+            rig->run({"xdotool", "mousemove", std::to_string(listX), std::to_string(listY), "click",
+                      "5"});
+        }))
+        << "the thumbnail of " << layout << " never came into view";
+    const RootRect before = *managerControl(thumbnail);
+    click(centre(before).first, centre(before).second);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        return traceSince(from).find("now has the layout “" + layout + "”") != std::string::npos;
+    })) << "the clicks did not give RIGHT the layout; trace:\n"
+        << traceSince(from);
+    const RootRect shown = *managerControl(thumbnail);
+    const std::vector<std::uint32_t> oneZone = rowThrough(manager, shown);
+    ASSERT_FALSE(oneZone.empty());
+
+    const std::size_t editFrom = readAll(traceFile()).size();
+    const auto [editX, editY] = centre(*managerControl("edit"));
+    click(editX, editY);
+    waitForZones(editFrom, layout, 1);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        return rig->clientGeometry(inputFocus()) == std::optional(kRight);
+    })) << "the editor is not on RIGHT with the keyboard";
+
+    click(kRight.x + 640, 700);
+    waitForZones(editFrom, layout, 2);
+    clickButton("save");
+    const auto saved = stored(layout, 2);
+    ASSERT_TRUE(saved) << readAll(configFolder() / "layouts.json");
+    EXPECT_NEAR(saved->zones()[0].width, 1.0 / 3, 0.005);
+
+    EXPECT_TRUE(rig->waitUntil([&] {
+        const auto now = managerControl(thumbnail);
+        if (!now)
+            return false;
+        const std::vector<std::uint32_t> row = rowThrough(manager, *now);
+        return !row.empty() && row != oneZone;
+    })) << "the thumbnail of "
+        << layout << " still shows one zone";
+    rig->run({"wmctrl", "-c", "Zone Layouts"});
+    EXPECT_TRUE(rig->waitUntil([] {
+        return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Zone Layouts$"})
+            .empty();
+    }));
 }
 
 } // namespace
