@@ -59,7 +59,7 @@ std::string windowManagerUnderTest() {
 }
 
 // Managers that hold some of Paneforge's default shortcuts: Paneforge's first start there asks
-// about them in a modal notice, which holds every other window of Paneforge's until answered.
+// about them in a notice, which waits for its answer while the editor is used beside it.
 constexpr const char* kManagersHoldingShortcuts[] = {"xfwm4"};
 
 bool managerHoldsShortcuts() {
@@ -156,8 +156,14 @@ protected:
         ASSERT_TRUE(rig->waitUntil([] { return paneforge({"--shortcuts"}) == 0; }, 30s));
         ASSERT_EQ(paneforge({"--import-layouts", (home->path() / "custom-layouts.json").string()}),
                   0);
-        if (managerHoldsShortcuts())
-            answerTheShortcutsNotice();
+        // The notice stays up through the first test: the editor must take input meanwhile.
+        if (managerHoldsShortcuts()) {
+            ASSERT_TRUE(rig->waitUntil([] { return !shortcutsNotice().empty(); }, 30s))
+                << "no notice of the taken shortcuts";
+        }
+    }
+    static std::string shortcutsNotice() {
+        return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"});
     }
     // Takes the alternatives (the notice's default button): the editor's keys are not among them.
     static void answerTheShortcutsNotice() {
@@ -187,6 +193,8 @@ protected:
     }
     void TearDown() override {
         rig->run({"xdotool", "mouseup", "1", "keyup", "shift", "keyup", "ctrl"});
+        if (managerHoldsShortcuts() && !shortcutsNotice().empty())
+            answerTheShortcutsNotice();
         if (window != 0)
             rig->run({"xdotool", "windowkill", std::to_string(window)});
     }
@@ -382,10 +390,10 @@ protected:
                 << traceSince(from);
         }
     }
-    // Brings the window onto RIGHT, active, where every manager keeps it: xfwm4 places a new
-    // window where it likes (across both monitors) whatever its geometry asked, and ignores a
-    // move sent before it has mapped the window; a move through the window manager
-    // (_NET_MOVERESIZE_WINDOW) once it shows is obeyed, and is sent again until it is.
+    // Brings the window onto RIGHT and makes it active: a manager may place a new window where
+    // it likes whatever its geometry asked, so it is moved through the manager
+    // (_NET_MOVERESIZE_WINDOW) once mapped, again until it lies there. xfwm4 still keeps its left
+    // edge at x 1891 (see tests/x11/CMakeLists.txt).
     void placeOnRight(xcb_window_t client) {
         const auto onRight = [&] {
             const auto frame = rig->outerFrame(client);
@@ -448,6 +456,11 @@ TEST_F(ZoneEditorEdits, TheMouseSplitsDragsMergesAndSavesAndAWindowLandsOnEachZo
     expectTwoColumns(*layout);
     EXPECT_EQ(traceSince(from).find("was not saved"), std::string::npos);
     dragAWindowIntoEachZone("Mouse made", *layout);
+    if (managerHoldsShortcuts()) {
+        EXPECT_FALSE(shortcutsNotice().empty())
+            << "the notice of the taken shortcuts went away before the edits: they did not "
+               "happen beside it";
+    }
 }
 
 TEST_F(ZoneEditorEdits, TheKeyboardAloneMakesTheSameLayout) {
