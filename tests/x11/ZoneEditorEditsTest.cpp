@@ -69,6 +69,13 @@ bool managerHoldsShortcuts() {
     return false;
 }
 
+// The rig's second monitor is a RandR monitor without an output of its own; xfwm4 takes its
+// monitors from the outputs, sees one, and keeps the last 29 px of every window on the first
+// (its moves, wmctrl's and Paneforge's alike end at x 1891), so no window lies on RIGHT alone.
+constexpr const char* kXfwm4SeesOneMonitor =
+    "the drag afterwards is left out: xfwm4 knows only monitors that have a RandR output, and the "
+    "rig's second one has none, so xfwm4 keeps the last 29 px of any window on the first";
+
 TemporaryFolder* home = nullptr;
 RigDesktop* rig = nullptr;
 pid_t paneforgeProcess = 0;
@@ -354,6 +361,8 @@ protected:
     // Assigns the layout to RIGHT (the monitor of the active window) and drags a window there
     // with Shift held into each zone; it must land on the zone exactly.
     void dragAWindowIntoEachZone(const std::string& layout, const ZoneLayout& stored) {
+        if (windowManagerUnderTest().rfind("xfwm4", 0) == 0)
+            GTEST_SKIP() << kXfwm4SeesOneMonitor;
         window = rig->spawnLogo("400x300+2100+650");
         placeOnRight(window);
         const std::string assigned = rig->capture({PANEFORGE_BINARY, "--layout", layout});
@@ -392,8 +401,7 @@ protected:
     }
     // Brings the window onto RIGHT and makes it active: a manager may place a new window where
     // it likes whatever its geometry asked, so it is moved through the manager
-    // (_NET_MOVERESIZE_WINDOW) once mapped, again until it lies there. xfwm4 still keeps its left
-    // edge at x 1891 (see tests/x11/CMakeLists.txt).
+    // (_NET_MOVERESIZE_WINDOW) once mapped, again until it lies there.
     void placeOnRight(xcb_window_t client) {
         const auto onRight = [&] {
             const auto frame = rig->outerFrame(client);
