@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -43,6 +44,14 @@ constexpr const char* kWholeLayouts =
     R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A3}", "name": "Manager made", "type": "grid",)"
     R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
     R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
+    R"( "spacing": 0, "sensitivity-radius": 20}},)"
+    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A4}", "name": "Renamed soon", "type": "grid",)"
+    R"( "info": {"rows": 1, "columns": 2, "rows-percentage": [10000],)"
+    R"( "columns-percentage": [4000, 6000], "cell-child-map": [[0, 1]], "show-spacing": false,)"
+    R"( "spacing": 0, "sensitivity-radius": 20}},)"
+    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A5}", "name": "Deleted soon", "type": "grid",)"
+    R"( "info": {"rows": 1, "columns": 2, "rows-percentage": [10000],)"
+    R"( "columns-percentage": [4500, 5500], "cell-child-map": [[0, 1]], "show-spacing": false,)"
     R"( "spacing": 0, "sensitivity-radius": 20}}]})";
 
 constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
@@ -269,12 +278,13 @@ protected:
             return std::nullopt;
         return RootRect{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
     }
-    // A row of pixels through the middle of a rectangle of the root, as a window shows it: read
-    // from the window itself, as a compositor such as xfwm4's paints the screen elsewhere.
-    std::vector<std::uint32_t> rowThrough(xcb_window_t shownIn, const RootRect& area) {
+    // The stretches of one colour, 6 px or longer, along a row through the middle of a
+    // thumbnail: each zone drawn adds its border, its fill and its number. Read from the window
+    // itself, as a compositor such as xfwm4's paints the screen elsewhere.
+    int stretchesIn(xcb_window_t shownIn, const RootRect& area) {
         const auto origin = rig->clientGeometry(shownIn);
         if (!origin)
-            return {};
+            return -1;
         xcb_connection_t* c = rig->connection();
         XcbReply<xcb_get_image_reply_t> image(
             c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, shownIn,
@@ -282,9 +292,18 @@ protected:
                              static_cast<int16_t>(area.y + area.height / 2 - origin->y),
                              static_cast<uint16_t>(area.width), 1, ~0u));
         if (!image)
-            return {};
-        const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
-        return {data, data + xcb_get_image_data_length(image.get()) / 4};
+            return -1;
+        const auto* row = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+        const int length = xcb_get_image_data_length(image.get()) / 4;
+        int stretches = 0;
+        for (int start = 0, i = 1; i <= length; ++i) {
+            if (i < length && (row[i] & 0xffffff) == (row[start] & 0xffffff))
+                continue;
+            if (i - start >= 6)
+                ++stretches;
+            start = i;
+        }
+        return stretches;
     }
     xcb_window_t inputFocus() {
         xcb_connection_t* c = rig->connection();
@@ -294,10 +313,10 @@ protected:
 
     // Opens the editor on RIGHT in the running Paneforge and waits until it shows the layout at
     // its full size with the keyboard; where the trace stood before.
-    std::size_t openEditor(const std::string& layout) {
+    std::size_t openEditor(const std::string& layout, std::size_t zones = 1) {
         const std::size_t from = readAll(traceFile()).size();
         EXPECT_EQ(instanceRequest("edit-layout RIGHT " + layout), "ok\n");
-        waitForZones(from, layout, 1);
+        waitForZones(from, layout, zones);
         EXPECT_TRUE(rig->waitUntil([&] {
             return rig->clientGeometry(inputFocus()) == std::optional(kRight);
         })) << "the editor does not have the keyboard";
@@ -552,9 +571,8 @@ TEST_F(ZoneEditorEdits, TheManagersEditOpensTheEditorOnTheChosenMonitorAndSaveRe
         return traceSince(from).find("now has the layout “" + layout + "”") != std::string::npos;
     })) << "the clicks did not give RIGHT the layout; trace:\n"
         << traceSince(from);
-    const RootRect shown = *managerControl(thumbnail);
-    const std::vector<std::uint32_t> oneZone = rowThrough(manager, shown);
-    ASSERT_FALSE(oneZone.empty());
+    const int oneZone = stretchesIn(manager, *managerControl(thumbnail));
+    ASSERT_GT(oneZone, 0);
 
     const std::size_t editFrom = readAll(traceFile()).size();
     const auto [editX, editY] = centre(*managerControl("edit"));
@@ -571,19 +589,78 @@ TEST_F(ZoneEditorEdits, TheManagersEditOpensTheEditorOnTheChosenMonitorAndSaveRe
     ASSERT_TRUE(saved) << readAll(configFolder() / "layouts.json");
     EXPECT_NEAR(saved->zones()[0].width, 1.0 / 3, 0.005);
 
+    int drawn = 0;
     EXPECT_TRUE(rig->waitUntil([&] {
         const auto now = managerControl(thumbnail);
-        if (!now)
-            return false;
-        const std::vector<std::uint32_t> row = rowThrough(manager, *now);
-        return !row.empty() && row != oneZone;
+        drawn = now ? stretchesIn(manager, *now) : -1;
+        return drawn > oneZone;
     })) << "the thumbnail of "
-        << layout << " still shows one zone";
+        << layout << " was not redrawn with two zones: " << drawn << " stretches of colour, "
+        << oneZone << " before";
     rig->run({"wmctrl", "-c", "Zone Layouts"});
     EXPECT_TRUE(rig->waitUntil([] {
         return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Zone Layouts$"})
             .empty();
     }));
+}
+
+// The layout renamed or deleted (here in layouts.json, as the layout manager writes it) while the
+// editor has it open: Save follows the rename; after a deletion it writes nothing, the editor
+// stays open and says why.
+TEST_F(ZoneEditorEdits, ASaveFollowsARenameMadeMeanwhileAndRefusesAfterADeletion) {
+    struct Meanwhile {
+        const char* layout;
+        std::function<Expected<Done>(LayoutLibrary&)> change;
+        // Where the edit is stored; none: refused.
+        std::optional<std::string> savedAs;
+    };
+    const Meanwhile cases[] = {
+        {"Renamed soon",
+         [](LayoutLibrary& library) {
+             ZoneLayout renamed = *library.find("Renamed soon");
+             renamed.setName("Renamed meanwhile");
+             return library.replace("Renamed soon", renamed);
+         },
+         "Renamed meanwhile"},
+        {"Deleted soon", [](LayoutLibrary& library) { return library.remove("Deleted soon"); },
+         std::nullopt},
+    };
+    for (const Meanwhile& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const std::size_t from = openEditor(c.layout, 2);
+        {
+            std::ostringstream warnings;
+            LayoutStore store(configFolder() / "layouts.json", warnings);
+            ASSERT_TRUE(store.change(c.change));
+        }
+        // The right zone split at 3/4 of the frame.
+        click(kRight.x + 1440, 700);
+        waitForZones(from, c.layout, 3);
+        clickButton("save");
+        if (c.savedAs) {
+            const auto layout = stored(*c.savedAs, 3);
+            ASSERT_TRUE(layout) << readAll(configFolder() / "layouts.json");
+            EXPECT_NEAR(layout->zones()[1].width, 0.35, 0.005);
+            continue;
+        }
+        ASSERT_TRUE(rig->waitUntil([&] {
+            return traceSince(from).find("zone editor: the layout Deleted soon was deleted while "
+                                         "it was edited") != std::string::npos;
+        })) << traceSince(from);
+        EXPECT_NE(traceSince(from).find("was not saved: Not saved: this layout was deleted"),
+                  std::string::npos)
+            << traceSince(from);
+        EXPECT_EQ(rig->clientGeometry(inputFocus()), std::optional(kRight))
+            << "the editor closed on a refused Save";
+        std::ostringstream warnings;
+        LayoutStore store(configFolder() / "layouts.json", warnings);
+        EXPECT_EQ(store.library().find("Deleted soon"), nullptr) << "the Save brought it back";
+        // Undone, the editor has no changes and Esc closes it without asking.
+        keys({"ctrl+z", "Escape"});
+        EXPECT_TRUE(rig->waitUntil([&] {
+            return rig->clientGeometry(inputFocus()) != std::optional(kRight);
+        })) << "the editor stayed open";
+    }
 }
 
 } // namespace
