@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -408,26 +410,52 @@ TEST_F(ZoneEditorWindowTest, ASaveTheStoreRefusesKeepsTheEditorOpenAndSaysWhy) {
 }
 
 // Last: it takes RIGHT away (and gives it back for nothing after it). The editor closes without
-// asking, nothing is saved, and the trace says why.
+// asking, or with its question to drop the changes open, nothing is saved, and the trace says why.
 TEST_F(ZoneEditorWindowTest, ItsMonitorUnpluggedClosesItWithNothingSaved) {
-    openOnRight();
-    clickAt({kRight.x + 320, 300});
-    ASSERT_TRUE(pumpUntil([&] { return editor && editor->session().zones().size() == 4; }))
-        << "the click did not split a zone";
-    editor->setConfirmDiscard([](const QString&) {
-        ADD_FAILURE() << "a monitor going away asked the discard question";
-        return false;
-    });
-    rig->setLayout("single");
-    EXPECT_TRUE(pumpUntil([&] { return editor.isNull(); }))
-        << "the editor stayed open without its monitor";
-    EXPECT_TRUE(saved.empty());
-    EXPECT_NE(parts->traceLines.str().find(
-                  "the monitor RIGHT went away; the editor is closed and Three columns is left "
-                  "as it was, its changes dropped"),
-              std::string::npos)
-        << parts->traceLines.str();
-    rig->setLayout("side");
+    for (const bool asking : {false, true}) {
+        SCOPED_TRACE(asking ? "while it asks whether to drop the changes" : "while editing");
+        ASSERT_TRUE(pumpUntil([&] {
+            return QGuiApplication::screens().size() == 2 && monitorArea(right()).has_value();
+        })) << "RIGHT never came back";
+        openOnRight();
+        const std::size_t traced = parts->traceLines.str().size();
+        clickAt({kRight.x + 320, 300});
+        ASSERT_TRUE(pumpUntil([&] { return editor && editor->session().zones().size() == 4; }))
+            << "the click did not split a zone";
+        QTimer unplug;
+        if (asking) {
+            // Esc asks in a loop of its own: RIGHT goes away from inside it, once it shows.
+            QObject::connect(&unplug, &QTimer::timeout, [&] {
+                auto* question = editor ? editor->findChild<QMessageBox*>() : nullptr;
+                if (question == nullptr || !question->isVisible())
+                    return;
+                unplug.stop();
+                rig->setLayout("single");
+            });
+            unplug.start(20);
+            ASSERT_TRUE(pumpUntil([&] { return inputFocus() == editor->winId(); }));
+            rig->run({"xdotool", "key", "Escape"});
+        } else {
+            editor->setConfirmDiscard([](const QString&) {
+                ADD_FAILURE() << "a monitor going away asked the discard question";
+                return false;
+            });
+            rig->setLayout("single");
+        }
+        EXPECT_TRUE(pumpUntil([&] { return editor.isNull(); }))
+            << "the editor stayed open without its monitor";
+        EXPECT_TRUE(saved.empty());
+        EXPECT_NE(parts->traceLines.str().find(
+                      "the monitor RIGHT went away; the editor is closed and Three columns is "
+                      "left as it was, its changes dropped",
+                      traced),
+                  std::string::npos)
+            << parts->traceLines.str().substr(traced);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QMessageBox*>(window) && window->isVisible())
+                << "the question stayed";
+        rig->setLayout("side");
+    }
 }
 
 } // namespace

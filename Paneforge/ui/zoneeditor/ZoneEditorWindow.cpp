@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -421,6 +422,9 @@ void ZoneEditorWindow::screenRemoved(QScreen* screen) {
                           (m_session->hasChanges() ? " is left as it was, its changes dropped"
                                                    : " is left as it was"));
     m_screen = nullptr;
+    // A question still open (drop the changes?) goes with it, answered no: nothing is saved.
+    for (QDialog* asking : findChildren<QDialog*>())
+        asking->reject();
     close();
 }
 
