@@ -1003,8 +1003,8 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
         self.drag_into_each_zone("Whole", columns, output, work)
 
     def test_the_keyboard_alone_makes_the_same_layout(self):
-        """The issue's second sequence: Tab, S, the arrows, M and Ctrl+S by KWin's fake
-        keyboard, nothing else."""
+        """The same two columns by the keyboard alone: Tab, S, the arrows, M and Ctrl+S by
+        KWin's fake keyboard, nothing else."""
         output, work, _ = self.open_editor("Keyboard made")
         earlier = len(self.session.paneforge_output())
         for keys, zones in zip(KEYBOARD_ALONE_STEPS, KEYBOARD_ALONE_ZONES):
