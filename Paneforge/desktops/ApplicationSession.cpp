@@ -272,10 +272,7 @@ bool ApplicationSession::openZoneEditor(const std::string& name, const MonitorId
         m_layouts.reloadFromDisk();
         const auto where = target.nameIn(m_layouts.library());
         if (const auto* missing = std::get_if<EditedLayoutTarget::Missing>(&where)) {
-            LayoutLibrary untouched = m_layouts.library();
-            const Expected<Done> refused = target.save(untouched, std::move(edited));
-            if (!refused)
-                m_trace.write("zone editor: " + refused.error().description);
+            m_trace.write("zone editor: " + target.describe(missing->why));
             return Error{m_localize(EditedLayoutTarget::messageKey(missing->why))};
         }
         const auto stored = m_layouts.change(

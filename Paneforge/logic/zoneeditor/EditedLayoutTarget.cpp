@@ -39,19 +39,23 @@ EditedLayoutTarget::nameIn(const LayoutLibrary& library) const {
     return Missing{same != nullptr ? Lost::changed : Lost::gone};
 }
 
+std::string EditedLayoutTarget::describe(Lost why) const {
+    switch (why) {
+    case Lost::gone:
+        return "the layout " + m_opened.name() + " was deleted while it was edited";
+    case Lost::changed:
+        break;
+    case Lost::ambiguous:
+        return "the layout " + m_opened.name() +
+               " was renamed while it was edited, and more than one layout matches it";
+    }
+    return "the layout " + m_opened.name() + " was changed while it was edited";
+}
+
 Expected<Done> EditedLayoutTarget::save(LayoutLibrary& library, ZoneLayout edited) const {
     const auto name = nameIn(library);
-    if (const auto* missing = std::get_if<Missing>(&name)) {
-        switch (missing->why) {
-        case Lost::gone:
-            return Error{"the layout " + m_opened.name() + " was deleted while it was edited"};
-        case Lost::changed:
-            return Error{"the layout " + m_opened.name() + " was changed while it was edited"};
-        case Lost::ambiguous:
-            return Error{"the layout " + m_opened.name() +
-                         " was renamed while it was edited, and more than one layout matches it"};
-        }
-    }
+    if (const auto* missing = std::get_if<Missing>(&name))
+        return Error{describe(missing->why)};
     const std::string& present = std::get<std::string>(name);
     edited.setName(present);
     return library.replace(present, std::move(edited));

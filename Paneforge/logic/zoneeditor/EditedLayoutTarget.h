@@ -21,6 +21,8 @@ public:
     };
     // The localization key of what the editor says when the Save has nowhere to go.
     static const char* messageKey(Lost why);
+    // The same for the trace, naming the layout.
+    std::string describe(Lost why) const;
 
     explicit EditedLayoutTarget(ZoneLayout opened);
 
