@@ -29,30 +29,38 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One whole zone each, to be edited into the same two columns (the third from the layout
-// manager's Edit).
-constexpr const char* kWholeLayouts =
-    R"({"custom-layouts": [)"
-    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A1}", "name": "Mouse made", "type": "grid",)"
-    R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
-    R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
-    R"( "spacing": 0, "sensitivity-radius": 20}},)"
-    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A2}", "name": "Keyboard made", "type": "grid",)"
-    R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
-    R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
-    R"( "spacing": 0, "sensitivity-radius": 20}},)"
-    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A3}", "name": "Manager made", "type": "grid",)"
-    R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
-    R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
-    R"( "spacing": 0, "sensitivity-radius": 20}},)"
-    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A4}", "name": "Renamed soon", "type": "grid",)"
-    R"( "info": {"rows": 1, "columns": 2, "rows-percentage": [10000],)"
-    R"( "columns-percentage": [4000, 6000], "cell-child-map": [[0, 1]], "show-spacing": false,)"
-    R"( "spacing": 0, "sensitivity-radius": 20}},)"
-    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A5}", "name": "Deleted soon", "type": "grid",)"
-    R"( "info": {"rows": 1, "columns": 2, "rows-percentage": [10000],)"
-    R"( "columns-percentage": [4500, 5500], "cell-child-map": [[0, 1]], "show-spacing": false,)"
-    R"( "spacing": 0, "sensitivity-radius": 20}}]})";
+// The user's layouts, as another program writes them (custom-layouts.json): one whole zone each
+// to be edited into the same two columns (the third from the layout manager's Edit), and two of
+// two columns to be renamed and deleted while the editor has them open.
+struct UserLayout {
+    const char* name;
+    std::vector<int> columns; // in hundredths of a percent
+};
+const UserLayout kUserLayouts[] = {
+    {"Mouse made", {10000}},        {"Keyboard made", {10000}},     {"Manager made", {10000}},
+    {"Renamed soon", {4000, 6000}}, {"Deleted soon", {4500, 5500}},
+};
+
+std::string userLayoutsFile() {
+    std::string text = R"({"custom-layouts": [)";
+    for (std::size_t n = 0; n < std::size(kUserLayouts); ++n) {
+        const UserLayout& layout = kUserLayouts[n];
+        std::string sizes;
+        std::string cells;
+        for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+            sizes += (i ? ", " : "") + std::to_string(layout.columns[i]);
+            cells += (i ? ", " : "") + std::to_string(i);
+        }
+        text += std::string(n ? ", " : "") + R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A)" +
+                std::to_string(n + 1) + R"(}", "name": ")" + layout.name +
+                R"(", "type": "grid", "info": {"rows": 1, "columns": )" +
+                std::to_string(layout.columns.size()) +
+                R"(, "rows-percentage": [10000], "columns-percentage": [)" + sizes +
+                R"(], "cell-child-map": [[)" + cells +
+                R"(]], "show-spacing": false, "spacing": 0, "sensitivity-radius": 20}})";
+    }
+    return text + "]}";
+}
 
 constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
  "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A94", "PFDisplayOverlayWindow": true,
@@ -154,7 +162,7 @@ protected:
         std::filesystem::create_directories(home->path() / "run");
         std::filesystem::permissions(home->path() / "run", std::filesystem::perms::owner_all);
         std::ofstream(configFolder() / "settings.json") << kSettings;
-        std::ofstream(home->path() / "custom-layouts.json") << kWholeLayouts;
+        std::ofstream(home->path() / "custom-layouts.json") << userLayoutsFile();
         setenv("XDG_CONFIG_HOME", (home->path() / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (home->path() / "state").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (home->path() / "run").c_str(), 1);
