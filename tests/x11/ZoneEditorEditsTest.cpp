@@ -189,23 +189,31 @@ protected:
     static std::string shortcutsNotice() {
         return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"});
     }
-    // Takes the alternatives (the notice's default button): the editor's keys are not among them.
+    // Takes the alternatives (the notice's default button) with Return: the editor's keys are not
+    // among them. After the editor's windows came and went xfwm4 may refuse to activate the
+    // notice, and the key goes elsewhere: the notice is given the focus directly, and asked again
+    // each second until it goes.
     static void answerTheShortcutsNotice() {
         std::string notice;
         ASSERT_TRUE(rig->waitUntil(
             [&] {
-                notice =
-                    rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"});
+                notice = shortcutsNotice();
                 return !notice.empty();
             },
             30s))
             << "no notice of the taken shortcuts";
         notice = notice.substr(0, notice.find('\n'));
-        rig->run({"xdotool", "windowactivate", "--sync", notice, "key", "Return"});
-        ASSERT_TRUE(rig->waitUntil([&] {
-            return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"})
-                .empty();
-        })) << "the notice stayed";
+        auto asked = std::chrono::steady_clock::time_point();
+        ASSERT_TRUE(rig->waitUntil(
+            [] { return shortcutsNotice().empty(); }, 20s,
+            [&] {
+                if (std::chrono::steady_clock::now() - asked < 1s)
+                    return;
+                asked = std::chrono::steady_clock::now();
+                rig->run({"xdotool", "windowactivate", notice});
+                rig->run({"xdotool", "windowfocus", "--sync", notice, "key", "Return"});
+            }))
+            << "the notice stayed";
     }
     static void TearDownTestSuite() {
         if (rig != nullptr && paneforgeProcess > 0)
@@ -594,7 +602,8 @@ TEST_F(ZoneEditorEdits, TheManagersEditOpensTheEditorOnTheChosenMonitorAndSaveRe
     waitForZones(editFrom, layout, 2);
     clickButton("save");
     const auto saved = stored(layout, 2);
-    ASSERT_TRUE(saved) << readAll(configFolder() / "layouts.json");
+    ASSERT_TRUE(saved) << readAll(configFolder() / "layouts.json") << "\ntrace:\n"
+                       << traceSince(editFrom);
     EXPECT_NEAR(saved->zones()[0].width, 1.0 / 3, 0.005);
 
     int drawn = 0;
