@@ -7,6 +7,7 @@
 #include "logic/app/PreferredLanguages.h"
 #include "logic/services/LocaleName.h"
 #include "logic/shortcuts/DesktopKeybindings.h"
+#include "logic/zoneeditor/EditedLayoutTarget.h"
 #include "ui/adapters/QtMachineIdentity.h"
 #include "ui/zoneeditor/ZoneEditorWindow.h"
 
@@ -265,12 +266,20 @@ bool ApplicationSession::openZoneEditor(const std::string& name, const MonitorId
         m_trace.write("zone editor: no layout is named " + name);
         return false;
     }
-    auto save = [this, name](ZoneLayout edited) {
+    // The layout manager may rename or delete the layout while the editor is open: Save goes
+    // to the layout that was opened, wherever it is now, or nowhere and says so.
+    auto save = [this, target = EditedLayoutTarget(*layout)](ZoneLayout edited) -> Expected<Done> {
+        m_layouts.reloadFromDisk();
+        const auto where = target.nameIn(m_layouts.library());
+        if (const auto* missing = std::get_if<EditedLayoutTarget::Missing>(&where)) {
+            m_trace.write("zone editor: " + target.describe(missing->why));
+            return Error{m_localize(EditedLayoutTarget::messageKey(missing->why))};
+        }
         const auto stored = m_layouts.change(
-            [&](LayoutLibrary& library) { return library.replace(name, std::move(edited)); });
+            [&](LayoutLibrary& library) { return target.save(library, std::move(edited)); });
         if (!stored)
-            m_trace.write("zone editor: the layout " + name +
-                          " was not saved: " + stored.error().description);
+            return Error{stored.error().description};
+        return Done{};
     };
     return ZoneEditorWindow::open(uiContext(), *layout, monitor, save) != nullptr;
 }

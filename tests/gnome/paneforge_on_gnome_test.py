@@ -20,7 +20,9 @@ import traceback
 from gnome_session import Rig, wait_for, wait_for_the_shell_to_begin_a_move
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
-from zone_fixtures import FANCYZONES_THREE_COLUMNS, FANCYZONES_WHOLE, close_to  # noqa: E402
+from zone_fixtures import (FANCYZONES_THREE_COLUMNS, FANCYZONES_WHOLE,  # noqa: E402
+                           FANCYZONES_WHOLE_FOR_KEYS, KEYBOARD_ALONE_STEPS, KEYBOARD_ALONE_ZONES,
+                           close_to)
 from instance_socket import instance_request  # noqa: E402
 
 # The rig's work area is (0, 32, 1920, 1048); Paneforge's frames of it, edges rounded.
@@ -509,13 +511,15 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
 
     def cases(self):
         return [self.chooses_gnome_and_connects, self.editor_covers_the_second_monitor,
-                self.editor_saves_with_ctrl_s, self.editor_makes_two_columns_by_mouse]
+                self.editor_saves_with_ctrl_s, self.editor_makes_two_columns_by_mouse,
+                self.editor_makes_two_columns_by_keyboard]
 
     def open_editor(self, layout="Three columns"):
         self.TITLE = "Edit Layout: " + layout
         if not getattr(self, "imported", False):
             for fixture, name in ((FANCYZONES_THREE_COLUMNS, "custom-layouts.json"),
-                                  (FANCYZONES_WHOLE, "whole-layout.json")):
+                                  (FANCYZONES_WHOLE, "whole-layout.json"),
+                                  (FANCYZONES_WHOLE_FOR_KEYS, "keys-layout.json")):
                 layouts = os.path.join(self.rig.dir, name)
                 with open(layouts, "w") as f:
                     json.dump(fixture, f)
@@ -682,23 +686,62 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
         except AssertionError:
             self.check(False, "Save closed the editor")
             return
+        columns = self.stored_two_columns("Whole", 0.302)
+        if columns:
+            self.drag_into_each_zone("Whole", columns, output, work)
+
+    def editor_makes_two_columns_by_keyboard(self):
+        """The same layout by the shell's virtual keyboard alone: Tab, S, the arrows, M and
+        Ctrl+S."""
+        output, work, m = self.open_editor("Keyboard made")
+        if m is None:
+            return
+        earlier = len(self.trace())
+        keysyms = {"ctrl": "Control_L", "shift": "Shift_L"}
+        for keys, zones in zip(KEYBOARD_ALONE_STEPS, KEYBOARD_ALONE_ZONES):
+            for key in keys:
+                *modifiers, name = key.split("+")
+                names = [keysyms[modifier] for modifier in modifiers] + [name]
+                for pressed in names:
+                    self.rig.eval("rig.key(%s, true)" % json.dumps(pressed))
+                for released in reversed(names):
+                    self.rig.eval("rig.key(%s, false)" % json.dumps(released))
+            if zones and self.editor_zones_since(earlier, zones) is None:
+                return
+        try:
+            wait_for(self.closed, 10, "the editor closed by Ctrl+S")
+        except AssertionError:
+            self.check(False, "Ctrl+S closed the editor")
+            return
+        self.check("was not saved" not in self.trace()[earlier:], "saved: %s" % self.trace()[earlier:])
+        columns = self.stored_two_columns("Keyboard made", 0.30)
+        if columns:
+            self.drag_into_each_zone("Keyboard made", columns, output, work)
+
+    def stored_two_columns(self, name, first):
+        """The layout's two columns as layouts.json holds them, the first `first` wide; None
+        (and a failure) otherwise."""
         path = os.path.join(self.rig.env["XDG_CONFIG_HOME"], "com.brightfen.Paneforge", "layouts.json")
         with open(path) as f:
-            stored = [layout for layout in json.load(f)["layouts"] if layout["name"] == "Whole"]
+            stored = [layout for layout in json.load(f)["layouts"] if layout["name"] == name]
         columns = stored[0]["columns"] if stored else []
-        self.check(len(columns) == 2 and abs(columns[0] - 0.302) <= 0.005
-                   and abs(columns[1] - 0.698) <= 0.005, "two columns stored: %s" % stored)
-        if len(columns) != 2:
-            return
-        # Assigned to the second monitor, it takes a window dragged with Shift into each zone.
+        self.check(len(columns) == 2 and abs(columns[0] - first) <= 0.005
+                   and abs(columns[1] - (1 - first)) <= 0.005, "two columns stored: %s" % stored)
+        return columns if len(columns) == 2 else None
+
+    def drag_into_each_zone(self, name, columns, output, work):
+        """Assigned to the second monitor, the layout takes a window dragged with Shift into
+        each zone."""
+        x, y, w, h = work
+        ox, oy = output[0], output[1]
         if not self.rig.eval('rig.window("xlogo")'):
             self.rig.spawn("x11", "xlogo")
             self.rig.wait_for_window("xlogo")
         self.focus("xlogo")
         self.rig.eval('rig.move("xlogo", %d, %d, 400, 300)' % (ox + 100, oy + 100))
         wait_for(lambda: self.frame("xlogo") == [ox + 100, oy + 100, 400, 300], 10, "xlogo moved")
-        assigned = self.command("--layout", "Whole")
-        self.check(assigned.returncode == 0 and "\tWhole" in assigned.stdout,
+        assigned = self.command("--layout", name)
+        self.check(assigned.returncode == 0 and "\t" + name in assigned.stdout,
                    "--layout: %s" % (assigned.stdout + assigned.stderr))
         edges = [0, columns[0], 1]
         for index in range(2):

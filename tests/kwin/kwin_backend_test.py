@@ -32,13 +32,17 @@ import dbus
 from fake_input import FakeInput
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
-from zone_fixtures import FANCYZONES_THREE_COLUMNS, FANCYZONES_WHOLE, close_to  # noqa: E402
+from zone_fixtures import (FANCYZONES_THREE_COLUMNS, FANCYZONES_WHOLE,  # noqa: E402
+                           FANCYZONES_WHOLE_FOR_KEYS, KEYBOARD_ALONE_STEPS, KEYBOARD_ALONE_ZONES,
+                           close_to)
 from instance_socket import instance_request  # noqa: E402
 
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 EVDEV = {"ctrl": 29, "alt": 56, "super": 125, "shift": 42, "left": 105, "right": 106, "up": 103,
          "down": 108, "p": 25, "3": 4}
+# The editor's keys by their X11 names.
+EVDEV_KEYS = {"Tab": 15, "s": 31, "m": 50, "Left": 105, "Right": 106}
 DECLARED_TARGETS = ["fullScreen", "topLeft", "bottomLeft", "left", "left1_3", "center", "top",
                     "bottom", "topRight", "bottomRight", "right", "right1_3", "middle1_3"]
 # (x, y, width, height) of each target as fractions of the work area, y down. Thirds are 0.33 of
@@ -878,11 +882,13 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
             json.dump(FANCYZONES_THREE_COLUMNS, f)
         imported = cls.paneforge("--import-layouts", layouts)
         assert imported.returncode == 0, imported.stdout + imported.stderr
-        whole = os.path.join(cls.session.dir, "whole-layout.json")
-        with open(whole, "w") as f:
-            json.dump(FANCYZONES_WHOLE, f)
-        imported = cls.paneforge("--import-layouts", whole)
-        assert imported.returncode == 0, imported.stdout + imported.stderr
+        for fixture, name in ((FANCYZONES_WHOLE, "whole-layout.json"),
+                              (FANCYZONES_WHOLE_FOR_KEYS, "keys-layout.json")):
+            whole = os.path.join(cls.session.dir, name)
+            with open(whole, "w") as f:
+                json.dump(fixture, f)
+            imported = cls.paneforge("--import-layouts", whole)
+            assert imported.returncode == 0, imported.stdout + imported.stderr
 
     @classmethod
     def tearDownClass(cls):
@@ -993,19 +999,51 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
         bx, by = self.button("save")
         click(ox + bx, oy + by)
         wait_for(lambda: self.editor("Whole") is None, what="the editor closed by Save")
+        columns = self.stored_two_columns("Whole", 0.302)
+        self.drag_into_each_zone("Whole", columns, output, work)
+
+    def test_the_keyboard_alone_makes_the_same_layout(self):
+        """The same two columns by the keyboard alone: Tab, S, the arrows, M and Ctrl+S by
+        KWin's fake keyboard, nothing else."""
+        output, work, _ = self.open_editor("Keyboard made")
+        earlier = len(self.session.paneforge_output())
+        for keys, zones in zip(KEYBOARD_ALONE_STEPS, KEYBOARD_ALONE_ZONES):
+            steps = []
+            for key in keys:
+                *modifiers, name = key.split("+")
+                codes = [EVDEV[m] for m in modifiers] + [EVDEV_KEYS[name]]
+                for code in codes:
+                    steps += ["key", code, "down"]
+                for code in reversed(codes):
+                    steps += ["key", code, "up"]
+                steps += ["sleep", 30]
+            self.session.fake_input(*steps)
+            if zones:
+                self.zones_since(earlier, zones)
+        wait_for(lambda: self.editor("Keyboard made") is None, what="the editor closed by Ctrl+S")
+        self.assertNotIn("was not saved", self.session.paneforge_output()[earlier:])
+        columns = self.stored_two_columns("Keyboard made", 0.30)
+        self.drag_into_each_zone("Keyboard made", columns, output, work)
+
+    def stored_two_columns(self, name, first):
+        """The layout's columns as layouts.json holds them: two, the first `first` wide."""
         path = os.path.join(self.session.env["XDG_CONFIG_HOME"], "com.brightfen.Paneforge",
                             "layouts.json")
         with open(path) as f:
-            stored = [layout for layout in json.load(f)["layouts"] if layout["name"] == "Whole"]
+            stored = [layout for layout in json.load(f)["layouts"] if layout["name"] == name]
         self.assertEqual(len(stored), 1, stored)
         columns = stored[0]["columns"]
         self.assertEqual((stored[0]["rows"], stored[0]["cells"]), ([1.0], [[0, 1]]), stored)
         self.assertEqual(len(columns), 2, stored)
-        self.assertAlmostEqual(columns[0], 0.302, delta=0.005)
-        self.assertAlmostEqual(columns[1], 0.698, delta=0.005)
+        self.assertAlmostEqual(columns[0], first, delta=0.005)
+        self.assertAlmostEqual(columns[1], 1 - first, delta=0.005)
+        return columns
 
-        # Assigned to the second output, the layout takes a window dragged with Shift into each
-        # of its zones, exactly.
+    def drag_into_each_zone(self, name, columns, output, work):
+        """Assigned to the second output, the layout takes a window dragged with Shift into each
+        of its zones, exactly."""
+        x, y, w, h = work
+        ox, oy = output[0], output[1]
         caption = "pf-wl-edited"
         process = native(self.session, caption)
         try:
@@ -1013,8 +1051,9 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
             start = (ox + 100, oy + 100, 300, 200)
             self.session.set_frame(caption, start)
             wait_for(lambda: self.session.frame(caption) == start, what="the window on the second output")
-            assigned = self.paneforge("--layout", "Whole")
-            self.assertIn("\t%s\tWhole" % self.connector(), assigned.stdout, assigned.stdout + assigned.stderr)
+            assigned = self.paneforge("--layout", name)
+            self.assertIn("\t%s\t%s" % (self.connector(), name), assigned.stdout,
+                          assigned.stdout + assigned.stderr)
             edges = [0, columns[0], 1]
             for index in range(2):
                 left, right = round(w * edges[index]), round(w * edges[index + 1])

@@ -15,6 +15,21 @@ FANCYZONES_WHOLE = {"custom-layouts": [{
              "columns-percentage": [10000], "cell-child-map": [[0]],
              "show-spacing": False, "spacing": 0, "sensitivity-radius": 20}}]}
 
+# Another whole zone, for the same layout made with the keyboard alone.
+FANCYZONES_WHOLE_FOR_KEYS = {"custom-layouts": [{
+    "uuid": "{5B1C93B0-6F8C-4C36-9D5A-3A4F1B2C7D12}", "name": "Keyboard made", "type": "grid",
+    "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],
+             "columns-percentage": [10000], "cell-child-map": [[0]],
+             "show-spacing": False, "spacing": 0, "sensitivity-radius": 20}}]}
+
+# The keyboard-alone edit: Tab and S split the whole zone in halves and the right half in
+# quarters; Tab past the zones reaches the first splitter, twenty 1 % steps left put it at 30 %;
+# back to zone 2, M and Right merge it with zone 3; Ctrl+S saves. Key names as X11 has them.
+KEYBOARD_ALONE_STEPS = [["Tab", "s"], ["Tab", "s"], ["Tab", "Tab"] + ["Left"] * 20,
+                        ["shift+Tab", "shift+Tab", "m", "Right"], ["ctrl+s"]]
+# The zones the editor shows after each step.
+KEYBOARD_ALONE_ZONES = [2, 3, 3, 2, None]
+
 
 def close_to(frame, want, slack=1):
     """Each edge within a pixel: a zone's edges are rounded from fractions of the work area."""

@@ -23,8 +23,11 @@ namespace {
 void whenAlertShows(std::function<void(QMessageBox&)> act) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible())
+                box = shown;
+        if (box == nullptr)
             return;
         poll->stop();
         poll->deleteLater();
@@ -59,6 +62,20 @@ TEST(QtAlerts, ReturnsThePressedButtonAndShowsTheMessageAsPlainText) {
     EXPECT_EQ(shownText, QStringLiteral("<b>2.0</b>: is out"));
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_TRUE(escapeIgnored) << "two choices: the box waits for one of them";
+}
+
+// While the alert waits, another of Paneforge's windows (an open zone editor) still takes input.
+TEST(QtAlerts, WaitsWithoutHoldingTheOtherWindows) {
+    QWidget editor;
+    editor.show();
+    bool held = true;
+    whenAlertShows([&](QMessageBox& box) {
+        held = QApplication::activeModalWidget() != nullptr || box.isModal();
+        buttonTitled(box, QStringLiteral("OK"))->click();
+    });
+    QtAlerts alerts;
+    EXPECT_EQ(alerts.runInformational("Taken shortcuts", {"OK", "Open Preferences"}), 0u);
+    EXPECT_FALSE(held);
 }
 
 TEST(QtAlerts, ASingleOkButtonAlsoAnswersEscape) {

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -28,17 +29,38 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One whole zone each, to be edited into the same two columns.
-constexpr const char* kWholeLayouts =
-    R"({"custom-layouts": [)"
-    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A1}", "name": "Mouse made", "type": "grid",)"
-    R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
-    R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
-    R"( "spacing": 0, "sensitivity-radius": 20}},)"
-    R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A2}", "name": "Keyboard made", "type": "grid",)"
-    R"( "info": {"rows": 1, "columns": 1, "rows-percentage": [10000],)"
-    R"( "columns-percentage": [10000], "cell-child-map": [[0]], "show-spacing": false,)"
-    R"( "spacing": 0, "sensitivity-radius": 20}}]})";
+// The user's layouts, as another program writes them (custom-layouts.json): one whole zone each
+// to be edited into the same two columns (the third from the layout manager's Edit), and two of
+// two columns to be renamed and deleted while the editor has them open.
+struct UserLayout {
+    const char* name;
+    std::vector<int> columns; // in hundredths of a percent
+};
+const UserLayout kUserLayouts[] = {
+    {"Mouse made", {10000}},        {"Keyboard made", {10000}},     {"Manager made", {10000}},
+    {"Renamed soon", {4000, 6000}}, {"Deleted soon", {4500, 5500}},
+};
+
+std::string userLayoutsFile() {
+    std::string text = R"({"custom-layouts": [)";
+    for (std::size_t n = 0; n < std::size(kUserLayouts); ++n) {
+        const UserLayout& layout = kUserLayouts[n];
+        std::string sizes;
+        std::string cells;
+        for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+            sizes += (i ? ", " : "") + std::to_string(layout.columns[i]);
+            cells += (i ? ", " : "") + std::to_string(i);
+        }
+        text += std::string(n ? ", " : "") + R"({"uuid": "{5B1D6A12-0000-4000-8000-0000000000A)" +
+                std::to_string(n + 1) + R"(}", "name": ")" + layout.name +
+                R"(", "type": "grid", "info": {"rows": 1, "columns": )" +
+                std::to_string(layout.columns.size()) +
+                R"(, "rows-percentage": [10000], "columns-percentage": [)" + sizes +
+                R"(], "cell-child-map": [[)" + cells +
+                R"(]], "show-spacing": false, "spacing": 0, "sensitivity-radius": 20}})";
+    }
+    return text + "]}";
+}
 
 constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
  "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A94", "PFDisplayOverlayWindow": true,
@@ -54,7 +76,7 @@ std::string windowManagerUnderTest() {
 }
 
 // Managers that hold some of Paneforge's default shortcuts: Paneforge's first start there asks
-// about them in a modal notice, which holds every other window of Paneforge's until answered.
+// about them in a notice, which waits for its answer while the editor is used beside it.
 constexpr const char* kManagersHoldingShortcuts[] = {"xfwm4"};
 
 bool managerHoldsShortcuts() {
@@ -63,6 +85,13 @@ bool managerHoldsShortcuts() {
             return true;
     return false;
 }
+
+// The rig's second monitor is a RandR monitor without an output of its own; xfwm4 takes its
+// monitors from the outputs, sees one, and keeps the last 29 px of every window on the first
+// (its moves, wmctrl's and Paneforge's alike end at x 1891), so no window lies on RIGHT alone.
+constexpr const char* kXfwm4SeesOneMonitor =
+    "the drag afterwards is left out: xfwm4 knows only monitors that have a RandR output, and the "
+    "rig's second one has none, so xfwm4 keeps the last 29 px of any window on the first";
 
 TemporaryFolder* home = nullptr;
 RigDesktop* rig = nullptr;
@@ -133,7 +162,7 @@ protected:
         std::filesystem::create_directories(home->path() / "run");
         std::filesystem::permissions(home->path() / "run", std::filesystem::perms::owner_all);
         std::ofstream(configFolder() / "settings.json") << kSettings;
-        std::ofstream(home->path() / "custom-layouts.json") << kWholeLayouts;
+        std::ofstream(home->path() / "custom-layouts.json") << userLayoutsFile();
         setenv("XDG_CONFIG_HOME", (home->path() / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (home->path() / "state").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (home->path() / "run").c_str(), 1);
@@ -151,26 +180,40 @@ protected:
         ASSERT_TRUE(rig->waitUntil([] { return paneforge({"--shortcuts"}) == 0; }, 30s));
         ASSERT_EQ(paneforge({"--import-layouts", (home->path() / "custom-layouts.json").string()}),
                   0);
-        if (managerHoldsShortcuts())
-            answerTheShortcutsNotice();
+        // The notice stays up through the first test: the editor must take input meanwhile.
+        if (managerHoldsShortcuts()) {
+            ASSERT_TRUE(rig->waitUntil([] { return !shortcutsNotice().empty(); }, 30s))
+                << "no notice of the taken shortcuts";
+        }
     }
-    // Takes the alternatives (the notice's default button): the editor's keys are not among them.
+    static std::string shortcutsNotice() {
+        return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"});
+    }
+    // Takes the alternatives (the notice's default button) with Return: the editor's keys are not
+    // among them. After the editor's windows came and went xfwm4 may refuse to activate the
+    // notice, and the key goes elsewhere: the notice is given the focus directly, and asked again
+    // each second until it goes.
     static void answerTheShortcutsNotice() {
         std::string notice;
         ASSERT_TRUE(rig->waitUntil(
             [&] {
-                notice =
-                    rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"});
+                notice = shortcutsNotice();
                 return !notice.empty();
             },
             30s))
             << "no notice of the taken shortcuts";
         notice = notice.substr(0, notice.find('\n'));
-        rig->run({"xdotool", "windowactivate", "--sync", notice, "key", "Return"});
-        ASSERT_TRUE(rig->waitUntil([&] {
-            return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Paneforge$"})
-                .empty();
-        })) << "the notice stayed";
+        auto asked = std::chrono::steady_clock::time_point();
+        ASSERT_TRUE(rig->waitUntil(
+            [] { return shortcutsNotice().empty(); }, 20s,
+            [&] {
+                if (std::chrono::steady_clock::now() - asked < 1s)
+                    return;
+                asked = std::chrono::steady_clock::now();
+                rig->run({"xdotool", "windowactivate", notice});
+                rig->run({"xdotool", "windowfocus", "--sync", notice, "key", "Return"});
+            }))
+            << "the notice stayed";
     }
     static void TearDownTestSuite() {
         if (rig != nullptr && paneforgeProcess > 0)
@@ -182,6 +225,8 @@ protected:
     }
     void TearDown() override {
         rig->run({"xdotool", "mouseup", "1", "keyup", "shift", "keyup", "ctrl"});
+        if (managerHoldsShortcuts() && !shortcutsNotice().empty())
+            answerTheShortcutsNotice();
         if (window != 0)
             rig->run({"xdotool", "windowkill", std::to_string(window)});
     }
@@ -231,6 +276,51 @@ protected:
         return std::pair{kRight.x + std::stoi(m[1]) + std::stoi(m[3]) / 2,
                          kRight.y + std::stoi(m[2]) + std::stoi(m[4]) / 2};
     }
+    // The latest controls line of the layout manager; the centre of the named control on it
+    // ("monitor RIGHT", "layout \"Manager made\"", "edit") and its rectangle.
+    std::optional<RootRect> managerControl(const std::string& name) {
+        const std::string text = traceSince(0);
+        const std::size_t at = text.rfind("layout manager: controls");
+        if (at == std::string::npos)
+            return std::nullopt;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        const std::size_t found = line.find(" " + name + " (");
+        if (found == std::string::npos)
+            return std::nullopt;
+        static const std::regex place(R"(\((-?\d+), (-?\d+), (\d+), (\d+)\))");
+        std::smatch m;
+        const std::string rest = line.substr(found + name.size() + 2);
+        if (!std::regex_search(rest, m, place) || m.position(0) != 0)
+            return std::nullopt;
+        return RootRect{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    }
+    // The stretches of one colour, 6 px or longer, along a row through the middle of a
+    // thumbnail: each zone drawn adds its border, its fill and its number. Read from the window
+    // itself, as a compositor such as xfwm4's paints the screen elsewhere.
+    int stretchesIn(xcb_window_t shownIn, const RootRect& area) {
+        const auto origin = rig->clientGeometry(shownIn);
+        if (!origin)
+            return -1;
+        xcb_connection_t* c = rig->connection();
+        XcbReply<xcb_get_image_reply_t> image(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, shownIn,
+                             static_cast<int16_t>(area.x - origin->x),
+                             static_cast<int16_t>(area.y + area.height / 2 - origin->y),
+                             static_cast<uint16_t>(area.width), 1, ~0u));
+        if (!image)
+            return -1;
+        const auto* row = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+        const int length = xcb_get_image_data_length(image.get()) / 4;
+        int stretches = 0;
+        for (int start = 0, i = 1; i <= length; ++i) {
+            if (i < length && (row[i] & 0xffffff) == (row[start] & 0xffffff))
+                continue;
+            if (i - start >= 6)
+                ++stretches;
+            start = i;
+        }
+        return stretches;
+    }
     xcb_window_t inputFocus() {
         xcb_connection_t* c = rig->connection();
         XcbReply<xcb_get_input_focus_reply_t> focus(c, xcb_get_input_focus(c));
@@ -239,10 +329,10 @@ protected:
 
     // Opens the editor on RIGHT in the running Paneforge and waits until it shows the layout at
     // its full size with the keyboard; where the trace stood before.
-    std::size_t openEditor(const std::string& layout) {
+    std::size_t openEditor(const std::string& layout, std::size_t zones = 1) {
         const std::size_t from = readAll(traceFile()).size();
         EXPECT_EQ(instanceRequest("edit-layout RIGHT " + layout), "ok\n");
-        waitForZones(from, layout, 1);
+        waitForZones(from, layout, zones);
         EXPECT_TRUE(rig->waitUntil([&] {
             return rig->clientGeometry(inputFocus()) == std::optional(kRight);
         })) << "the editor does not have the keyboard";
@@ -306,9 +396,10 @@ protected:
     // Assigns the layout to RIGHT (the monitor of the active window) and drags a window there
     // with Shift held into each zone; it must land on the zone exactly.
     void dragAWindowIntoEachZone(const std::string& layout, const ZoneLayout& stored) {
+        if (windowManagerUnderTest().rfind("xfwm4", 0) == 0)
+            GTEST_SKIP() << kXfwm4SeesOneMonitor;
         window = rig->spawnLogo("400x300+2100+650");
-        rig->run({"xdotool", "windowactivate", "--sync", std::to_string(window)});
-        ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == window; }));
+        placeOnRight(window);
         const std::string assigned = rig->capture({PANEFORGE_BINARY, "--layout", layout});
         ASSERT_NE(assigned.find("monitor\tRIGHT\t" + layout), std::string::npos) << assigned;
         const std::size_t from = readAll(traceFile()).size();
@@ -342,6 +433,31 @@ protected:
                 << "; trace:\n"
                 << traceSince(from);
         }
+    }
+    // Brings the window onto RIGHT and makes it active: a manager may place a new window where
+    // it likes whatever its geometry asked, so it is moved through the manager
+    // (_NET_MOVERESIZE_WINDOW) once mapped, again until it lies there.
+    void placeOnRight(xcb_window_t client) {
+        const auto onRight = [&] {
+            const auto frame = rig->outerFrame(client);
+            return frame && frame->x >= kRight.x &&
+                   frame->x + frame->width <= kRight.x + kRight.width;
+        };
+        ASSERT_TRUE(rig->waitUntil([&] { return rig->isViewable(client); })) << "never mapped";
+        const std::string id = std::to_string(client);
+        ASSERT_TRUE(
+            rig->waitUntil(onRight, 10s,
+                           [&] {
+                               rig->run({"wmctrl", "-i", "-r", id, "-e", "0,2100,650,-1,-1"});
+                           }))
+            << "the window stays at " << rig->outerFrame(client).value_or(RootRect{});
+        ASSERT_TRUE(rig->waitUntil([&] { return rig->activeWindow() == client; }, 10s,
+                                   [&] {
+                                       rig->run({"xdotool", "windowactivate", "--sync", id});
+                                   }))
+            << "the window never became active";
+        ASSERT_TRUE(onRight()) << "activated, the window moved to "
+                               << rig->outerFrame(client).value_or(RootRect{});
     }
     [[nodiscard]] bool startDrag() { return XdotoolDrag::start(*rig, window); }
     std::optional<RootRect> preview() { return XdotoolDrag::preview(*rig); }
@@ -383,6 +499,11 @@ TEST_F(ZoneEditorEdits, TheMouseSplitsDragsMergesAndSavesAndAWindowLandsOnEachZo
     expectTwoColumns(*layout);
     EXPECT_EQ(traceSince(from).find("was not saved"), std::string::npos);
     dragAWindowIntoEachZone("Mouse made", *layout);
+    if (managerHoldsShortcuts()) {
+        EXPECT_FALSE(shortcutsNotice().empty())
+            << "the notice of the taken shortcuts went away before the edits: they did not "
+               "happen beside it";
+    }
 }
 
 TEST_F(ZoneEditorEdits, TheKeyboardAloneMakesTheSameLayout) {
@@ -417,6 +538,146 @@ TEST_F(ZoneEditorEdits, TheKeyboardAloneMakesTheSameLayout) {
     ASSERT_TRUE(layout) << readAll(configFolder() / "layouts.json");
     expectTwoColumns(*layout);
     dragAWindowIntoEachZone("Keyboard made", *layout);
+}
+
+// The layout manager's Edit, pressed by real input: the monitor RIGHT picked, then a layout of
+// the user's, then Edit opens the editor on RIGHT; its Save redraws the layout's thumbnail.
+TEST_F(ZoneEditorEdits, TheManagersEditOpensTheEditorOnTheChosenMonitorAndSaveRedrawsItsThumbnail) {
+    const std::string layout = "Manager made";
+    const std::string thumbnail = "layout \"" + layout + "\"";
+    const std::size_t from = readAll(traceFile()).size();
+    ASSERT_EQ(paneforge({"--edit-layouts"}), 0);
+    std::string found;
+    ASSERT_TRUE(rig->waitUntil([&] {
+        found = rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Zone Layouts$"});
+        return !found.empty() && managerControl("monitor RIGHT") && managerControl("edit");
+    })) << "no layout manager with its controls; trace:\n"
+        << traceSince(from);
+    const auto manager = static_cast<xcb_window_t>(std::stoul(found.substr(0, found.find('\n'))));
+    // Where the window manager put it: the controls line follows its moves.
+    ASSERT_TRUE(rig->waitUntil([&] {
+        rig->run({"xdotool", "windowactivate", "--sync", std::to_string(manager)});
+        const auto client = rig->clientGeometry(manager);
+        const auto edit = managerControl("edit");
+        return client && edit && edit->x >= client->x && edit->y >= client->y &&
+               edit->y + edit->height <= client->y + client->height;
+    })) << "the controls line never matched the window";
+
+    const auto centre = [](const RootRect& r) {
+        return std::pair{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    const auto [monitorX, monitorY] = centre(*managerControl("monitor RIGHT"));
+    click(monitorX, monitorY);
+    // The user's layouts come after the built-in ones: the wheel scrolls down to it.
+    const auto [listX, listY] = centre(managerControl("layouts").value_or(RootRect{}));
+    ASSERT_TRUE(rig->waitUntil(
+        [&] {
+            const auto shown = managerControl(thumbnail);
+            return shown && shown->height >= 40;
+        },
+        10s,
+        [&] {
+            rig->run({"xdotool", "mousemove", std::to_string(listX), std::to_string(listY), "click",
+                      "5"});
+        }))
+        << "the thumbnail of " << layout << " never came into view";
+    const RootRect before = *managerControl(thumbnail);
+    click(centre(before).first, centre(before).second);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        return traceSince(from).find("now has the layout “" + layout + "”") != std::string::npos;
+    })) << "the clicks did not give RIGHT the layout; trace:\n"
+        << traceSince(from);
+    const int oneZone = stretchesIn(manager, *managerControl(thumbnail));
+    ASSERT_GT(oneZone, 0);
+
+    const std::size_t editFrom = readAll(traceFile()).size();
+    const auto [editX, editY] = centre(*managerControl("edit"));
+    click(editX, editY);
+    waitForZones(editFrom, layout, 1);
+    ASSERT_TRUE(rig->waitUntil([&] {
+        return rig->clientGeometry(inputFocus()) == std::optional(kRight);
+    })) << "the editor is not on RIGHT with the keyboard";
+
+    click(kRight.x + 640, 700);
+    waitForZones(editFrom, layout, 2);
+    clickButton("save");
+    const auto saved = stored(layout, 2);
+    ASSERT_TRUE(saved) << readAll(configFolder() / "layouts.json") << "\ntrace:\n"
+                       << traceSince(editFrom);
+    EXPECT_NEAR(saved->zones()[0].width, 1.0 / 3, 0.005);
+
+    int drawn = 0;
+    EXPECT_TRUE(rig->waitUntil([&] {
+        const auto now = managerControl(thumbnail);
+        drawn = now ? stretchesIn(manager, *now) : -1;
+        return drawn > oneZone;
+    })) << "the thumbnail of "
+        << layout << " was not redrawn with two zones: " << drawn << " stretches of colour, "
+        << oneZone << " before";
+    rig->run({"wmctrl", "-c", "Zone Layouts"});
+    EXPECT_TRUE(rig->waitUntil([] {
+        return rig->capture({"xdotool", "search", "--onlyvisible", "--name", "^Zone Layouts$"})
+            .empty();
+    }));
+}
+
+// The layout renamed or deleted (here in layouts.json, as the layout manager writes it) while the
+// editor has it open: Save follows the rename; after a deletion it writes nothing, the editor
+// stays open and says why.
+TEST_F(ZoneEditorEdits, ASaveFollowsARenameMadeMeanwhileAndRefusesAfterADeletion) {
+    struct Meanwhile {
+        const char* layout;
+        std::function<Expected<Done>(LayoutLibrary&)> change;
+        // Where the edit is stored; none: refused.
+        std::optional<std::string> savedAs;
+    };
+    const Meanwhile cases[] = {
+        {"Renamed soon",
+         [](LayoutLibrary& library) {
+             ZoneLayout renamed = *library.find("Renamed soon");
+             renamed.setName("Renamed meanwhile");
+             return library.replace("Renamed soon", renamed);
+         },
+         "Renamed meanwhile"},
+        {"Deleted soon", [](LayoutLibrary& library) { return library.remove("Deleted soon"); },
+         std::nullopt},
+    };
+    for (const Meanwhile& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const std::size_t from = openEditor(c.layout, 2);
+        {
+            std::ostringstream warnings;
+            LayoutStore store(configFolder() / "layouts.json", warnings);
+            ASSERT_TRUE(store.change(c.change));
+        }
+        // The right zone split at 3/4 of the frame.
+        click(kRight.x + 1440, 700);
+        waitForZones(from, c.layout, 3);
+        clickButton("save");
+        if (c.savedAs) {
+            const auto layout = stored(*c.savedAs, 3);
+            ASSERT_TRUE(layout) << readAll(configFolder() / "layouts.json");
+            EXPECT_NEAR(layout->zones()[1].width, 0.35, 0.005);
+            continue;
+        }
+        ASSERT_TRUE(rig->waitUntil([&] {
+            return traceSince(from).find("zone editor: the layout Deleted soon was deleted while "
+                                         "it was edited") != std::string::npos;
+        })) << traceSince(from);
+        EXPECT_NE(traceSince(from).find("was not saved: Not saved: this layout was deleted"),
+                  std::string::npos)
+            << traceSince(from);
+        EXPECT_EQ(rig->clientGeometry(inputFocus()), std::optional(kRight))
+            << "the editor closed on a refused Save";
+        std::ostringstream warnings;
+        LayoutStore store(configFolder() / "layouts.json", warnings);
+        EXPECT_EQ(store.library().find("Deleted soon"), nullptr) << "the Save brought it back";
+        // Undone, the editor has no changes and Esc closes it without asking.
+        keys({"ctrl+z", "Escape"});
+        EXPECT_TRUE(rig->waitUntil([&] {
+            return rig->clientGeometry(inputFocus()) != std::optional(kRight);
+        })) << "the editor stayed open";
+    }
 }
 
 } // namespace

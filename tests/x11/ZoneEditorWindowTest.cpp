@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +98,12 @@ protected:
     void openOnRight(ZoneLayout layout = threeColumns()) {
         uiContext = std::make_unique<UiContext>(context());
         editor = ZoneEditorWindow::open(*uiContext, std::move(layout), right(),
-                                        [&](ZoneLayout saved) { this->saved.push_back(saved); });
+                                        [&](ZoneLayout saved) -> Expected<Done> {
+                                            if (refusal)
+                                                return Error{*refusal};
+                                            this->saved.push_back(saved);
+                                            return Done{};
+                                        });
         ASSERT_TRUE(editor);
         ASSERT_TRUE(pumpUntil([&] {
             return editor && rig->clientGeometry(editor->winId()) == std::optional(kRight) &&
@@ -156,6 +163,8 @@ protected:
     std::unique_ptr<UiContext> uiContext;
     QPointer<ZoneEditorWindow> editor;
     std::vector<ZoneLayout> saved;
+    // Set: the store refuses the Save with this reason.
+    std::optional<std::string> refusal;
 };
 
 TEST_F(ZoneEditorWindowTest, CoversTheChosenMonitorAndDrawsTheZonesInItsVisibleFrame) {
@@ -377,6 +386,76 @@ TEST_F(ZoneEditorWindowTest, AMonitorThatIsNotThereOpensNothingAndSaysSo) {
               nullptr);
     EXPECT_NE(parts->traceLines.str().find("no screen shows the monitor DP-9"), std::string::npos)
         << parts->traceLines.str();
+}
+
+// The layout was deleted or renamed away meanwhile: the store refuses, and the editor stays with
+// the edit and the reason in view instead of closing as if saved.
+TEST_F(ZoneEditorWindowTest, ASaveTheStoreRefusesKeepsTheEditorOpenAndSaysWhy) {
+    refusal = "Not saved: this layout was deleted while it was being edited.";
+    openOnRight();
+    clickOn("save");
+    EXPECT_TRUE(pumpUntil([&] {
+        return editor && measures("status") == QString::fromStdString(*refusal);
+    })) << "the status reads "
+        << (editor ? measures("status").toStdString() : "(closed)");
+    ASSERT_TRUE(editor) << "the editor closed on a refused Save";
+    EXPECT_TRUE(saved.empty());
+    EXPECT_NE(parts->traceLines.str().find("was not saved: " + *refusal), std::string::npos)
+        << parts->traceLines.str();
+
+    refusal.reset();
+    clickOn("save");
+    ASSERT_TRUE(pumpUntil([&] { return editor.isNull(); })) << "Save did not close the editor";
+    EXPECT_EQ(saved.size(), 1u);
+}
+
+// Last: it takes RIGHT away (and gives it back for nothing after it). The editor closes without
+// asking, or with its question to drop the changes open, nothing is saved, and the trace says why.
+TEST_F(ZoneEditorWindowTest, ItsMonitorUnpluggedClosesItWithNothingSaved) {
+    for (const bool asking : {false, true}) {
+        SCOPED_TRACE(asking ? "while it asks whether to drop the changes" : "while editing");
+        ASSERT_TRUE(pumpUntil([&] {
+            return QGuiApplication::screens().size() == 2 && monitorArea(right()).has_value();
+        })) << "RIGHT never came back";
+        openOnRight();
+        const std::size_t traced = parts->traceLines.str().size();
+        clickAt({kRight.x + 320, 300});
+        ASSERT_TRUE(pumpUntil([&] { return editor && editor->session().zones().size() == 4; }))
+            << "the click did not split a zone";
+        QTimer unplug;
+        if (asking) {
+            // Esc asks in a loop of its own: RIGHT goes away from inside it, once it shows.
+            QObject::connect(&unplug, &QTimer::timeout, [&] {
+                auto* question = editor ? editor->findChild<QMessageBox*>() : nullptr;
+                if (question == nullptr || !question->isVisible())
+                    return;
+                unplug.stop();
+                rig->setLayout("single");
+            });
+            unplug.start(20);
+            ASSERT_TRUE(pumpUntil([&] { return inputFocus() == editor->winId(); }));
+            rig->run({"xdotool", "key", "Escape"});
+        } else {
+            editor->setConfirmDiscard([](const QString&) {
+                ADD_FAILURE() << "a monitor going away asked the discard question";
+                return false;
+            });
+            rig->setLayout("single");
+        }
+        EXPECT_TRUE(pumpUntil([&] { return editor.isNull(); }))
+            << "the editor stayed open without its monitor";
+        EXPECT_TRUE(saved.empty());
+        EXPECT_NE(parts->traceLines.str().find(
+                      "the monitor RIGHT went away; the editor is closed and Three columns is "
+                      "left as it was, its changes dropped",
+                      traced),
+                  std::string::npos)
+            << parts->traceLines.str().substr(traced);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QMessageBox*>(window) && window->isVisible())
+                << "the question stayed";
+        rig->setLayout("side");
+    }
 }
 
 } // namespace

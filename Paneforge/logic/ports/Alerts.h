@@ -1,4 +1,5 @@
-// Alerts: modal informational alerts; the caller learns which button was pressed, nothing more.
+// Alerts: informational alerts the caller waits for; it learns which button was pressed, nothing
+// more.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,12 @@
 // QtAlerts: with more than one button none has the reject role, so the box cannot be dismissed
 // without a choice (QMessageBox ignores Escape and close when it finds no escape button).
+//
+// The box is not modal: it waits in a loop of its own, and Paneforge's other windows take input
+// meanwhile. A modal box held every one of them, so a zone editor opened while the first start's
+// notice of taken shortcuts waited took neither a click nor a key, and covered the notice.
 #include "ui/adapters/QtAlerts.h"
 
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -26,7 +31,11 @@ std::optional<std::size_t> QtAlerts::runInformational(const std::string& message
         box.setEscapeButton(added.front());
     // Paneforge has no window of its own in front; the alert must not hide behind others.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
+    box.setWindowModality(Qt::NonModal);
+    QEventLoop answered;
+    QObject::connect(&box, &QDialog::finished, &answered, &QEventLoop::quit);
+    box.show();
+    answered.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (std::size_t i = 0; i < added.size(); ++i) {
         if (added[i] == clicked)

@@ -1,4 +1,5 @@
-// QtAlerts: informational alerts as modal QMessageBoxes; the message is always plain text.
+// QtAlerts: informational alerts as QMessageBoxes that wait for an answer without holding
+// Paneforge's other windows; the message is always plain text.
 #pragma once
 
 #include "logic/ports/Alerts.h"

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -152,6 +153,8 @@ void LayoutManagerWindow::build() {
                                        : std::nullopt);
         refreshButtons();
     });
+    connect(m_thumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { traceControls(); });
     connect(m_new, &QPushButton::clicked, this, &LayoutManagerWindow::newLayout);
     connect(m_edit, &QPushButton::clicked, this, &LayoutManagerWindow::editSelected);
     connect(m_duplicate, &QPushButton::clicked, this, &LayoutManagerWindow::duplicateSelected);
@@ -168,7 +171,42 @@ bool LayoutManagerWindow::event(QEvent* event) {
         refreshMonitors();
         refresh();
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+        event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+        traceControls();
+    return handled;
+}
+
+void LayoutManagerWindow::traceControls() {
+    if (!m_context.trace.enabled() || !isVisible())
+        return;
+    auto text = [](const QRect& r) {
+        return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " +
+               std::to_string(r.width()) + ", " + std::to_string(r.height()) + ")";
+    };
+    auto global = [](const QWidget* widget, const QRect& r) {
+        return QRect(widget->mapToGlobal(r.topLeft()), r.size());
+    };
+    std::string line = "layout manager: controls";
+    for (std::size_t i = 0; i < m_controller.monitors().size(); ++i)
+        line += " monitor " + m_controller.monitors()[i].identity.connector + " " +
+                text(global(m_monitors, m_monitors->monitorRect(i))) + ",";
+    const QWidget* viewport = m_thumbnails->viewport();
+    line += " layouts " + text(global(viewport, viewport->rect())) + ",";
+    // Only what shows: a thumbnail scrolled out of view cannot be pressed.
+    for (int row = 0; row < m_thumbnails->count(); ++row) {
+        const QListWidgetItem* item = m_thumbnails->item(row);
+        const QRect shown = m_thumbnails->visualItemRect(item).intersected(viewport->rect());
+        if (!shown.isEmpty())
+            line += " layout \"" + LayoutThumbnailList::nameOf(*item) + "\" " +
+                    text(global(viewport, shown)) + ",";
+    }
+    line += " edit " + text(global(m_edit, m_edit->rect()));
+    if (line == m_tracedControls)
+        return;
+    m_tracedControls = line;
+    m_context.trace.write(line);
 }
 
 void LayoutManagerWindow::watchFile() {
@@ -210,6 +248,7 @@ void LayoutManagerWindow::refresh() {
                 .arg(QString::fromStdString(m_controller.layoutOf(*selected))));
     m_thumbnails->showLibrary(library, m_controller.selectedLayout());
     refreshButtons();
+    traceControls();
 }
 
 void LayoutManagerWindow::refreshButtons() {

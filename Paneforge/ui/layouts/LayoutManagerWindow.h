@@ -95,6 +95,9 @@ private:
     void watchFile();
     void reportFailure(const Expected<Done>& changed);
     void report(const QString& line);
+    // Where the monitors, the thumbnails and Edit are on the desktop, for tests that press them
+    // by real input from outside the process; a line when it changes, with the trace on.
+    void traceControls();
 
     UiContext m_context;
     LayoutStore& m_store;
@@ -105,6 +108,7 @@ private:
     AskNew m_askNew;
     AskName m_askName;
     QFileSystemWatcher m_watcher;
+    std::string m_tracedControls;
     // An editor's save is several changes in a row; one reload after the burst.
     QTimer m_settle;
     MonitorArrangementView* m_monitors = nullptr;

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -170,6 +171,9 @@ ZoneEditorWindow::ZoneEditorWindow(const UiContext& context, ZoneLayout layout, 
                                               percent.height / 100}),
                "set area");
     });
+
+    connect(qApp, &QGuiApplication::screenRemoved, this,
+            [this](QScreen* removed) { screenRemoved(removed); });
 
     refresh();
     setFocusPolicy(Qt::StrongFocus);
@@ -397,8 +401,30 @@ void ZoneEditorWindow::saveAndClose() {
         m_toolbar->setStatus(QString::fromStdString(result.error().description));
         return;
     }
-    if (m_save)
-        m_save(std::move(result.value()));
+    if (m_save) {
+        const Expected<Done> stored = m_save(std::move(result.value()));
+        if (!stored) {
+            m_context.trace.write("zone editor: the layout " + m_layout.name() +
+                                  " was not saved: " + stored.error().description);
+            m_toolbar->setStatus(QString::fromStdString(stored.error().description));
+            return;
+        }
+    }
+    close();
+}
+
+// Nothing is saved: the edit was made for that monitor's frame, and half an edit is no layout.
+void ZoneEditorWindow::screenRemoved(QScreen* screen) {
+    if (screen != m_screen)
+        return;
+    m_context.trace.write("zone editor: the monitor " + screen->name().toStdString() +
+                          " went away; the editor is closed and " + m_layout.name() +
+                          (m_session->hasChanges() ? " is left as it was, its changes dropped"
+                                                   : " is left as it was"));
+    m_screen = nullptr;
+    // A question still open (drop the changes?) goes with it, answered no: nothing is saved.
+    for (QDialog* asking : findChildren<QDialog*>())
+        asking->reject();
     close();
 }
 
@@ -455,7 +481,7 @@ void ZoneEditorWindow::resizeEvent(QResizeEvent* event) {
 // Where the zones are drawn, in the window's own pixels: on Wayland nothing else tells where a
 // full-screen window's contents ended up.
 void ZoneEditorWindow::traceZones() const {
-    if (!m_context.trace.enabled() || m_canvas->size() != size())
+    if (!m_context.trace.enabled() || m_canvas->size() != size() || m_screen == nullptr)
         return;
     auto text = [](const QRect& r) {
         return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " +

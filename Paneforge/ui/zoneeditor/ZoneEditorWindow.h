@@ -1,7 +1,8 @@
 // ZoneEditorWindow: a layout drawn full screen on the monitor it is for, over the real desktop,
 // with the editor's toolbar and the selected zone's measures. It draws what it is given (zones in
 // fractions of the visible frame, splitters) and never reads or writes the layouts file itself:
-// saving goes through the callback.
+// saving goes through the callback, and a Save the callback refuses keeps the editor open with the
+// reason shown. When its monitor goes away the editor closes without saving.
 #pragma once
 
 #include "logic/ports/UiContext.h"
@@ -22,7 +23,8 @@ class ZoneMeasuresPanel;
 class ZoneEditorWindow : public QWidget {
     Q_OBJECT
 public:
-    using Save = std::function<void(ZoneLayout)>;
+    // Stores the edited layout; an error is shown in the editor in the user's language.
+    using Save = std::function<Expected<Done>(ZoneLayout)>;
     // Asked before unsaved changes are dropped; true: drop them.
     using ConfirmDiscard = std::function<bool(const QString& question)>;
 
@@ -79,6 +81,7 @@ private:
     void mergeSelection();
     void saveAndClose();
     void cancel();
+    void screenRemoved(QScreen* screen);
     void placeControls();
     void traceZones() const;
     void traceControls();
