@@ -4,6 +4,7 @@
 #include "logic/ports/Alerts.h"
 
 #include <deque>
+#include <functional>
 
 class FakeAlerts : public Alerts {
 public:
@@ -15,6 +16,12 @@ public:
     std::optional<std::size_t> runInformational(const std::string& message,
                                                 const std::vector<std::string>& buttons) override {
         shown.push_back({message, buttons});
+        // What else happens while the alert waits for its answer.
+        if (whileShown) {
+            const std::function<void()> meanwhile = std::move(whileShown);
+            whileShown = nullptr;
+            meanwhile();
+        }
         if (answers.empty())
             return 0;
         const std::optional<std::size_t> answer = answers.front();
@@ -24,4 +31,5 @@ public:
 
     std::vector<Shown> shown;
     std::deque<std::optional<std::size_t>> answers;
+    std::function<void()> whileShown;
 };

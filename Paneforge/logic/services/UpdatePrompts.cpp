@@ -35,8 +35,11 @@ void UpdatePrompts::announceNewVersion(bool available, const std::optional<std::
         return;
 
     const std::string message = version + ": " + m_deps.localize("CheckUpdate.Msg.NewVersion");
-    const std::optional<std::size_t> pressed = m_deps.alerts.runInformational(
-        message, {"OK", m_deps.localize("CheckUpdate.Msg.IgnoreCurrent")});
+    const std::optional<std::optional<std::size_t>> answer =
+        showAlert(message, {"OK", m_deps.localize("CheckUpdate.Msg.IgnoreCurrent")});
+    if (!answer)
+        return;
+    const std::optional<std::size_t> pressed = *answer;
     if (pressed == 0u) {
         m_deps.usage.recordEvent(UsageEvents::kUpgradeAction,
                                  {{UsageEvents::kActionProperty, "upgrade"}});
@@ -56,7 +59,21 @@ void UpdatePrompts::reportUpdateResult(bool available, const std::optional<std::
         openDownloadPage();
         return;
     }
-    m_deps.alerts.runInformational(text.value_or("Error"), {"OK"});
+    showAlert(text.value_or("Error"), {"OK"});
+}
+
+std::optional<std::optional<std::size_t>>
+UpdatePrompts::showAlert(const std::string& message, const std::vector<std::string>& buttons) {
+    // The alert waits in an event loop of its own while the menu stays usable, so a second check
+    // can answer before the first alert is; one alert about updates at a time is enough.
+    if (m_alertOpen) {
+        m_deps.trace.write("update alert not shown: another is still open (" + message + ")");
+        return std::nullopt;
+    }
+    m_alertOpen = true;
+    const std::optional<std::size_t> pressed = m_deps.alerts.runInformational(message, buttons);
+    m_alertOpen = false;
+    return pressed;
 }
 
 void UpdatePrompts::openDownloadPage() {

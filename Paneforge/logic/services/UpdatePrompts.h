@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Alerts;
 class Browser;
@@ -43,7 +44,11 @@ public:
 
 private:
     void openDownloadPage();
+    // The button pressed, or nothing at all when another update alert is still open.
+    std::optional<std::optional<std::size_t>> showAlert(const std::string& message,
+                                                        const std::vector<std::string>& buttons);
 
     Dependencies m_deps;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_alertOpen = false;
 };

@@ -49,7 +49,8 @@ protected:
     RecordingBrowser browser;
     TextLookup localize = [](const std::string& key) { return "<" + key + ">"; };
     std::ostringstream output;
-    TraceLog trace;
+    std::ostringstream traced;
+    TraceLog trace{traced};
 
 private:
     std::unique_ptr<ComUtil> m_comUtil;
@@ -123,6 +124,22 @@ TEST_F(UpdatePromptsTest, MenuShowsTheMessageOrErrorWithOneOkButton) {
     EXPECT_EQ(alerts.shown[0].buttons, (std::vector<std::string>{"OK"}));
     EXPECT_EQ(alerts.shown[1].message, "Error");
     EXPECT_TRUE(browser.opened.empty());
+}
+
+TEST_F(UpdatePromptsTest, ASecondUpdateAlertWaitsNotWhileTheFirstIsOpen) {
+    // The alert does not hold the menu, so a check from it can answer while the first is open.
+    alerts.whileShown = [this] {
+        prompts().reportUpdateResult(false, "<CheckUpdate.Msg.AlreadyLatest>");
+    };
+    alerts.answers = {1};
+    prompts().announceNewVersion(true, std::string("2.0"));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(settings.stringForKey(SettingsKeys::ignoreVersion), "2.0");
+    EXPECT_NE(traced.str().find("update alert not shown: another is still open"),
+              std::string::npos);
+
+    prompts().reportUpdateResult(false, "<CheckUpdate.Msg.AlreadyLatest>");
+    EXPECT_EQ(alerts.shown.size(), 2u);
 }
 
 TEST_F(UpdatePromptsTest, ADownloadAddressThatCannotBeFormedIsNotOpened) {
