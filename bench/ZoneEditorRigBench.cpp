@@ -58,12 +58,14 @@ Desk& desk() {
     return instance;
 }
 
-double residentKiB() {
+// VmRSS, or RssAnon: the process's own memory, without the pages of the libraries' files it has
+// read (mapped once for every program that uses them).
+double residentKiB(const std::string& field = "VmRSS:") {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6));
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size()));
     return 0;
 }
 
@@ -87,13 +89,17 @@ protected:
 
 template <typename Open> void timeToFirstFrame(benchmark::State& state, Open open) {
     Desk& d = desk();
-    double before = 0, open_ = 0;
+    double before = 0, open_ = 0, first = 0, firstAnonymous = 0;
     for (auto _ : state) {
         if (!d.pumpUntil([&] { return !d.probeIsWhite(); })) {
             state.SkipWithError("the monitor never cleared");
             return;
         }
         before = residentKiB();
+        if (first == 0) {
+            first = before;
+            firstAnonymous = residentKiB("RssAnon:");
+        }
         const auto start = Clock::now();
         QPointer<QWidget> window = open(d);
         if (!window || !d.pumpUntil([&] { return d.probeIsWhite(); })) {
@@ -108,6 +114,11 @@ template <typename Open> void timeToFirstFrame(benchmark::State& state, Open ope
     state.counters["rss_before_KiB"] = before;
     state.counters["rss_open_KiB"] = open_;
     state.counters["rss_growth_KiB"] = open_ - before;
+    // What stays once the last one is gone, against before the first (the same each time after).
+    QCoreApplication::processEvents();
+    state.counters["rss_after_close_KiB"] = residentKiB();
+    state.counters["rss_kept_KiB"] = residentKiB() - first;
+    state.counters["anonymous_kept_KiB"] = residentKiB("RssAnon:") - firstAnonymous;
 }
 
 void EditorOpenToFirstFrame(benchmark::State& state) {
