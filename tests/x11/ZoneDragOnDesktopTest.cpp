@@ -3,8 +3,8 @@
 // drags xlogo by its title bar with Shift (and Ctrl) held through the XTest extension. Under
 // openbox, and under every other window manager of the rig in runs of their own (see
 // CMakeLists.txt).
+#include "PrivateHome.h"
 #include "RigDesktop.h"
-#include "TemporaryFolder.h"
 #include "XdotoolDrag.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,6 @@ constexpr const char* kThreeColumns = R"({"custom-layouts": [)"
 constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
  "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A93", "PFDisplayOverlayWindow": true,
  "PFAutoCenterWindow": true, "PFRestoreSizeOnDragAway": true})";
-constexpr const char* kUnreachable = "http://127.0.0.1:9/";
 
 std::string windowManagerUnderTest() {
     const char* windowManager = std::getenv("PANEFORGE_RIG_WINDOW_MANAGER");
@@ -61,7 +60,7 @@ const EdgeTiling* edgeTilingOfManagerUnderTest() {
     return nullptr;
 }
 
-TemporaryFolder* home = nullptr;
+PrivateHome* home = nullptr;
 RigDesktop* rig = nullptr;
 pid_t paneforgeProcess = 0;
 
@@ -74,22 +73,8 @@ int paneforge(const std::vector<std::string>& arguments) {
 class ZoneDragOnDesktop : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        home = new TemporaryFolder();
-        const std::filesystem::path config = home->path() / "config/com.brightfen.Paneforge";
-        std::filesystem::create_directories(config);
-        std::filesystem::create_directories(home->path() / "state");
-        std::filesystem::create_directories(home->path() / "run");
-        std::filesystem::permissions(home->path() / "run", std::filesystem::perms::owner_all);
-        std::ofstream(config / "settings.json") << kSettings;
+        home = new PrivateHome(kSettings);
         std::ofstream(home->path() / "custom-layouts.json") << kThreeColumns;
-        setenv("XDG_CONFIG_HOME", (home->path() / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (home->path() / "state").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (home->path() / "run").c_str(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
-        setenv("LANGUAGE", "en", 1);
-        for (const char* variable : {"PANEFORGE_API_BASE_ADDRESS", "PANEFORGE_REPORT_BASE_ADDRESS"})
-            setenv(variable, kUnreachable, 1);
-        setenv("PANEFORGE_USAGE_COLLECTOR_ADDRESS", "", 1);
 
         RigOptions options;
         options.windowManager = windowManagerUnderTest();

@@ -4,8 +4,8 @@
 // arrow, Ctrl+S). What it stored is read back from layouts.json, and a window dragged with Shift
 // then lands on each of the two zones. Where the toolbar's buttons lie comes from Paneforge's
 // trace, as on Wayland.
+#include "PrivateHome.h"
 #include "RigDesktop.h"
-#include "TemporaryFolder.h"
 #include "XdotoolDrag.h"
 
 #include "logic/zones/LayoutStore.h"
@@ -65,7 +65,6 @@ std::string userLayoutsFile() {
 constexpr const char* kSettings = R"({"PFFirstLaunch": true, "PFTakenShortcutsNoticed": "",
  "UUID": "5B0E1F3A-8C1D-4E2B-9A7F-0C6D2E4B1A94", "PFDisplayOverlayWindow": true,
  "PFAutoCenterWindow": true, "PFRestoreSizeOnDragAway": true})";
-constexpr const char* kUnreachable = "http://127.0.0.1:9/";
 
 // The side layout: RIGHT 1920x1080+1920+0, no panel.
 const RootRect kRight{1920, 0, 1920, 1080};
@@ -93,12 +92,12 @@ constexpr const char* kXfwm4SeesOneMonitor =
     "the drag afterwards is left out: xfwm4 knows only monitors that have a RandR output, and the "
     "rig's second one has none, so xfwm4 keeps the last 29 px of any window on the first";
 
-TemporaryFolder* home = nullptr;
+PrivateHome* home = nullptr;
 RigDesktop* rig = nullptr;
 pid_t paneforgeProcess = 0;
 
 std::filesystem::path configFolder() {
-    return home->path() / "config/com.brightfen.Paneforge";
+    return home->configFolder();
 }
 std::filesystem::path traceFile() {
     return home->path() / "paneforge-trace.txt";
@@ -156,21 +155,8 @@ struct Zones {
 class ZoneEditorEdits : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        home = new TemporaryFolder();
-        std::filesystem::create_directories(configFolder());
-        std::filesystem::create_directories(home->path() / "state");
-        std::filesystem::create_directories(home->path() / "run");
-        std::filesystem::permissions(home->path() / "run", std::filesystem::perms::owner_all);
-        std::ofstream(configFolder() / "settings.json") << kSettings;
+        home = new PrivateHome(kSettings);
         std::ofstream(home->path() / "custom-layouts.json") << userLayoutsFile();
-        setenv("XDG_CONFIG_HOME", (home->path() / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (home->path() / "state").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (home->path() / "run").c_str(), 1);
-        unsetenv("XDG_CURRENT_DESKTOP");
-        setenv("LANGUAGE", "en", 1);
-        for (const char* variable : {"PANEFORGE_API_BASE_ADDRESS", "PANEFORGE_REPORT_BASE_ADDRESS"})
-            setenv(variable, kUnreachable, 1);
-        setenv("PANEFORGE_USAGE_COLLECTOR_ADDRESS", "", 1);
 
         RigOptions options = RigOptions::withLayout("side");
         options.windowManager = windowManagerUnderTest();
