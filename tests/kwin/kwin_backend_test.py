@@ -16,12 +16,10 @@ import select
 import json
 import os
 import queue
-import shutil
 import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -156,6 +154,11 @@ class Session:
                 process.kill()
                 process.wait()
         subprocess.run([ARGS.rig, "stop", self.dir], check=False)
+
+    def command(self, *arguments, **environment):
+        """Paneforge's command line in English, answered by the instance on this session's display."""
+        return subprocess.run([ARGS.paneforge, *arguments], capture_output=True, text=True,
+                              env=dict(self.env, LANGUAGE="en", **environment), timeout=20)
 
     def run(self, *command, check=True):
         return subprocess.run(list(command), env=self.env, check=check, capture_output=True,
@@ -506,7 +509,19 @@ def native(session, title):
     return process
 
 
-class PlacementOnOneOutput(unittest.TestCase):
+class OneSessionPerClass(unittest.TestCase):
+    """Test classes whose setUpClass makes cls.session: stopped after the last test."""
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    @classmethod
+    def paneforge(cls, *arguments):
+        return cls.session.command(*arguments)
+
+
+class PlacementOnOneOutput(OneSessionPerClass):
     """One output with a 40-px panel along its bottom."""
 
     @classmethod
@@ -520,10 +535,6 @@ class PlacementOnOneOutput(unittest.TestCase):
         cls.work = reserved((0, 0, 1920, 1080), "bottom", 40)
         xlogo(cls.session, "pf-x-one")
         native(cls.session, "pf-wl-one")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
 
     def test_every_target_through_kdes_shortcut_service(self):
         work = self.session.work_areas()[0]
@@ -549,29 +560,21 @@ class PlacementOnOneOutput(unittest.TestCase):
                          what="left half by key")
 
     def test_command_line_places_the_active_window(self):
-        env = dict(self.session.env, LANGUAGE="en")
         for caption in ("pf-x-one", "pf-wl-one"):
             with self.subTest(window=caption):
                 self.session.activate(caption)
                 self.session.invoke("paneforge-fullScreen")
                 wait_for(lambda: self.session.frame(caption) == expected_frame("fullScreen", self.work))
-                placed = subprocess.run([ARGS.paneforge, "--place", "left"], env=env,
-                                        capture_output=True, text=True, timeout=20)
+                placed = self.paneforge("--place", "left")
                 self.assertEqual(placed.returncode, 0, placed.stderr)
                 # Done when the command returns.
                 self.assertEqual(self.session.frame(caption), expected_frame("left", self.work))
-        listed = subprocess.run([ARGS.paneforge, "--shortcuts"], env=env, capture_output=True,
-                                text=True, timeout=20)
+        listed = self.paneforge("--shortcuts")
         self.assertEqual(listed.returncode, 0, listed.stderr)
         self.assertIn("left\tCtrl+Alt+Left\t", listed.stdout)
 
     def test_command_line_puts_the_active_window_on_a_zone_of_its_monitors_layout(self):
-        env = dict(self.session.env, LANGUAGE="en")
-
-        def paneforge(*arguments):
-            return subprocess.run([ARGS.paneforge, *arguments], env=env, capture_output=True,
-                                  text=True, timeout=20)
-
+        paneforge = self.paneforge
         caption = "pf-wl-one"
         self.session.activate(caption)
         assigned = paneforge("--layout", "Columns 3")
@@ -593,11 +596,9 @@ class PlacementOnOneOutput(unittest.TestCase):
 
     def test_control_alt_super_3_puts_the_active_window_on_zone_3(self):
         """The zone keys are KDE global shortcuts like the placements' and reach Paneforge."""
-        env = dict(self.session.env, LANGUAGE="en")
         caption = "pf-wl-one"
         self.session.activate(caption)
-        assigned = subprocess.run([ARGS.paneforge, "--layout", "Columns 3"], env=env,
-                                  capture_output=True, text=True, timeout=20)
+        assigned = self.paneforge("--layout", "Columns 3")
         self.assertEqual(assigned.returncode, 0, assigned.stderr)
         try:
             self.session.invoke("paneforge-fullScreen")
@@ -611,8 +612,7 @@ class PlacementOnOneOutput(unittest.TestCase):
             wait_for(lambda: self.session.frame(caption) == (x1, y, x2 - x1, h),
                      what="zone 3 by Ctrl+Alt+Super+3")
         finally:
-            subprocess.run([ARGS.paneforge, "--layout", "Classic"], env=env, capture_output=True,
-                           timeout=20)
+            self.paneforge("--layout", "Classic")
 
     def test_tray_menu_places_the_active_window(self):
         # The item Paneforge registered with the tray, then its menu over D-Bus, as Plasma reads
@@ -731,11 +731,7 @@ class PlacementOnOneOutput(unittest.TestCase):
                  what="the top half after the drop")
 
     def test_a_three_column_layout_imported_from_fancyzones_takes_a_drag_into_zone_2(self):
-        env = dict(self.session.env, LANGUAGE="en")
-
-        def paneforge(*arguments):
-            return subprocess.run([ARGS.paneforge, *arguments], env=env, capture_output=True,
-                                  text=True, timeout=20)
+        paneforge = self.paneforge
         layouts = os.path.join(self.session.dir, "custom-layouts.json")
         with open(layouts, "w") as f:
             json.dump(FANCYZONES_THREE_COLUMNS, f)
@@ -823,7 +819,7 @@ class PlacementOnOneOutput(unittest.TestCase):
                  what="centred after the drop")
 
 
-class PlacementOnTwoOutputs(unittest.TestCase):
+class PlacementOnTwoOutputs(OneSessionPerClass):
     """Two outputs side by side; the panel reserves 40 px at the top of the right-hand one."""
 
     @classmethod
@@ -832,10 +828,6 @@ class PlacementOnTwoOutputs(unittest.TestCase):
         cls.session.start_paneforge()
         xlogo(cls.session, "pf-x-two")
         native(cls.session, "pf-wl-two")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
 
     def test_every_target_on_the_second_output(self):
         areas = self.session.work_areas()
@@ -863,7 +855,7 @@ ZONE_EDITOR_LINE = re.compile(r"zone editor: (.+) on (\S+), size \((\d+), (\d+),
                               r"visible \((\d+), (\d+), (\d+), (\d+)\), zones(.*)")
 
 
-class ZoneEditorOnTwoOutputs(unittest.TestCase):
+class ZoneEditorOnTwoOutputs(OneSessionPerClass):
     """Two outputs, the second at scale 2 with a 40-px panel along its top: the zone editor
     opened for the second covers exactly that output, draws the zones in its work area, and
     takes clicks and keys."""
@@ -889,15 +881,6 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
                 json.dump(fixture, f)
             imported = cls.paneforge("--import-layouts", whole)
             assert imported.returncode == 0, imported.stdout + imported.stderr
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-
-    @classmethod
-    def paneforge(cls, *arguments):
-        return subprocess.run([ARGS.paneforge, *arguments], env=dict(cls.session.env, LANGUAGE="en"),
-                              capture_output=True, text=True, timeout=20)
 
     def connector(self):
         """The second output as Paneforge names it (its agent's name)."""
@@ -1119,7 +1102,7 @@ class ZoneEditorOnTwoOutputs(unittest.TestCase):
                                          % self.connector()).startswith("unknown: "))
 
 
-class ZonesWhileAnOutputIsAway(unittest.TestCase):
+class ZonesWhileAnOutputIsAway(OneSessionPerClass):
     """Two outputs, each with its own layout; the right-hand one is turned off and on again
     (KDE's output management, as unplugging and plugging a monitor looks to every client)."""
 
@@ -1129,14 +1112,6 @@ class ZonesWhileAnOutputIsAway(unittest.TestCase):
         cls.session.start_paneforge()
         xlogo(cls.session, "pf-x-away")
         native(cls.session, "pf-wl-away")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-
-    def paneforge(self, *arguments):
-        return subprocess.run([ARGS.paneforge, *arguments], env=dict(self.session.env, LANGUAGE="en"),
-                              capture_output=True, text=True, timeout=20)
 
     def switch(self, output, state):
         switched = self.session.run(ARGS.output_switch, output, state, check=False)
@@ -1229,7 +1204,7 @@ class ZonesWhileAnOutputIsAway(unittest.TestCase):
         self.assertRegex(listed, layouts % (right, "Grid 2x2", ""), listed)
 
 
-class ZonesShownWhileDragging(unittest.TestCase):
+class ZonesShownWhileDragging(OneSessionPerClass):
     """A drag over an output with the three-column layout shows every zone with its number on
     Paneforge's own layer surface, the zone under the pointer lit, and nothing else changes: the
     dragged window stays active and the drop lands on the zone. Two outputs, windows of both
@@ -1261,15 +1236,6 @@ class ZonesShownWhileDragging(unittest.TestCase):
             cls.session.activate("pf-x-zones")
             assigned = cls.paneforge("--layout", "Three columns")
             assert assigned.returncode == 0, assigned.stdout + assigned.stderr
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-
-    @classmethod
-    def paneforge(cls, *arguments):
-        return subprocess.run([ARGS.paneforge, *arguments], env=dict(cls.session.env, LANGUAGE="en"),
-                              capture_output=True, text=True, timeout=20)
 
     def overlay_windows(self):
         """KWin's windows of Paneforge's process: only its zones' surface, while shown."""
@@ -1380,9 +1346,7 @@ class ZonesWithoutALayerSurface(unittest.TestCase):
     def test_the_drop_frame_is_outlined_and_the_drop_lands(self):
         def paneforge(*arguments):
             # The running instance is found by its display's name.
-            return subprocess.run([ARGS.paneforge, *arguments], capture_output=True, text=True,
-                                  env=dict(self.session.env, LANGUAGE="en", **self.NO_DISPLAY),
-                                  timeout=20)
+            return self.session.command(*arguments, **self.NO_DISPLAY)
         layouts = os.path.join(self.session.dir, "custom-layouts.json")
         with open(layouts, "w") as f:
             json.dump(FANCYZONES_THREE_COLUMNS, f)
