@@ -9,11 +9,14 @@
 
 namespace {
 
-// Wake-ups for the socket closer together than this are a stream: a window being dragged sends
-// a ConfigureNotify for every pointer motion, and waking for each one cost more than handling
-// it. A stream is then read once per batch, a fraction of a display frame; an event after a
-// quiet moment (a key press) is read at once.
-constexpr auto kStreamGap = std::chrono::milliseconds(1);
+// Wake-ups for the socket closer together than this are quick: a window being dragged sends a
+// ConfigureNotify for every pointer motion, and waking for each one cost more than handling it.
+// A run of quick wake-ups long enough is a stream, read once per batch, a fraction of a display
+// frame. A shortcut's placement brings only a few quick wake-ups (the frame's notifications, the
+// window manager's answers it waits on), so it is never held; nor is an event after a quiet
+// moment.
+constexpr auto kQuickGap = std::chrono::milliseconds(1);
+constexpr int kStreamWakeups = 16;
 constexpr auto kStreamBatch = std::chrono::milliseconds(2);
 
 } // namespace
@@ -38,10 +41,10 @@ QtX11EventPump::QtX11EventPump(EventSource& connection, QObject* parent)
 
 void QtX11EventPump::socketReadable() {
     const auto now = std::chrono::steady_clock::now();
-    const bool stream = now - m_lastSocketRead < kStreamGap;
+    m_quickWakeups = now - m_lastSocketRead < kQuickGap ? m_quickWakeups + 1 : 0;
     m_lastSocketRead = now;
     pump();
-    if (stream && m_notifier.isEnabled()) {
+    if (m_quickWakeups >= kStreamWakeups && m_notifier.isEnabled()) {
         m_notifier.setEnabled(false);
         m_batchTimer.start(kStreamBatch);
     }
@@ -51,8 +54,11 @@ void QtX11EventPump::endBatch() {
     if (m_connection.hasError())
         return;
     m_notifier.setEnabled(true);
-    // What came in during the pause is read now; the next event of the stream starts another.
-    socketReadable();
+    m_lastSocketRead = std::chrono::steady_clock::now();
+    pump();
+    // What came in during the pause was read now. The stream's next event, coming quickly,
+    // starts another pause at once; one after a quiet moment starts the count afresh.
+    m_quickWakeups = kStreamWakeups - 1;
 }
 
 void QtX11EventPump::pump() {

@@ -31,4 +31,5 @@ private:
     // they are read together; this timer ends the pause.
     QTimer m_batchTimer;
     std::chrono::steady_clock::time_point m_lastSocketRead;
+    int m_quickWakeups = 0;
 };
