@@ -22,7 +22,7 @@ from gnome_session import Rig, wait_for, wait_for_the_shell_to_begin_a_move
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
 from zone_fixtures import (FANCYZONES_THREE_COLUMNS, FANCYZONES_WHOLE,  # noqa: E402
                            FANCYZONES_WHOLE_FOR_KEYS, KEYBOARD_ALONE_STEPS, KEYBOARD_ALONE_ZONES,
-                           close_to)
+                           ZONE_EDITOR_LINE, close_to, editor_button_centre, editor_zones)
 from instance_socket import instance_request  # noqa: E402
 
 # The rig's work area is (0, 32, 1920, 1048); Paneforge's frames of it, edges rounded.
@@ -495,10 +495,6 @@ class ZonesWhileAMonitorIsAway(PaneforgeOnGnome):
                    "both layouts after the return: %s" % monitors())
 
 
-ZONE_EDITOR_LINE = re.compile(r"zone editor: (.+) on (\S+), size \((\d+), (\d+), (\d+), (\d+)\), "
-                              r"visible \((\d+), (\d+), (\d+), (\d+)\), zones(.*)")
-
-
 class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
     """Two monitors; Paneforge's windows on the shell's Wayland display. The zone editor opened
     for the right-hand monitor covers exactly it, draws the zones in its work area, takes a click,
@@ -613,12 +609,7 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
     def editor_zones_since(self, earlier, count):
         """The editor's zones once its trace shows `count` of them, or None."""
         def shown():
-            for line in reversed(self.trace()[earlier:].splitlines()):
-                m = ZONE_EDITOR_LINE.search(line)
-                if m:
-                    zones = re.findall(r" (\d+) \((\d+), (\d+), (\d+), (\d+)\)", m.group(11))
-                    return zones if len(zones) == count else None
-            return None
+            return editor_zones(self.trace()[earlier:], count)
         try:
             return wait_for(shown, 10, "%d zones" % count)
         except AssertionError:
@@ -627,13 +618,7 @@ class ZoneEditorOnTheSecondMonitor(PaneforgeOnGnome):
             return None
 
     def editor_button(self, name):
-        for line in reversed(self.trace().splitlines()):
-            if "zone editor: controls" in line:
-                m = re.search(" %s \\((\\d+), (\\d+), (\\d+), (\\d+)\\)" % name, line)
-                if m:
-                    bx, by, bw, bh = (int(v) for v in m.groups())
-                    return bx + bw // 2, by + bh // 2
-        return None
+        return editor_button_centre(self.trace(), name)
 
     def editor_makes_two_columns_by_mouse(self):
         """Clicks split the whole zone at a third and two thirds, the first splitter is dragged

@@ -32,7 +32,7 @@ from fake_input import FakeInput
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rig"))
 from zone_fixtures import (FANCYZONES_THREE_COLUMNS, FANCYZONES_WHOLE,  # noqa: E402
                            FANCYZONES_WHOLE_FOR_KEYS, KEYBOARD_ALONE_STEPS, KEYBOARD_ALONE_ZONES,
-                           close_to)
+                           ZONE_EDITOR_LINE, close_to, editor_button_centre, editor_zones)
 from instance_socket import instance_request  # noqa: E402
 
 ARGS = None
@@ -851,10 +851,6 @@ class PlacementOnTwoOutputs(OneSessionPerClass):
         wait_for(lambda: self.session.frame(caption) == (960, 0, 960, 1080))
 
 
-ZONE_EDITOR_LINE = re.compile(r"zone editor: (.+) on (\S+), size \((\d+), (\d+), (\d+), (\d+)\), "
-                              r"visible \((\d+), (\d+), (\d+), (\d+)\), zones(.*)")
-
-
 class ZoneEditorOnTwoOutputs(OneSessionPerClass):
     """Two outputs, the second at scale 2 with a 40-px panel along its top: the zone editor
     opened for the second covers exactly that output, draws the zones in its work area, and
@@ -923,12 +919,7 @@ class ZoneEditorOnTwoOutputs(OneSessionPerClass):
     def zones_since(self, earlier, count):
         """The editor's zones (window pixels) once its trace shows `count` of them."""
         def shown():
-            for line in reversed(self.session.paneforge_output()[earlier:].splitlines()):
-                m = ZONE_EDITOR_LINE.search(line)
-                if m:
-                    zones = re.findall(r" (\d+) \((\d+), (\d+), (\d+), (\d+)\)", m.group(11))
-                    return zones if len(zones) == count else None
-            return None
+            return editor_zones(self.session.paneforge_output()[earlier:], count)
         try:
             return wait_for(shown, what="%d zones in the editor" % count)
         except AssertionError:
@@ -939,13 +930,7 @@ class ZoneEditorOnTwoOutputs(OneSessionPerClass):
 
     def button(self, name):
         """The centre of a toolbar button, in the window's pixels, from the trace."""
-        for line in reversed(self.session.paneforge_output().splitlines()):
-            if "zone editor: controls" in line:
-                m = re.search(" %s \\((\\d+), (\\d+), (\\d+), (\\d+)\\)" % name, line)
-                if m:
-                    bx, by, bw, bh = (int(v) for v in m.groups())
-                    return bx + bw // 2, by + bh // 2
-        return None
+        return editor_button_centre(self.session.paneforge_output(), name)
 
     def test_the_mouse_splits_drags_merges_and_saves_two_columns(self):
         output, work, _ = self.open_editor("Whole")

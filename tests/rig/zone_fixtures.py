@@ -1,5 +1,8 @@
 """What the rig tests of zone layouts on every desktop share: a user's layout file as another
-program writes it, and how close a zone's frame must be."""
+program writes it, how close a zone's frame must be, and what the zone editor's trace says of
+its zones and buttons."""
+
+import re
 
 # A user's three-column layout as FancyZones writes it (custom-layouts.json).
 FANCYZONES_THREE_COLUMNS = {"custom-layouts": [{
@@ -39,3 +42,31 @@ def close_to(frame, want, slack=1):
     wx, wy, ww, wh = want
     return all(abs(a - b) <= slack
                for a, b in ((fx, wx), (fy, wy), (fx + fw, wx + ww), (fy + fh, wy + wh)))
+
+
+# The zone editor's line about what it shows: name, connector, window size, visible part, zones.
+ZONE_EDITOR_LINE = re.compile(r"zone editor: (.+) on (\S+), size \((\d+), (\d+), (\d+), (\d+)\), "
+                              r"visible \((\d+), (\d+), (\d+), (\d+)\), zones(.*)")
+
+
+def editor_zones(trace, count):
+    """The zones of the editor's latest line in the trace (number, x, y, width, height, in the
+    window's pixels), if it shows `count` of them; None otherwise."""
+    for line in reversed(trace.splitlines()):
+        m = ZONE_EDITOR_LINE.search(line)
+        if m:
+            zones = re.findall(r" (\d+) \((\d+), (\d+), (\d+), (\d+)\)", m.group(11))
+            return zones if len(zones) == count else None
+    return None
+
+
+def editor_button_centre(trace, name):
+    """The centre of the editor's toolbar button `name`, in the window's pixels, from the trace's
+    latest list of its controls that has it; None when none has."""
+    for line in reversed(trace.splitlines()):
+        if "zone editor: controls" in line:
+            m = re.search(" %s \\((\\d+), (\\d+), (\\d+), (\\d+)\\)" % name, line)
+            if m:
+                bx, by, bw, bh = (int(v) for v in m.groups())
+                return bx + bw // 2, by + bh // 2
+    return None
