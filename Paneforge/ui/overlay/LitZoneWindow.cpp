@@ -1,6 +1,7 @@
-// LitZoneWindow: parked beyond every monitor instead of hidden: a window shown again is painted
-// again in full, while a mapped window keeps its pixels (with a compositor, the window's own
-// pixmap) wherever it is moved.
+// LitZoneWindow: hidden by its shape instead of unmapped or moved away: a window shown again is
+// painted again in full, and one moved beyond the monitors is exposed again in full when it comes
+// back, while a mapped window shaped away keeps its pixels in place (with a compositor, in the
+// window's own pixmap).
 #include "ui/overlay/LitZoneWindow.h"
 
 #include "ui/overlay/OverlayWindow.h"
@@ -10,8 +11,10 @@
 
 namespace {
 
-// X coordinates are 16 bits: far enough from any monitor, with room for the window's size.
-constexpr QPoint kParked(-30000, -30000);
+// A shape wholly outside the window leaves nothing of it; an empty region would clear the shape.
+QRegion nothingShown() {
+    return QRegion(-2, -2, 1, 1);
+}
 
 } // namespace
 
@@ -21,11 +24,15 @@ LitZoneWindow::LitZoneWindow(const QRect& place, Paint paint)
     , m_paint(std::move(paint)) {
     OverlayWindow::preparePreviewWindow(*this);
     setWindowTitle(QStringLiteral("Paneforge preview zone"));
-    setGeometry(QRect(kParked, place.size()));
+    resize(place.size());
+    setMask(nothingShown());
 }
 
 void LitZoneWindow::showOver(const QPoint& previewOrigin) {
     move(previewOrigin + m_place.topLeft());
+    // The whole window as its shape, not a cleared one: clearing it would repaint the window.
+    if (m_parked)
+        setMask(QRegion(rect()));
     m_parked = false;
     show();
     // The dragged window may have been raised since, and the preview with it.
@@ -36,7 +43,7 @@ void LitZoneWindow::park() {
     if (m_parked)
         return;
     m_parked = true;
-    move(kParked);
+    setMask(nothingShown());
 }
 
 void LitZoneWindow::paintEvent(QPaintEvent* event) {

@@ -1,5 +1,5 @@
 // LitZoneWindow: one zone of the drag preview as it looks lit, drawn once and kept mapped while a
-// drag goes on, so that moving the light is a move of windows rather than a repaint. Shows only
+// drag goes on, so that moving the light changes shapes rather than repaints zones. Shows only
 // what the preview would show there; never takes focus or input.
 #pragma once
 
@@ -20,7 +20,7 @@ public:
 
     // Shown over the zone at that offset of the preview, on top.
     void showOver(const QPoint& previewOrigin);
-    // Out of sight but still mapped, so its pixels stay drawn for the next time it is shown.
+    // Out of sight but still mapped and in place, so its pixels stay drawn for the next time.
     void park();
 
 protected:
