@@ -244,7 +244,10 @@ void OverlayWindow::hideEvent(QHideEvent* event) {
 }
 
 void OverlayWindow::paintEvent(QPaintEvent* event) {
-    m_painted += event->region();
+    // Only a compositor's lit windows uncover this window's pixels; an outline's region is made
+    // of the numbers' shapes, costly to add up.
+    if (!m_outline)
+        m_painted += event->region();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (!m_zones.empty())
