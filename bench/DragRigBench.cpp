@@ -46,6 +46,7 @@ struct Desk {
     std::unique_ptr<QApplication> application;
     xcb_window_t logo = 0;
     pid_t windowManager = 0;
+    pid_t server = 0;
 
     Desk() {
         static int argc = 1;
@@ -55,6 +56,7 @@ struct Desk {
         application = std::make_unique<QApplication>(argc, argv);
         logo = rig.spawnLogo("400x300+700+400");
         windowManager = rig.recordedPid("wm").value_or(0);
+        server = rig.recordedPid("server").value_or(0);
     }
 };
 
@@ -173,7 +175,7 @@ void dragWith(benchmark::State& state, bool withWindowManager, Monitor monitor =
     auto counting = paneforge.connection->listen(
         XCB_CONFIGURE_NOTIFY, [&](const xcb_generic_event_t&) { ++configureEvents; });
 
-    double ownCpu = 0, windowManagerCpu = 0, motionSeconds = 0, lagMs = 0;
+    double ownCpu = 0, windowManagerCpu = 0, serverCpu = 0, motionSeconds = 0, lagMs = 0;
     long events = 0, previewsRightAtStop = 0, previewsLate = 0, previewsMissing = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -195,6 +197,7 @@ void dragWith(benchmark::State& state, bool withWindowManager, Monitor monitor =
         configureEvents = 0;
         const double cpu0 = processCpuMs();
         const double wm0 = otherProcessCpuMs(d.windowManager);
+        const double server0 = otherProcessCpuMs(d.server);
         const auto start = Clock::now();
         const pid_t tool = spawnTool(command);
         int status = 0;
@@ -222,6 +225,7 @@ void dragWith(benchmark::State& state, bool withWindowManager, Monitor monitor =
                      std::chrono::milliseconds(100));
         ownCpu += processCpuMs() - cpu0;
         windowManagerCpu += otherProcessCpuMs(d.windowManager) - wm0;
+        serverCpu += otherProcessCpuMs(d.server) - server0;
         motionSeconds += std::chrono::duration<double>(stopped - start).count();
         events += configureEvents;
 
@@ -241,6 +245,9 @@ void dragWith(benchmark::State& state, bool withWindowManager, Monitor monitor =
     const double n = static_cast<double>(state.iterations());
     state.counters["paneforge_cpu_ms"] = ownCpu / n;
     state.counters["openbox_cpu_ms"] = windowManagerCpu / n;
+    // What the preview's requests cost the X server (Xvfb) is no one's above: work moved from
+    // Paneforge to the server shows here.
+    state.counters["x_server_cpu_ms"] = serverCpu / n;
     state.counters["motion_s"] = motionSeconds / n;
     state.counters["configure_events"] = static_cast<double>(events) / n;
     // How many motions openbox turns into moves varies with the load; the cost per move does not.

@@ -6,6 +6,7 @@
 
 #include "logic/zones/ZonePreview.h"
 #include "ui/overlay/OverlayWindow.h"
+#include "ui/overlay/ZonePainter.h"
 #include "x11/connection/X11Connection.h"
 #include "x11/connection/XcbReply.h"
 #include "x11/windows/X11CompositorWatcher.h"
@@ -13,6 +14,8 @@
 #include <xcb/shape.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +284,127 @@ TEST_F(OverlayWindowTest, ZonesWithACompositorVeilEveryZoneAndBlendTheLitOneInBl
     const Rgb unlit = rootPixel(*rig, 300, 200);
     EXPECT_NE(unlit, grey) << "an unlit zone is veiled";
     EXPECT_FALSE(unlit.near(expected)) << "and not in the lit zone's colour";
+}
+
+// The whole root as the X server shows it, one 0xRRGGBB value a pixel (32 bits per pixel).
+std::vector<std::uint32_t> rootImage() {
+    xcb_connection_t* c = rig->connection();
+    XcbReply<xcb_get_image_reply_t> image(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, rig->root(), 0, 0, 1920, 1080, ~0u));
+    if (!image || xcb_get_image_data_length(image.get()) < 1920 * 1080 * 4)
+        return {};
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    std::vector<std::uint32_t> pixels(data, data + 1920 * 1080);
+    for (std::uint32_t& pixel : pixels)
+        pixel &= 0xffffff;
+    return pixels;
+}
+
+// What a compositor shows for the zones of PREVIEW over BACKGROUND: the zones painted as they
+// look, independently of how the preview's windows divide the work, blended over it.
+std::vector<std::uint32_t> expectedImage(const ZonePreview& preview,
+                                         const std::vector<std::uint32_t>& background) {
+    std::vector<ZonePainter::Zone> zones;
+    std::vector<ZonePainter::NumberImage> numbers;
+    for (const ZonePreview::Zone& zone : preview.zones) {
+        // Native y runs down; the zones span the monitor's height, as in the tests here.
+        const Rect& f = zone.frame;
+        zones.push_back({QRect(static_cast<int>(f.x), static_cast<int>(1080 - f.maxY()),
+                               static_cast<int>(f.width), static_cast<int>(f.height)),
+                         zone.number, zone.lit});
+        numbers.push_back(ZonePainter::numberImage(ZonePainter::numberPath(zones.back()), 1));
+    }
+    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    ZonePainter::paint(painter, zones, numbers, QRegion(0, 0, 1920, 1080), false);
+    painter.end();
+    std::vector<std::uint32_t> expected(background.size());
+    for (int y = 0; y < 1080; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < 1920; ++x) {
+            const QRgb over = line[x];
+            const std::uint32_t under = background[y * 1920 + x];
+            const int alpha = qAlpha(over);
+            const auto channel = [&](int premultiplied, int shift) {
+                const int below = static_cast<int>((under >> shift) & 0xff);
+                return static_cast<std::uint32_t>(premultiplied + below * (255 - alpha) / 255)
+                       << shift;
+            };
+            expected[y * 1920 + x] =
+                channel(qRed(over), 16) | channel(qGreen(over), 8) | channel(qBlue(over), 0);
+        }
+    }
+    return expected;
+}
+
+// How many pixels differ by more than the compositor's rounding, and where the first one is.
+struct ImageDifference {
+    int pixels = 0;
+    int firstX = -1, firstY = -1;
+    std::uint32_t shown = 0, expected = 0;
+};
+ImageDifference differenceOf(const std::vector<std::uint32_t>& shown,
+                             const std::vector<std::uint32_t>& expected) {
+    ImageDifference difference;
+    if (shown.size() != expected.size())
+        return {static_cast<int>(expected.size())};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        bool near = true;
+        for (int shift : {0, 8, 16})
+            near = near && std::abs(static_cast<int>((shown[i] >> shift) & 0xff) -
+                                    static_cast<int>((expected[i] >> shift) & 0xff)) <= 3;
+        if (near)
+            continue;
+        if (difference.pixels++ == 0) {
+            difference.firstX = static_cast<int>(i % 1920);
+            difference.firstY = static_cast<int>(i / 1920);
+            difference.shown = shown[i];
+            difference.expected = expected[i];
+        }
+    }
+    return difference;
+}
+
+// The light going from zone to zone, on its own and in spans, and off: whatever has been lit
+// before, the desktop shows exactly the zones of the latest preview.
+TEST_F(OverlayWindowTest, WithACompositorEveryPixelFollowsTheLightFromZoneToZone) {
+    startCompositor();
+    ASSERT_TRUE(pumpUntil([&] { return rootPixel(*rig, 100, 100).red > 0; }));
+    pumpUntil([&] { return false; }, 200ms); // the compositor's first full paint
+    const std::vector<std::uint32_t> background = rootImage();
+    ASSERT_FALSE(background.empty());
+    const std::vector<std::vector<int>> litSteps = {{2}, {3}, {2}, {1, 2}, {1}, {}, {3}, {1}};
+    for (const std::vector<int>& lit : litSteps) {
+        ZonePreview preview = threeColumnsMiddleLit();
+        for (ZonePreview::Zone& zone : preview.zones)
+            zone.lit = std::find(lit.begin(), lit.end(), zone.number) != lit.end();
+        overlay->showZones(preview);
+        const std::vector<std::uint32_t> expected = expectedImage(preview, background);
+        ImageDifference difference;
+        const bool matches = pumpUntil([&] {
+            difference = differenceOf(rootImage(), expected);
+            return difference.pixels == 0;
+        });
+        std::string litText;
+        for (int number : lit)
+            litText += std::to_string(number) + " ";
+        EXPECT_TRUE(matches) << "lit: " << litText << difference.pixels
+                             << " pixels differ, the first at " << difference.firstX << ","
+                             << difference.firstY << ": " << std::hex << difference.shown
+                             << " instead of " << difference.expected;
+    }
+    saveScreenshot(*rig, "overlay-zones-with-compositor");
+
+    // The compositor stops with zone 1 lit: the preview is the outline of every zone, the lit
+    // one in blue, and nothing else of it covers the desktop.
+    stopCompositor();
+    EXPECT_TRUE(pumpUntil([&] { return overlay->isOutline(); }));
+    const Rgb desktop = rootPixel(*rig, 900, 300);
+    EXPECT_TRUE(pumpUntil([&] { return rootPixel(*rig, 2, 300) == kBlue; }))
+        << rootPixel(*rig, 2, 300);
+    EXPECT_EQ(rootPixel(*rig, 300, 300), desktop) << "inside the lit zone, the desktop shows";
+    EXPECT_NE(rootPixel(*rig, 642, 300), kBlue) << "zone 2's edge is unlit";
 }
 
 } // namespace

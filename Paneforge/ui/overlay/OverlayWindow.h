@@ -12,9 +12,12 @@
 #include <QRect>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class CompositorStatus;
+class LitZoneWindow;
 
 class OverlayWindow : public QWidget, public OverlayView {
     Q_OBJECT
@@ -26,6 +29,17 @@ public:
     static QColor fillColour();
     // Width in pixels of the outline drawn when nothing can blend the fill.
     static constexpr int kOutlineWidth = ZonePainter::kOutlineWidth;
+
+    // What every window of the preview is: override-redirect, on top, never focused, an empty
+    // input shape.
+    static constexpr Qt::WindowFlags kWindowFlags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+        // Override-redirect: no frame, no taskbar entry, no focus from the window manager, and
+        // stacked above the managed window being dragged.
+        Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+        // An empty input shape: pointer events reach what lies beneath.
+        Qt::WindowTransparentForInput;
+    static void preparePreviewWindow(QWidget& window);
 
     OverlayWindow(CompositorStatus& compositor, ToNativeGeometry toNative);
     ~OverlayWindow() override;
@@ -45,6 +59,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void setOutline(bool outline);
@@ -53,6 +68,13 @@ private:
     void paintZones(QPainter& painter, const QRegion& exposed);
     static QRegion ring(const QRect& rect, int width);
     QRegion zonesOutline();
+    // The one lit zone a window of its own can show, if any.
+    std::optional<std::size_t> zoneForLitWindow(const std::vector<ShownZone>& zones) const;
+    void showLitWindow(std::optional<std::size_t> zone);
+    void paintPicture(QPainter& painter, const QRegion& region,
+                      std::optional<std::size_t> litAlone);
+    void ensureNumberImages();
+    QRegion litWindowHole() const;
 
     CompositorStatus& m_compositor;
     ToNativeGeometry m_toNative;
@@ -67,4 +89,11 @@ private:
     std::vector<ShownZone> m_numbersOf;
     // The numbers' shapes for the mask without a compositor; empty until first needed.
     QRegion m_numbers;
+    // With a compositor, a single lit zone is shown by a window of its own above a hole in this
+    // one, which then draws every zone unlit: the light moves without repainting zones.
+    std::vector<std::unique_ptr<LitZoneWindow>> m_litWindows; // by zone, made when first lit
+    std::optional<std::size_t> m_litWindowZone;
+    // What this window has painted since it was last shown or resized: its shape may uncover
+    // only pixels drawn before.
+    QRegion m_painted;
 };
